@@ -21,6 +21,7 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -1683,6 +1684,105 @@ TEST_F(BatchRunTest, AResultsWorkbookChangedSinceItWasWrittenIsKept) {
                       "zeltobatch: nothing was run\n",
                   logged);
         EXPECT_TRUE(content == ReadFileText(book)) << "changed";
+    }
+}
+
+// Generated sequences of what befalls a workbook between runs: runs, edits by other programs
+// (the zip-level ones of edit_results_workbook.py, and openpyxl's added sheet), a copy of the
+// workbook as written put back, its write permission taken and given back, its removal. A run
+// replaces the workbook exactly when it is as the program wrote it and has a write permission bit
+// (else the file ends "Export error" before its simulation and the workbook stays byte for byte),
+// and the check says so beforehand. ZELTO_WORKBOOK_SEED chooses the first seed (one sequence unless
+// ZELTO_WORKBOOK_SEQUENCES says how many).
+TEST_F(BatchRunTest, GeneratedSequencesReplaceAWorkbookExactlyWhenItIsAsWrittenAndWritable) {
+    if (const std::string missing = MissingEditTools(false); !missing.empty()) GTEST_SKIP() << missing;
+    const char* seedText = std::getenv("ZELTO_WORKBOOK_SEED");
+    const char* countText = std::getenv("ZELTO_WORKBOOK_SEQUENCES");
+    const auto first = seedText ? static_cast<std::uint32_t>(std::strtoul(seedText, nullptr, 10)) : 7301u;
+    const int sequences = countText ? std::atoi(countText) : seedText ? 1 : 4;
+    constexpr int kSteps = 16;
+    std::printf("workbook sequences: %d of %d steps from seed %u\n", sequences, kSteps, first);
+    const std::string farm = Write("farm.ztsx", OneYear(example));
+    const fs::path book = dir / "out" / "farm.xlsx", pristine = dir / "pristine.xlsx",
+                   edited = dir / "edited.xlsx";
+    const std::string editor = std::string(ZELTO_SOURCE_DIR) + "/app/tests/edit_results_workbook.py";
+    const char* const edits[] = {"cell-in-place",       "part-added",   "property-added",
+                                 "mark-without-digest", "recompressed", "add-sheet"};
+    session->Choices = TExportChoices{true, false, false, false, false, 1};
+    session->Load({farm});
+    for (int n = 0; n < sequences; ++n) {
+        const std::uint32_t seed = first + static_cast<std::uint32_t>(n);
+        std::mt19937 random(seed);
+        const auto pick = [&](int count) {
+            return static_cast<int>(random() % static_cast<unsigned>(count));
+        };
+        if (fs::exists(book)) ::chmod(book.c_str(), 0644);
+        fs::remove(book);
+        fs::remove(pristine);
+        bool exists = false, asWritten = false, writable = true;
+        std::string steps;
+        for (int step = 0; step < kSteps; ++step) {
+            // A run in three of eight steps, each other step in one.
+            const int roll = pick(8);
+            const int what = exists ? std::max(0, roll - 2) : roll < 5 ? 0 : 4;
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", steps" + steps);
+            if (what == 0) {
+                steps += " run";
+                const bool replace = !exists || (asWritten && writable);
+                EXPECT_EQ(replace, WhyNotReplace(book.string()).empty()) << WhyNotReplace(book.string());
+                const auto before = FileIdentity(book.string());
+                const std::string content = exists ? ReadFileText(book) : "";
+                session->Run();
+                if (replace) {
+                    ASSERT_EQ(V({"Done"}), Statuses()) << log.str();
+                    EXPECT_TRUE(!exists || before != FileIdentity(book.string())) << "not replaced";
+                    fs::remove(pristine);
+                    fs::copy_file(book, pristine);
+                    exists = asWritten = true;
+                } else {
+                    EXPECT_EQ(V({"Export error"}), Statuses());
+                    EXPECT_EQ(before, FileIdentity(book.string())) << "replaced";
+                    EXPECT_TRUE(content == ReadFileText(book)) << "changed";
+                }
+            } else if (what == 1) {
+                const std::string edit = edits[pick(6)];
+                fs::remove(edited);
+                const std::string cmd = "/usr/bin/python3 '" + editor + "' " + edit + " '" + book.string() +
+                                        "' '" + edited.string() + "' 2>/dev/null";
+                // An edit that finds nothing to change (no digest left to take away) is not made.
+                if (std::system(cmd.c_str()) != 0) continue;
+                steps += " " + edit;
+                ::chmod(book.c_str(), 0644);
+                fs::remove(book);
+                fs::copy_file(edited, book);
+                if (!writable) ::chmod(book.c_str(), 0444);
+                if (edit != "recompressed") asWritten = false;
+            } else if (what == 2) {
+                steps += " chmod a-w";
+                ::chmod(book.c_str(), 0444);
+                writable = false;
+            } else if (what == 3) {
+                steps += " chmod u+w";
+                ::chmod(book.c_str(), 0644);
+                writable = true;
+            } else if (what == 4) {
+                // The copy of the workbook as the last run wrote it, when there is one.
+                if (!fs::exists(pristine)) continue;
+                steps += " copy back";
+                if (exists) ::chmod(book.c_str(), 0644);
+                fs::remove(book);
+                fs::copy_file(pristine, book);
+                if (!writable) ::chmod(book.c_str(), 0444);
+                exists = asWritten = true;
+            } else {
+                steps += " delete";
+                ::chmod(book.c_str(), 0644);
+                fs::remove(book);
+                exists = asWritten = false;
+                writable = true;
+            }
+        }
+        std::printf("seed %u:%s\n", seed, steps.c_str());
     }
 }
 
