@@ -516,6 +516,13 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
         SetStatus(index, FileErrorStatus(code));
         return true;
     }
+    // A workbook the save would keep is told before the simulation, not after it: the check before
+    // the batch may be hours old (a workbook opened and saved in another program meanwhile).
+    if (const std::string kept = ResultsWorkbooksOnly()(FOutputFileNames[at]); !kept.empty()) {
+        note = kept;
+        SetStatus(index, kStatusExportError);
+        return true;
+    }
 
     FView.SetStatusLine("Running:  " + ShortenToMyDocuments(path));
     FView.SetCursor(TCursorKind::AppStart);

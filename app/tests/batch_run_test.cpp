@@ -21,6 +21,7 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -1539,9 +1540,8 @@ TEST_F(BatchRunTest, AWorkbookTheUserMayNotReplaceIsKept) {
     EXPECT_EQ(before, ReadFileText(book));
 }
 
-// A rerun over the folder of an earlier run replaces that run's workbooks: in one session, in a
-// second process after a first, and those an earlier build wrote before workbooks were marked
-// (told by their Info sheet, whoever saved them since). A workbook that only looks like one is kept.
+// A rerun over the folder of an earlier run replaces that run's workbooks as they were written: in
+// one session, and in a second process after a first.
 TEST_F(BatchRunTest, ARerunReplacesTheProgramsOwnEarlierWorkbooks) {
     const std::string farm = Write("farm.ztsx", OneYear(example));
     const fs::path book = dir / "out" / "farm.xlsx";
@@ -1549,8 +1549,10 @@ TEST_F(BatchRunTest, ARerunReplacesTheProgramsOwnEarlierWorkbooks) {
     session->Load({farm});
     session->Run();
     ASSERT_EQ(V({"Done"}), Statuses()) << log.str();
-    EXPECT_EQ((std::map<std::string, std::string>{{kResultsMarkName, kResultsMarkValue}}),
-              office::ReadCustomProperties(book.string()));
+    EXPECT_EQ(
+        (std::map<std::string, std::string>{
+            {kResultsMarkName, std::string(kResultsMarkValue) + " " + office::PackageDigest(book.string())}}),
+        office::ReadCustomProperties(book.string()));
     const auto first = FileIdentity(book.string());
     session->Run();
     EXPECT_EQ(V({"Done"}), Statuses()) << log.str();
@@ -1573,49 +1575,258 @@ TEST_F(BatchRunTest, ARerunReplacesTheProgramsOwnEarlierWorkbooks) {
         EXPECT_EQ(0u, answer->find("0\n")) << *answer;
         EXPECT_NE(before, FileIdentity(book.string())) << "run " << run;
     }
+}
 
-    // An earlier build's workbook: the same sheets without the mark, as openpyxl saves them again
-    // (its own writer, shared strings and all); and a workbook whose Info sheet is another's.
-    const std::string strip =
-        "/usr/bin/python3 -c \"import sys, openpyxl; wb = openpyxl.load_workbook(sys.argv[1]); "
-        "wb.worksheets[0].title = sys.argv[3]; wb.worksheets[0]['A1'] = sys.argv[4] or "
-        "wb.worksheets[0]['A1'].value; "
-        "wb.save(sys.argv[2])\" ";
+// Whether the tools that edit a workbook as users do are here: openpyxl under the system
+// interpreter, and LibreOffice when asked for.
+std::string MissingEditTools(bool libreOffice) {
+    if (std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") != 0)
+        return "openpyxl is not installed for /usr/bin/python3";
+    if (libreOffice && std::system("command -v soffice >/dev/null 2>&1") != 0)
+        return "soffice is not installed";
+    return "";
+}
+
+// A results workbook is replaced only as the program wrote it. One saved since by another program
+// (openpyxl with a sheet "My analysis" added or with nothing added, LibreOffice, which keeps the
+// mark), one whose sheets or properties were changed part by part with the mark kept, one with
+// the mark of a build before the mark carried a digest, and one without the mark whose Info sheet
+// is ours, is the user's: the check before the batch names it and says to move or delete it, a
+// batch run anyway refuses the file before its simulation ("Export error", the note naming the
+// workbook), the headless program runs nothing, and the workbook stays byte for byte. The same
+// parts deflated anew are still as written; a workbook that is not ours is told as before.
+TEST_F(BatchRunTest, AResultsWorkbookChangedSinceItWasWrittenIsKept) {
+    const bool soffice = MissingEditTools(true).empty();
+    if (const std::string missing = MissingEditTools(false); !missing.empty()) GTEST_SKIP() << missing;
+    const std::string farm = Write("farm.ztsx", OneYear(example));
+    const fs::path book = dir / "out" / "farm.xlsx", written = dir / "written.xlsx";
+    const std::string out = (dir / "out").string();
+    session->Choices = TExportChoices{true, false, false, false, false, 1};
+    session->Load({farm});
+    session->Run();
+    ASSERT_EQ(V({"Done"}), Statuses()) << log.str();
+    fs::copy_file(book, written);
+
+    const std::string editor = std::string(ZELTO_SOURCE_DIR) + "/app/tests/edit_results_workbook.py";
+    const std::string changed = kMayHoldChanges;
+    const std::string notOurs =
+        "is not a results workbook of this program (a workbook this program did not write)";
     struct Case {
-        const char* name;
-        const char* sheet;
-        const char* a1;  // "" to keep the Info sheet's own
-        bool replaced;
+        const char* edit;  // an edit of edit_results_workbook.py, or "libreoffice"
+        std::string why;   // "" when the workbook is replaced
     };
     const Case cases[] = {
-        {"an earlier build's workbook", "Info", "", true},
-        {"another's Info sheet", "Info", "Notes: (mine)", false},
-        {"another first sheet", "Summary", "", false},
+        {"add-sheet", changed},           {"resave", changed},
+        {"libreoffice", changed},         {"cell-in-place", changed},
+        {"part-added", changed},          {"property-added", changed},
+        {"mark-without-digest", changed}, {"another-info", notOurs},
+        {"another-first", notOurs},       {"recompressed", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const fs::path earlier = dir / "earlier.xlsx";
-        const std::string cmd =
-            strip + "'" + book.string() + "' '" + earlier.string() + "' '" + c.sheet + "' '" + c.a1 + "'";
-        ASSERT_EQ(0, std::system(cmd.c_str()));
-        ASSERT_TRUE(office::ReadCustomProperties(earlier.string()).empty()) << "openpyxl kept the mark";
-        fs::rename(earlier, book);
-        const std::string content = ReadFileText(book);
-        EXPECT_EQ(c.replaced
-                      ? ""
-                      : "is not a results workbook of this program (a workbook this program did not write)",
-                  WhyNotReplace(book.string()));
-        EXPECT_EQ(c.replaced ? V()
-                             : V({"file 1 would write its workbook over " + book.string() +
-                                  ", which is not a results workbook of this program (a workbook this "
-                                  "program did not write)"}),
-                  session->RunProblems());
-        if (c.replaced) {
-            session->Run();
-            EXPECT_EQ(V({"Done"}), Statuses()) << log.str();
-            EXPECT_NE(content, ReadFileText(book));
+        SCOPED_TRACE(c.edit);
+        const std::string edit = c.edit;
+        if (edit == "libreoffice" && !soffice) {
+            std::cout << "[ SKIPPED  ] the LibreOffice case: " << MissingEditTools(true) << '\n';
+            continue;
         }
+        const fs::path edited = dir / "edited";
+        fs::remove_all(edited);
+        fs::create_directories(edited);
+        std::string cmd;
+        if (edit == "libreoffice") {
+            // Loaded and saved again as xlsx, as a user who opens and saves it would.
+            cmd = "cd '" + dir.string() + "' && soffice -env:UserInstallation=file://" + edited.string() +
+                  "/profile --headless --convert-to 'xlsx:Calc MS Excel 2007 XML' --outdir '" +
+                  edited.string() + "' written.xlsx >/dev/null 2>&1";
+        } else {
+            cmd = "/usr/bin/python3 '" + editor + "' " + edit + " '" + written.string() + "' '" +
+                  (edited / "written.xlsx").string() + "'";
+        }
+        ASSERT_EQ(0, std::system(cmd.c_str())) << cmd;
+        if (edit == "libreoffice") {
+            ASSERT_EQ(
+                1u, office::ReadCustomProperties((edited / "written.xlsx").string()).count(kResultsMarkName))
+                << "LibreOffice dropped the mark";
+        }
+        fs::remove(book);
+        fs::copy_file(edited / "written.xlsx", book);
+        const std::string content = ReadFileText(book);
+        const auto identity = FileIdentity(book.string());
+
+        EXPECT_EQ(c.why, WhyNotReplace(book.string()));
+        EXPECT_EQ(c.why.empty()
+                      ? V()
+                      : V({"file 1 would write its workbook over " + book.string() + ", which " + c.why}),
+                  session->RunProblems());
+        bool simulated = false;
+        view.onRunning = [&](const std::string&) { simulated = true; };
+        session->Run();
+        view.onRunning = nullptr;
+        if (c.why.empty()) {
+            EXPECT_EQ(V({"Done"}), Statuses()) << log.str();
+            EXPECT_NE(identity, FileIdentity(book.string())) << "not replaced";
+            EXPECT_EQ("", WhyNotReplace(book.string())) << "the new workbook is not as written";
+            continue;
+        }
+        // Refused before the simulation, the workbook as it was.
+        EXPECT_EQ(V({"Export error"}), Statuses());
+        EXPECT_EQ(book.string() + " " + c.why + ", so it was left as it is", session->Note(1));
+        EXPECT_FALSE(simulated);
+        EXPECT_TRUE(content == ReadFileText(book)) << "changed";
+        // The program as a user runs it a second time over the folder: nothing runs.
+        std::string printed, logged;
+        EXPECT_EQ(2, RunProgram({"--locale", "C", "-o", out.c_str(), "--no-stock", "--no-paddock",
+                                 "--no-soil-water", "--no-soil-n", farm.c_str()},
+                                printed, logged));
+        EXPECT_EQ("Loading simulations\nzeltobatch: file 1 would write its workbook over " + book.string() +
+                      ", which " + c.why +
+                      "\nzeltobatch: rename such simulation files, or give -o another folder\n"
+                      "zeltobatch: nothing was run\n",
+                  logged);
+        EXPECT_TRUE(content == ReadFileText(book)) << "changed";
     }
+}
+
+// Generated sequences of what befalls a workbook between runs: runs, edits by other programs
+// (the zip-level ones of edit_results_workbook.py, and openpyxl's added sheet), a copy of the
+// workbook as written put back, its write permission taken and given back, its removal. A run
+// replaces the workbook exactly when it is as the program wrote it and has a write permission bit
+// (else the file ends "Export error" before its simulation and the workbook stays byte for byte),
+// and the check says so beforehand. ZELTO_WORKBOOK_SEED chooses the first seed (one sequence unless
+// ZELTO_WORKBOOK_SEQUENCES says how many).
+TEST_F(BatchRunTest, GeneratedSequencesReplaceAWorkbookExactlyWhenItIsAsWrittenAndWritable) {
+    if (const std::string missing = MissingEditTools(false); !missing.empty()) GTEST_SKIP() << missing;
+    const char* seedText = std::getenv("ZELTO_WORKBOOK_SEED");
+    const char* countText = std::getenv("ZELTO_WORKBOOK_SEQUENCES");
+    const auto first = seedText ? static_cast<std::uint32_t>(std::strtoul(seedText, nullptr, 10)) : 7301u;
+    const int sequences = countText ? std::atoi(countText) : seedText ? 1 : 4;
+    constexpr int kSteps = 16;
+    std::printf("workbook sequences: %d of %d steps from seed %u\n", sequences, kSteps, first);
+    const std::string farm = Write("farm.ztsx", OneYear(example));
+    const fs::path book = dir / "out" / "farm.xlsx", pristine = dir / "pristine.xlsx",
+                   edited = dir / "edited.xlsx";
+    const std::string editor = std::string(ZELTO_SOURCE_DIR) + "/app/tests/edit_results_workbook.py";
+    const char* const edits[] = {"cell-in-place",       "part-added",   "property-added",
+                                 "mark-without-digest", "recompressed", "add-sheet"};
+    session->Choices = TExportChoices{true, false, false, false, false, 1};
+    session->Load({farm});
+    for (int n = 0; n < sequences; ++n) {
+        const std::uint32_t seed = first + static_cast<std::uint32_t>(n);
+        std::mt19937 random(seed);
+        const auto pick = [&](int count) {
+            return static_cast<int>(random() % static_cast<unsigned>(count));
+        };
+        if (fs::exists(book)) ::chmod(book.c_str(), 0644);
+        fs::remove(book);
+        fs::remove(pristine);
+        bool exists = false, asWritten = false, writable = true;
+        std::string steps;
+        for (int step = 0; step < kSteps; ++step) {
+            // A run in three of eight steps, each other step in one.
+            const int roll = pick(8);
+            const int what = exists ? std::max(0, roll - 2) : roll < 5 ? 0 : 4;
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", steps" + steps);
+            if (what == 0) {
+                steps += " run";
+                const bool replace = !exists || (asWritten && writable);
+                EXPECT_EQ(replace, WhyNotReplace(book.string()).empty()) << WhyNotReplace(book.string());
+                const auto before = FileIdentity(book.string());
+                const std::string content = exists ? ReadFileText(book) : "";
+                session->Run();
+                if (replace) {
+                    ASSERT_EQ(V({"Done"}), Statuses()) << log.str();
+                    EXPECT_TRUE(!exists || before != FileIdentity(book.string())) << "not replaced";
+                    fs::remove(pristine);
+                    fs::copy_file(book, pristine);
+                    exists = asWritten = true;
+                } else {
+                    EXPECT_EQ(V({"Export error"}), Statuses());
+                    EXPECT_EQ(before, FileIdentity(book.string())) << "replaced";
+                    EXPECT_TRUE(content == ReadFileText(book)) << "changed";
+                }
+            } else if (what == 1) {
+                const std::string edit = edits[pick(6)];
+                fs::remove(edited);
+                const std::string cmd = "/usr/bin/python3 '" + editor + "' " + edit + " '" + book.string() +
+                                        "' '" + edited.string() + "' 2>/dev/null";
+                // An edit that finds nothing to change (no digest left to take away) is not made.
+                if (std::system(cmd.c_str()) != 0) continue;
+                steps += " " + edit;
+                ::chmod(book.c_str(), 0644);
+                fs::remove(book);
+                fs::copy_file(edited, book);
+                if (!writable) ::chmod(book.c_str(), 0444);
+                if (edit != "recompressed") asWritten = false;
+            } else if (what == 2) {
+                steps += " chmod a-w";
+                ::chmod(book.c_str(), 0444);
+                writable = false;
+            } else if (what == 3) {
+                steps += " chmod u+w";
+                ::chmod(book.c_str(), 0644);
+                writable = true;
+            } else if (what == 4) {
+                // The copy of the workbook as the last run wrote it, when there is one.
+                if (!fs::exists(pristine)) continue;
+                steps += " copy back";
+                if (exists) ::chmod(book.c_str(), 0644);
+                fs::remove(book);
+                fs::copy_file(pristine, book);
+                if (!writable) ::chmod(book.c_str(), 0444);
+                exists = asWritten = true;
+            } else {
+                steps += " delete";
+                ::chmod(book.c_str(), 0644);
+                fs::remove(book);
+                exists = asWritten = false;
+                writable = true;
+            }
+        }
+        std::printf("seed %u:%s\n", seed, steps.c_str());
+    }
+}
+
+// A workbook without write permission bits is kept whoever runs the program, root too (whom no
+// access check stops: the tests run as root in CI), told before the run and refused before the
+// simulation; given the bits back it is replaced as any other.
+TEST_F(BatchRunTest, AWorkbookWithoutWritePermissionIsKeptForEveryUser) {
+    const std::string farm = Write("farm.ztsx", OneYear(example));
+    const fs::path book = dir / "out" / "farm.xlsx";
+    const std::string out = (dir / "out").string();
+    session->Choices = TExportChoices{true, false, false, false, false, 1};
+    session->Load({farm});
+    session->Run();
+    ASSERT_EQ(V({"Done"}), Statuses()) << log.str();
+    const std::string why = std::string("cannot be written (") + std::strerror(EACCES) + ")";
+    for (const mode_t mode : {0444, 0400, 0555}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(0, ::chmod(book.c_str(), mode));
+        const std::string content = ReadFileText(book);
+        const auto identity = FileIdentity(book.string());
+        EXPECT_EQ(why, WhyNotReplace(book.string()));
+        bool simulated = false;
+        view.onRunning = [&](const std::string&) { simulated = true; };
+        session->Run();
+        view.onRunning = nullptr;
+        EXPECT_EQ(V({"Export error"}), Statuses());
+        EXPECT_EQ(book.string() + " " + why + ", so it was left as it is", session->Note(1));
+        EXPECT_FALSE(simulated);
+        std::string printed, logged;
+        EXPECT_EQ(2, RunProgram({"--locale", "C", "-o", out.c_str(), "--no-stock", "--no-paddock",
+                                 "--no-soil-water", "--no-soil-n", farm.c_str()},
+                                printed, logged));
+        EXPECT_NE(std::string::npos, logged.find(book.string() + ", which " + why + "\n")) << logged;
+        EXPECT_TRUE(content == ReadFileText(book)) << "changed";
+        EXPECT_EQ(identity, FileIdentity(book.string()));
+        struct stat st {};
+        ASSERT_EQ(0, ::stat(book.c_str(), &st));
+        EXPECT_EQ(mode, st.st_mode & 07777);
+    }
+    ASSERT_EQ(0, ::chmod(book.c_str(), 0644));
+    const auto identity = FileIdentity(book.string());
+    session->Run();
+    EXPECT_EQ(V({"Done"}), Statuses()) << log.str();
+    EXPECT_NE(identity, FileIdentity(book.string())) << "not replaced";
 }
 
 // The clean-up of a killed save's temporary file goes by the name's exact form: files of the user's
