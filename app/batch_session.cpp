@@ -438,6 +438,8 @@ void TBatchSession::Run(std::chrono::steady_clock::time_point batchStart) {
         FView.ShowMessage(TMessageKind::Confirmation, "Run what??");
         return;
     }
+    // The choices are taken once: every file of the batch exports what Run was pressed with, and a
+    // choice changed meanwhile can never leave a file with nothing to export.
     if (ReadChoices) Choices = ReadChoices();
     if (!(Choices.GHG || Choices.Stock || Choices.Paddock || Choices.SoilWater || Choices.SoilN)) {
         FView.ShowMessage(TMessageKind::Confirmation, kNothingToExport);
@@ -539,7 +541,7 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
     int shownMonth = -1;
 
     TRunOutcome outcome;
-    // The run is measured for the sheets chosen when the batch, or the export before it, began.
+    // The run is measured for the sheets chosen at Run.
     FModel->PlanExport(Choices);
     // Messages are handled after each day, and inside a day that runs long, so Cancel is seen.
     const model::TDayPoll messages([this] { FView.ProcessMessages(); });
@@ -575,8 +577,6 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
     if (outcome.kind == TRunOutcome::Stopped) note = outcome.message;
 
     const std::string& outName = FOutputFileNames[at];
-    // What the boxes say now is what this file exports, whatever they said at Run.
-    if (ReadChoices) Choices = ReadChoices();
     FView.SetStatusLine("Exporting to:  " + ShortenToMyDocuments(outName));
     switch (ExportAndSave(path, outName, outcome, note)) {
         case TSaveEnd::Saved:

@@ -527,24 +527,23 @@ TEST_F(BatchSessionTest, CancelDuringTheSaveStopsItAndEndsTheBatch) {
     EXPECT_EQ("batch 3: 1 done 0 failed 2 cancelled", Progress().back());
 }
 
-// Each export takes the choices as they are when it starts; a note of what it left out stays
-// with the file.
-TEST_F(BatchSessionTest, EachExportTakesTheChoicesOfItsStartAndKeepsItsNote) {
+// Run takes the choices once: a change made during the batch (every box unticked) reaches no
+// export, and a note of what an export left out stays with the file.
+TEST_F(BatchSessionTest, RunTakesTheChoicesOnceAndKeepsEachExportsNote) {
     scripts["/s/b.ztsx"].exportNote = "soil profile sheets left out";
     session.Load({"/s/a.ztsx", "/s/b.ztsx"});
     int asked = 0;
     session.ReadChoices = [&] {
-        ++asked;
-        // Changed while the first file ran: the second file exports without stock, paddock 3.
-        return asked <= 2 ? TExportChoices{true, true, true, true, true, 1}
-                          : TExportChoices{true, false, true, true, true, 3};
+        // Changed once the run began: nothing ticked, paddock 3.
+        return ++asked == 1 ? TExportChoices{true, true, true, true, true, 1}
+                            : TExportChoices{false, false, false, false, false, 3};
     };
     session.Run();
     ASSERT_EQ(2u, exportedChoices.size());
-    EXPECT_TRUE(exportedChoices[0].Stock);
-    EXPECT_EQ(1, exportedChoices[0].ProfilePaddock);
-    EXPECT_FALSE(exportedChoices[1].Stock);
-    EXPECT_EQ(3, exportedChoices[1].ProfilePaddock);
+    for (const TExportChoices& c : exportedChoices) {
+        EXPECT_TRUE(c.GHG && c.Stock && c.Paddock && c.SoilWater && c.SoilN);
+        EXPECT_EQ(1, c.ProfilePaddock);
+    }
     EXPECT_EQ(V({"Done", "Done"}), Statuses());
     EXPECT_EQ(V({"", "soil profile sheets left out"}), Notes());
 }
