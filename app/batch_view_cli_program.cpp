@@ -31,8 +31,11 @@ TCliBatchView* g_view = nullptr;
 volatile std::sig_atomic_t g_signal = 0;
 
 // The first signal cancels, inside the day under way too, as Cancel does; a second one is for a
-// user who will not wait for that and ends the program as the signal would.
+// user who will not wait for that and ends the program as the signal would. A closed terminal or
+// ssh session may send SIGHUP more than once (the kernel to the foreground job, the shell to each
+// of its jobs): a repeated SIGHUP is no user's second interrupt, and the cancel goes on.
 extern "C" void OnInterrupt(int sig) {
+    if (g_signal != 0 && sig == SIGHUP) return;
     if (g_signal != 0) {
         std::signal(sig, SIG_DFL);
         std::raise(sig);
@@ -49,16 +52,17 @@ public:
     explicit SignalsCancel(TCliBatchView& view) {
         g_signal = 0;
         g_view = &view;
-        std::signal(SIGINT, OnInterrupt);
-        std::signal(SIGTERM, OnInterrupt);
+        for (const int sig : kSignals) std::signal(sig, OnInterrupt);
     }
     ~SignalsCancel() {
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
+        for (const int sig : kSignals) std::signal(sig, SIG_DFL);
         g_view = nullptr;
     }
     SignalsCancel(const SignalsCancel&) = delete;
     SignalsCancel& operator=(const SignalsCancel&) = delete;
+
+private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 };
 
 void PrintUsage(std::ostream& out) {
@@ -67,7 +71,7 @@ void PrintUsage(std::ostream& out) {
            "one results workbook (.xlsx) per file. Interrupting the program cancels the batch\n"
            "inside the simulated day under way, or stops the save under way: that file's\n"
            "workbook is not written and no later file runs. A second interrupt ends the program\n"
-           "at once.\n"
+           "at once. A closed terminal (SIGHUP) cancels as an interrupt does.\n"
            "\n"
            "Options:\n"
            "  -o, --output-folder DIR  write the workbooks to DIR (default: the documents folder,\n"
@@ -88,7 +92,7 @@ void PrintUsage(std::ostream& out) {
            "\n"
            "Exit status: 0 when every file ended \"Done\", 1 otherwise or when standard output\n"
            "cannot be written, 2 for a usage error or a batch that cannot be run as given, 130\n"
-           "after an interrupt (143 after SIGTERM).\n";
+           "after an interrupt (143 after SIGTERM, 129 after SIGHUP).\n";
 }
 
 // Whether the system has the locale: one that is not installed would read every file with the
@@ -307,16 +311,15 @@ int RunArguments(const Arguments& args, std::ostream& out, std::ostream& err, bo
     for (const std::string& f : args.files) files.push_back(Absolute(f));
     const auto batchStart = std::chrono::steady_clock::now();
     session.Load(files);
-    // An interrupt while the files were read: nothing is run.
-    if (g_signal != 0) {
-        err << "Cancelled\n";
-        return kExitSignalBase + g_signal;
-    }
     const TExportChoices& c = args.choices;
     // A batch refused as a whole is refused before anything is simulated, and told as a usage
     // error is: the list still says what became of each file.
     bool refused = false;
-    if (!(c.GHG || c.Stock || c.Paddock || c.SoilWater || c.SoilN)) {
+    if (g_signal != 0) {
+        // An interrupt while the files were read: nothing is run, and the list says so, the files
+        // that loaded with an empty status as a cancelled batch leaves them.
+        err << "Cancelled\n";
+    } else if (!(c.GHG || c.Stock || c.Paddock || c.SoilWater || c.SoilN)) {
         err << kNothingToExport << "\nzeltobatch: nothing was run\n";
         refused = true;
     } else if (!CanRunAsGiven(session, args, err)) {
