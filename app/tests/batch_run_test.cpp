@@ -586,6 +586,19 @@ TEST_F(BatchRunTest, HeadlessProgramCommandLine) {
         {{outAttached.c_str(), "--same-folder", good.c_str()}, kBothFolders},
         {{"--no-such-option", good.c_str()}, "zeltobatch: unknown option --no-such-option"},
         {{"-x=1", good.c_str()}, "zeltobatch: unknown option -x=1"},
+        // Read as getopt_long reads them: bundles, attached values, unambiguous beginnings.
+        {{"-sx", good.c_str()}, "zeltobatch: unknown option -x (in -sx)"},
+        {{"-sp0", good.c_str()}, "zeltobatch: the paddock must be a number from 1 to 30"},
+        {{good.c_str(), "-sp"}, "zeltobatch: -p needs a value"},
+        {{"--pad=31", good.c_str()}, "zeltobatch: the paddock must be a number from 1 to 30"},
+        {{"--same=yes", good.c_str()}, "zeltobatch: --same-folder takes no value"},
+        {{"--no", good.c_str()},
+         "zeltobatch: option --no is ambiguous; possibilities: --no-ghg --no-stock --no-paddock "
+         "--no-soil-water "
+         "--no-soil-n"},
+        {{"--no-soil", good.c_str()},
+         "zeltobatch: option --no-soil is ambiguous; possibilities: --no-soil-water --no-soil-n"},
+        {{"-so", out.c_str(), good.c_str()}, kBothFolders},
         // A job array's index past its list gives an empty name: no file, and no workbook ".xlsx".
         {{good.c_str(), ""}, "zeltobatch: an empty argument is not a file name"},
         {{"--", ""}, "zeltobatch: an empty argument is not a file name"},
@@ -599,6 +612,13 @@ TEST_F(BatchRunTest, HeadlessProgramCommandLine) {
     }
     EXPECT_FALSE(fs::exists(dir / "out" / ".xlsx"));
     std::string printed, logged;
+    // Bundled and attached short options, long ones shortened: beside the file, paddock 3, no
+    // stock; then into the output folder.
+    EXPECT_EQ(0, RunProgram({"--loc=C", "-sp3", "--no-st", good.c_str()}, printed, logged)) << logged;
+    EXPECT_TRUE(fs::exists(dir / "good.xlsx")) << logged;
+    EXPECT_EQ(0, RunProgram({"--loc", "C", "--out", out.c_str(), "-p", "2", good.c_str()}, printed, logged))
+        << logged;
+    EXPECT_TRUE(fs::exists(dir / "out" / "good.xlsx")) << logged;
     // Started bare, the program tells what it is and how it is run.
     EXPECT_EQ(2, RunProgram({}, printed, logged));
     EXPECT_EQ(0u, logged.find("Usage: zeltobatch [options] SIMULATION_FILE...\n"));
