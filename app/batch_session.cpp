@@ -91,6 +91,7 @@ std::string FilesList(const std::vector<int>& numbers) {
 struct TLoadMessage {
     std::vector<int> pastureOnly;           // file numbers
     std::vector<std::string> notConverted;  // "path: reason"
+    std::vector<std::string> listed;        // files already in the list, not loaded again
 
     // "" when there is nothing to tell. severalFiles: the load read more than one file, so the
     // pasture-only files are named.
@@ -105,6 +106,10 @@ struct TLoadMessage {
             text += "\nand " + std::to_string(notConverted.size() - told) +
                     " more files with a value that does not convert (" + kStatusFileErrorPrefix +
                     std::to_string(static_cast<int>(TLoadCode::BadValue)) + ")";
+        const std::size_t named = NamedInMessage(listed.size());
+        for (std::size_t k = 0; k < named; ++k) text += (text.empty() ? "" : "\n") + listed[k];
+        if (named < listed.size())
+            text += "\nand " + std::to_string(listed.size() - named) + " more files already in the list";
         return text;
     }
 };
@@ -189,8 +194,18 @@ void TBatchSession::Load(const std::vector<std::string>& fileNames) {
         FView.SetCursor(TCursorKind::HourGlass);
         TLoadMessage told;
         int loading = 0;
+        // A file listed twice would run twice into one workbook: each file is listed once, however
+        // it is named.
+        std::map<std::string, int> listed;
+        for (int i = 0; i < FFileCount; ++i)
+            listed.emplace(OneSpelling(FSimFileNames[static_cast<std::size_t>(i)]), i + 1);
         for (const std::string& path : fileNames) {
             FView.ShowLoading(++loading, static_cast<int>(fileNames.size()));
+            if (const auto [at, added] = listed.emplace(OneSpelling(path), FFileCount + 1); !added) {
+                told.listed.push_back(path + " is file " + std::to_string(at->second) +
+                                      " of the list already; it was not loaded again");
+                continue;
+            }
             FSimFileNames.push_back(path);
             FNotes.emplace_back();
             ++FFileCount;

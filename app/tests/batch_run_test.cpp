@@ -281,7 +281,7 @@ TEST_F(BatchRunTest, ClimateBesideTheSimulationIsReadWhateverLiesInTheCurrentFol
               session->Note(1).find("SILO climate file " + (dir / "ruakura.silo.txt").string()))
         << session->Note(1);
     EXPECT_EQ(std::string::npos, session->Note(1).find("read from")) << session->Note(1);
-    session->Load({a});
+    session->Load({Write("a2.ztsx", OneYear(example))});
     EXPECT_EQ(V({"File error: 5", "File error: 5"}), Statuses());
     EXPECT_NE(std::string::npos,
               session->Note(2).find("SILO climate file " + (dir / "ruakura.silo.txt").string()))

@@ -443,7 +443,7 @@ TEST_F(MainWindowTest, LoadCountsTheFilesAndAnswersBetweenThem) {
     Window->OnProcess = [&](int) {
         if (closed == 0) Window->Close();
     };
-    Load({a, b});
+    Load({Example("d.ztsx"), Example("e.ztsx")});
     EXPECT_EQ(1, closed);
     EXPECT_FALSE(Window->Showing());
     EXPECT_EQ(5, Window->Session().FileCount());
