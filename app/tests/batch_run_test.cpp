@@ -281,7 +281,7 @@ TEST_F(BatchRunTest, ClimateBesideTheSimulationIsReadWhateverLiesInTheCurrentFol
               session->Note(1).find("SILO climate file " + (dir / "ruakura.silo.txt").string()))
         << session->Note(1);
     EXPECT_EQ(std::string::npos, session->Note(1).find("read from")) << session->Note(1);
-    session->Load({a});
+    session->Load({Write("a2.ztsx", OneYear(example))});
     EXPECT_EQ(V({"File error: 5", "File error: 5"}), Statuses());
     EXPECT_NE(std::string::npos,
               session->Note(2).find("SILO climate file " + (dir / "ruakura.silo.txt").string()))
@@ -586,6 +586,19 @@ TEST_F(BatchRunTest, HeadlessProgramCommandLine) {
         {{outAttached.c_str(), "--same-folder", good.c_str()}, kBothFolders},
         {{"--no-such-option", good.c_str()}, "zeltobatch: unknown option --no-such-option"},
         {{"-x=1", good.c_str()}, "zeltobatch: unknown option -x=1"},
+        // Read as getopt_long reads them: bundles, attached values, unambiguous beginnings.
+        {{"-sx", good.c_str()}, "zeltobatch: unknown option -x (in -sx)"},
+        {{"-sp0", good.c_str()}, "zeltobatch: the paddock must be a number from 1 to 30"},
+        {{good.c_str(), "-sp"}, "zeltobatch: -p needs a value"},
+        {{"--pad=31", good.c_str()}, "zeltobatch: the paddock must be a number from 1 to 30"},
+        {{"--same=yes", good.c_str()}, "zeltobatch: --same-folder takes no value"},
+        {{"--no", good.c_str()},
+         "zeltobatch: option --no is ambiguous; possibilities: --no-ghg --no-stock --no-paddock "
+         "--no-soil-water "
+         "--no-soil-n"},
+        {{"--no-soil", good.c_str()},
+         "zeltobatch: option --no-soil is ambiguous; possibilities: --no-soil-water --no-soil-n"},
+        {{"-so", out.c_str(), good.c_str()}, kBothFolders},
         // A job array's index past its list gives an empty name: no file, and no workbook ".xlsx".
         {{good.c_str(), ""}, "zeltobatch: an empty argument is not a file name"},
         {{"--", ""}, "zeltobatch: an empty argument is not a file name"},
@@ -599,6 +612,13 @@ TEST_F(BatchRunTest, HeadlessProgramCommandLine) {
     }
     EXPECT_FALSE(fs::exists(dir / "out" / ".xlsx"));
     std::string printed, logged;
+    // Bundled and attached short options, long ones shortened: beside the file, paddock 3, no
+    // stock; then into the output folder.
+    EXPECT_EQ(0, RunProgram({"--loc=C", "-sp3", "--no-st", good.c_str()}, printed, logged)) << logged;
+    EXPECT_TRUE(fs::exists(dir / "good.xlsx")) << logged;
+    EXPECT_EQ(0, RunProgram({"--loc", "C", "--out", out.c_str(), "-p", "2", good.c_str()}, printed, logged))
+        << logged;
+    EXPECT_TRUE(fs::exists(dir / "out" / "good.xlsx")) << logged;
     // Started bare, the program tells what it is and how it is run.
     EXPECT_EQ(2, RunProgram({}, printed, logged));
     EXPECT_EQ(0u, logged.find("Usage: zeltobatch [options] SIMULATION_FILE...\n"));
@@ -1202,6 +1222,129 @@ TEST_F(BatchRunTest, HeadlessProgramEndsWithTheSignalsStatusAfterAnInterrupt) {
                                               "1 file: 0 done, 0 failed, 1 cancelled; total time T\n"))
             << r.logged;
         EXPECT_FALSE(fs::exists(dir / "out" / "farm.xlsx"));
+    }
+}
+
+// A batch of three files run by the headless program in a child (standard output to `list`),
+// sent `sig` `delay` after it starts reading the files; delay < 0: no signal. What it logged, its
+// raw exit and how long it took from the start of the reading.
+SignalledRun RunBatchAndSignal(const std::vector<std::string>& files, const fs::path& out,
+                               const fs::path& list, int sig, std::chrono::microseconds delay) {
+    SignalledRun r;
+    int pipeFds[2];
+    EXPECT_EQ(0, ::pipe(pipeFds));
+    // What the test printed stays out of the child's list.
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    EXPECT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        ::dup2(pipeFds[1], STDERR_FILENO);
+        const int listFd = ::open(list.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(listFd, STDOUT_FILENO);
+        // Each line reaches the file as it is written: a signal after the batch (the handlers
+        // gone) ends the program before any buffer would be flushed.
+        std::cout << std::unitbuf;
+        std::vector<const char*> args = {"zeltobatch", "--locale", "C", "-o", out.c_str()};
+        for (const std::string& f : files) args.push_back(f.c_str());
+        const int rc = RunHeadless(static_cast<int>(args.size()), args.data(), std::cout, std::cerr);
+        std::cerr.flush();
+        ::_exit(rc);
+    }
+    ::close(pipeFds[1]);
+    std::chrono::steady_clock::time_point reading{};
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+        r.logged.append(buffer, static_cast<std::size_t>(n));
+        // The handlers are in place once the files are being read.
+        if (reading == std::chrono::steady_clock::time_point{} &&
+            r.logged.find("Loading simulations") != std::string::npos) {
+            reading = std::chrono::steady_clock::now();
+            if (delay.count() >= 0) {
+                std::this_thread::sleep_for(delay);
+                ::kill(child, sig);
+            }
+        }
+    }
+    ::close(pipeFds[0]);
+    EXPECT_EQ(child, ::waitpid(child, &r.raw, 0));
+    r.took = std::chrono::steady_clock::now() - reading;
+    return r;
+}
+
+// Real signals, SIGINT, SIGTERM and SIGHUP (a closed terminal), at random points of a batch: while
+// its files are read, simulated, exported or saved, or after it. Whenever one comes the program
+// ends with the signal's status and prints the whole list, a file with an empty status when the
+// batch was cancelled before its end, and leaves no temporary file: only the workbooks of files
+// that ended "Done". ZELTO_SIGNAL_SEED chooses the first seed, ZELTO_SIGNAL_RUNS how many runs.
+TEST_F(BatchRunTest, HeadlessProgramSignalledAtRandomPointsPrintsTheListAndLeavesNoTemporaryFile) {
+    const char* seedText = std::getenv("ZELTO_SIGNAL_SEED");
+    const char* countText = std::getenv("ZELTO_SIGNAL_RUNS");
+    const std::uint32_t first =
+        seedText ? static_cast<std::uint32_t>(std::strtoul(seedText, nullptr, 10)) : 1;
+    const int runs = countText ? std::atoi(countText) : seedText ? 1 : 12;
+    std::printf("signalled batches: %d runs from seed %u\n", runs, first);
+    const std::vector<std::string> files = {Write("a.ztsx", example), Write("b.ztsx", example),
+                                            Write("c.ztsx", example)};
+    // How long the whole batch takes here, so that the signals fall all over it.
+    fs::create_directories(dir / "whole");
+    const SignalledRun whole =
+        RunBatchAndSignal(files, dir / "whole", dir / "whole.txt", 0, std::chrono::microseconds(-1));
+    ASSERT_TRUE(WIFEXITED(whole.raw) && WEXITSTATUS(whole.raw) == kExitAllDone) << whole.logged;
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(whole.took).count();
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    for (int k = 0; k < runs; ++k) {
+        const std::uint32_t seed = first + static_cast<std::uint32_t>(k);
+        std::mt19937 rng(seed);
+        const int sig = signals[std::uniform_int_distribution<int>(0, 2)(rng)];
+        // One in three while the files are still being read (the first few hundredths of the batch).
+        const long long within = std::uniform_int_distribution<int>(0, 2)(rng) == 0 ? span / 30 : span;
+        const auto delay =
+            std::chrono::microseconds(std::uniform_int_distribution<long long>(0, within)(rng));
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": signal " + std::to_string(sig) + " after " +
+                     std::to_string(delay.count()) + " us");
+        const fs::path out = dir / ("out" + std::to_string(seed));
+        const fs::path list = dir / ("list" + std::to_string(seed) + ".txt");
+        fs::create_directories(out);
+        const SignalledRun r = RunBatchAndSignal(files, out, list, sig, delay);
+
+        std::istringstream printed(ReadFileText(list));
+        std::vector<std::vector<std::string>> rows;
+        for (std::string line; std::getline(printed, line);) {
+            std::vector<std::string> cells;
+            std::istringstream cellsOf(line);
+            for (std::string cell; std::getline(cellsOf, cell, '\t');) cells.push_back(cell);
+            if (!line.empty() && line.back() == '\t') cells.emplace_back();
+            rows.push_back(cells);
+        }
+        ASSERT_EQ(4u, rows.size()) << r.logged;
+        for (int i = 1; i <= 3; ++i) {
+            const std::vector<std::string>& row = rows[static_cast<std::size_t>(i)];
+            ASSERT_EQ(5u, row.size()) << r.logged;
+            EXPECT_EQ(std::to_string(i), row[0]);
+            EXPECT_EQ(files[static_cast<std::size_t>(i - 1)], row[1]);
+            EXPECT_TRUE(row[4] == "Done" || row[4].empty()) << row[4];
+            EXPECT_EQ(row[4] == "Done", fs::exists(row[2])) << row[2] << ": " << row[4];
+        }
+        for (const auto& e : fs::directory_iterator(out))
+            EXPECT_EQ(std::string::npos, e.path().filename().string().find("zeltobatch-save"))
+                << e.path() << " left behind";
+        const bool allDone = rows[1][4] == "Done" && rows[2][4] == "Done" && rows[3][4] == "Done";
+        if (WIFSIGNALED(r.raw)) {
+            // Only once the batch is over and its handlers are gone does a signal end the program as
+            // it would any other.
+            EXPECT_EQ(sig, WTERMSIG(r.raw));
+            EXPECT_TRUE(allDone) << r.logged;
+        } else {
+            ASSERT_TRUE(WIFEXITED(r.raw));
+            // 0: the signal came after the program had ended.
+            if (!allDone || WEXITSTATUS(r.raw) != kExitAllDone) {
+                EXPECT_EQ(kExitSignalBase + sig, WEXITSTATUS(r.raw)) << r.logged;
+            }
+            if (!allDone) {
+                EXPECT_NE(std::string::npos, r.logged.find("Cancelled\n")) << r.logged;
+            }
+        }
     }
 }
 
