@@ -22,9 +22,11 @@ constexpr TElement kSpeciesElement[] = {elN, elN, elP, elS, elK};  // by TChemSp
 
 constexpr Single kMassEps = 1e-10f;
 constexpr Single kYieldMin = 0.001f;
-// The relative error a few sums and products of Singles may hold: a layer that starts at its soil's
-// own mass keeps it to that rounding.
+// The relative error a few sums and products of Singles may hold: a layer whose organic matter starts
+// at its soil's own mass keeps it to that rounding.
 constexpr X kSinglesRounding = 0x1p-20L;
+// The depth the 0-30 cm values are read over: 30 cm, or a shallower soil's own depth.
+constexpr X kTop30 = 0.3L;
 
 // a/b, or 0 when b is zero: a ratio of empty pools is reported as 0.
 X Ratio(X a, X b) {
@@ -276,6 +278,13 @@ int TQXnutrient::Bottom30() const {
     return std::min(CapLayer(FSoilParams.LB10[3]), Layers());
 }
 
+Extended TQXnutrient::Depth30() const {
+    const int deepest = std::min(Layers(), kMaxLayers);
+    // A soil shallower than 30 cm is read over its own depth: over 30 cm its carbon would be spread
+    // over soil it does not have.
+    return deepest >= 1 ? std::min<X>(kTop30, FSoilParams.zb[deepest]) : kTop30;
+}
+
 void TQXnutrient::Init() {
     TQXclass::Init();
     const TSoilParams& s = FSoilParams;
@@ -384,6 +393,7 @@ void TQXnutrient::CalcPoolTotals() {
     }
 
     const int b30 = Bottom30();
+    const X depth30 = Depth30();
     for (int L = 1; L <= Layers(); ++L) {
         const X dz = s.dz[L];
         for (TOMPool pool : kPools) {
@@ -403,7 +413,7 @@ void TQXnutrient::CalcPoolTotals() {
                 v.WOrg_pool_30[pool][elN] += n;
                 v.WOrg_Tot_30[elC] += c;
                 v.WOrg_Tot_30[elN] += n;
-                const Single share = static_cast<Single>(ppm * dz / 0.3L);
+                const Single share = static_cast<Single>(ppm * dz / depth30);
                 v.Cppm_pool_30[pool] += share;
                 v.Cppm_30 += share;
             }
@@ -1014,17 +1024,19 @@ void TQXnutrient::CheckCarbonFitsSoil(int paddock) const {
         X carbon = 0;
         for (TOMPool pool : kPools) carbon += v.WOrg[pool][elC][L];
         if (L == 1) carbon += static_cast<X>(v.WLitter[elC]) + v.WDung[elC];
+        const X matter = carbon / static_cast<X>(kOrganicMatterCarbonShare);
         const X soil = static_cast<X>(s.dz[L]) * s.BD[L];
-        if (!(carbon > soil * (1 + kSinglesRounding))) continue;
-        char text[400];
+        if (!(matter > soil * (1 + kSinglesRounding))) continue;
+        char text[480];
         std::snprintf(
             text, sizeof text,
-            "The organic carbon of soil layer %d of paddock %d, %g kg/m²%s, is more than the %g "
-            "kg/m² of soil the layer holds (%g m of %g kg/m³): more has decayed into it than a "
-            "soil can be",
+            "The organic carbon of soil layer %d of paddock %d, %g kg/m²%s, is %g kg/m² of organic "
+            "matter at %g of its dry matter, more than the %g kg/m² of soil the layer holds (%g m "
+            "of %g kg/m³): more has decayed into it than a soil can be",
             L, paddock, static_cast<double>(carbon),
             L == 1 ? " in its pools and in the litter and dung that decay into it" : " in its pools",
-            static_cast<double>(soil), static_cast<double>(s.dz[L]), static_cast<double>(s.BD[L]));
+            static_cast<double>(matter), kOrganicMatterCarbonShare, static_cast<double>(soil),
+            static_cast<double>(s.dz[L]), static_cast<double>(s.BD[L]));
         throw rtl::EModelError(text);
     }
 }
@@ -1046,9 +1058,10 @@ void TQXnutrient::CalcDailyTotals() {
     const rtl::DateParts d = rtl::DecodeDate(FToday);
     if (d.month == 12 && d.day == 31) {
         X hf = 0, hs = 0;
+        const X depth30 = Depth30();
         for (int L = 1; L <= Bottom30(); ++L) {
-            hf += HL_F[L] * static_cast<X>(s.dz[L]) / static_cast<X>(0.3L);
-            hs += HL_S[L] * static_cast<X>(s.dz[L]) / static_cast<X>(0.3L);
+            hf += HL_F[L] * static_cast<X>(s.dz[L]) / depth30;
+            hs += HL_S[L] * static_cast<X>(s.dz[L]) / depth30;
         }
         v.HL_30F = static_cast<Single>(hf > 0 ? std::numbers::ln2_v<X> / hf : 1000);
         v.HL_30S = static_cast<Single>(hs > 0 ? std::numbers::ln2_v<X> / hs : 1000);

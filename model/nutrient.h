@@ -19,6 +19,11 @@ using TPatchLayerArrayS = RArray<TLayerArray1S, 0, kPatchClasses - 1>;
 using TBandArrayS = RArray<Single, 1, 5>;  // the 10 cm bands of the top 50 cm
 using TBandElArrayS = RArray<TElArrayS, 1, 5>;
 
+// The carbon share of organic matter's dry matter, as the model takes it for plants and feed: a
+// layer's organic carbon over it is the organic matter the layer holds, which its soil's own mass
+// bounds.
+inline constexpr double kOrganicMatterCarbonShare = 0.45;
+
 // The day's soil and weather environment; rain, irrigation and evaporation in mm.
 struct TNuEnv {
     TLayerArrayS th{}, thAD{}, thW{}, thFC{}, thSat{};
@@ -209,9 +214,10 @@ public:
     void AddMineralisedN();
     void NitrifDenitrif();
     void CalcDailyTotals();
-    // An EModelError naming the paddock and the first soil layer whose organic carbon (its pools, and
-    // for the top layer the litter and dung that decay into it) has come to outweigh the layer's
-    // soil; a stocking heavy enough brings its excreta there over the years.
+    // An EModelError naming the paddock and the first soil layer whose organic matter (the carbon of
+    // its pools, and for the top layer of the litter and dung that decay into it, over
+    // kOrganicMatterCarbonShare) has come to outweigh the layer's soil; a stocking heavy enough
+    // brings its excreta there over the years.
     void CheckCarbonFitsSoil(int paddock) const;
 
     // Factor and profile functions.
@@ -228,6 +234,9 @@ private:
     bool Active(TChemSpecies cs) const;
     int Layers() const { return FSoilParams.NoSoilLayers; }
     int Bottom30() const;
+    // What the 0-30 cm concentrations and half-lives are averaged over: 0.3 m, or the soil's own
+    // depth when it is shallower.
+    Extended Depth30() const;
     // Dissolved part of an NH4 amount in a layer.
     Single DissolvedNH4(Single w, int layer) const;
     void RecalcPatchPpm(int cls);
