@@ -25,8 +25,14 @@ constexpr Single kYieldMin = 0.001f;
 // The relative error a few sums and products of Singles may hold: a layer whose organic matter starts
 // at its soil's own mass keeps it to that rounding.
 constexpr X kSinglesRounding = 0x1p-20L;
-// The depth the 0-30 cm values are read over: 30 cm, or a shallower soil's own depth.
+// The depths the 0-30 cm values and each 10 cm band's concentration are read over, where the soil
+// reaches their bottom.
 constexpr X kTop30 = 0.3L;
+constexpr X kBand = 0.1L;
+// How far short of a slice's bottom a soil may end and still be taken to reach it: the soil's own
+// depth is taken to the layer whose bottom passes its deepest horizon by this share, and the layers'
+// depths are sums of Singles.
+constexpr X kDepthTolerance = 1e-4L;
 
 // a/b, or 0 when b is zero: a ratio of empty pools is reported as 0.
 X Ratio(X a, X b) {
@@ -278,11 +284,14 @@ int TQXnutrient::Bottom30() const {
     return std::min(CapLayer(FSoilParams.LB10[3]), Layers());
 }
 
-Extended TQXnutrient::Depth30() const {
+Extended TQXnutrient::DepthInSoil(Extended top, Extended depth) const {
     const int deepest = std::min(Layers(), kMaxLayers);
-    // A soil shallower than 30 cm is read over its own depth: over 30 cm its carbon would be spread
-    // over soil it does not have.
-    return deepest >= 1 ? std::min<X>(kTop30, FSoilParams.zb[deepest]) : kTop30;
+    if (deepest < 1) return depth;
+    const X soil = FSoilParams.zb[deepest];
+    // A slice the soil ends in is read over the part of it the soil has: over the whole slice its
+    // carbon would be spread over soil it does not have. A slice below the soil has none.
+    if (soil * (1 + kDepthTolerance) >= top + depth) return depth;
+    return std::max<X>(0, soil - top);
 }
 
 void TQXnutrient::Init() {
@@ -393,7 +402,9 @@ void TQXnutrient::CalcPoolTotals() {
     }
 
     const int b30 = Bottom30();
-    const X depth30 = Depth30();
+    const X depth30 = DepthInSoil(0, kTop30);
+    RArray<X, 1, 5> bandDepth{};
+    for (int k = 1; k <= 5; ++k) bandDepth[k] = DepthInSoil(kBand * (k - 1), kBand);
     for (int L = 1; L <= Layers(); ++L) {
         const X dz = s.dz[L];
         for (TOMPool pool : kPools) {
@@ -406,7 +417,7 @@ void TQXnutrient::CalcPoolTotals() {
             for (int k = 1; k <= 5; ++k)
                 if (L >= s.LT10[k] && L <= s.LB10[k]) {
                     v.WOrg_d[k][elC] += c;
-                    v.Cppm_d[k] += static_cast<Single>(ppm * dz / 0.1L);
+                    if (bandDepth[k] > 0) v.Cppm_d[k] += static_cast<Single>(ppm * dz / bandDepth[k]);
                 }
             if (L <= b30) {
                 v.WOrg_pool_30[pool][elC] += c;
@@ -1058,7 +1069,7 @@ void TQXnutrient::CalcDailyTotals() {
     const rtl::DateParts d = rtl::DecodeDate(FToday);
     if (d.month == 12 && d.day == 31) {
         X hf = 0, hs = 0;
-        const X depth30 = Depth30();
+        const X depth30 = DepthInSoil(0, kTop30);
         for (int L = 1; L <= Bottom30(); ++L) {
             hf += HL_F[L] * static_cast<X>(s.dz[L]) / depth30;
             hs += HL_S[L] * static_cast<X>(s.dz[L]) / depth30;

@@ -234,9 +234,10 @@ private:
     bool Active(TChemSpecies cs) const;
     int Layers() const { return FSoilParams.NoSoilLayers; }
     int Bottom30() const;
-    // What the 0-30 cm concentrations and half-lives are averaged over: 0.3 m, or the soil's own
-    // depth when it is shallower.
-    Extended Depth30() const;
+    // The part of the slice of the given depth from top down that lies within the soil: what the
+    // 0-30 cm concentrations and half-lives and each 10 cm band's concentration are averaged over.
+    // The slice's own depth when the soil reaches its bottom, 0 when the soil ends above it.
+    Extended DepthInSoil(Extended top, Extended depth) const;
     // Dissolved part of an NH4 amount in a layer.
     Single DissolvedNH4(Single w, int layer) const;
     void RecalcPatchPpm(int cls);

@@ -666,6 +666,46 @@ TEST(Nutrient, ZeroToThirtyCentimetreValuesOfAShallowSoilAreOverItsOwnDepth) {
     }
 }
 
+// A soil that ends inside a 10 cm band is read over the part of the band it has: a 15 cm soil of
+// 6000 ppm throughout read 3000 ppm in 10-20 cm, its carbon spread over 5 cm of soil it does not
+// have. A band below the soil holds no carbon and reads 0; a band the soil reaches reads as on a
+// deep soil.
+TEST(Nutrient, TenCentimetreBandsOfAShallowSoilAreOverTheDepthItHas) {
+    const Single pools[] = {1000, 3000, 2000};  // ppm of the fast, slow and inert pools in every layer
+    const struct {
+        Single depth;  // of the soil's one horizon, m; 0 for the deep default soil
+        int bands;     // the bands that hold soil
+    } cases[] = {{0.05f, 1}, {0.1f, 1}, {0.15f, 2}, {0.2f, 2}, {0.3f, 3}, {0.4f, 4}, {0.5f, 5}, {0.0f, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        auto nu = std::make_unique<TQXnutrient>(2);
+        if (c.depth > 0) {
+            TSoilParams s = nu->SoilParams();
+            s.Horizons = 1;
+            s.HorizonDepths[1] = c.depth;
+            nu->SetSoilParams(s);
+        }
+        nu->SetEnv(Env(0.25f));
+        nu->Init();
+        const TSoilParams& s = nu->SoilParams();
+        TNuVars v = nu->Vars();
+        for (int L = 1; L <= kMaxLayers; ++L)
+            for (const TOMPool pool : {Fast, Slow, Inert}) v.WOrg[pool][elC][L] = pools[pool] * s.ppm2kgm2[L];
+        nu->SetVars(v);
+        const TNuVars& t = nu->Vars();
+        for (int band = 1; band <= 5; ++band) {
+            SCOPED_TRACE(band);
+            if (band <= c.bands) {
+                EXPECT_NEAR(t.Cppm_d[band], 6000, 6000 * 1e-5);
+                EXPECT_GT(t.WOrg_d[band][elC], 0);
+            } else {
+                EXPECT_EQ(t.Cppm_d[band], 0);
+                EXPECT_EQ(t.WOrg_d[band][elC], 0);
+            }
+        }
+    }
+}
+
 TEST(Nutrient, InitialConditionsRoundTrip) {
     auto nu = Started(true);
     const TNuVars_IC ic = nu->GetVars_IC();
