@@ -297,18 +297,25 @@ void CheckPdkVarsICFitsSoils(const TQXsim& sim, const std::string& fileName) {
         std::string place;
         float amount;
     };
-    // Refuses the parts' sum above the layer's soil, naming the part that holds most.
+    // Refuses the parts' sum above the layer's soil, naming the part that holds most. Organic carbon
+    // is weighed as the organic matter it is (over its share of the matter's dry mass), as the run's
+    // own check weighs it each day.
     const auto holdAtMost = [&](const std::vector<Part>& parts, double soil, const std::string& what,
-                                const std::string& soilText) {
+                                const std::string& soilText, bool organicCarbon) {
         double sum = 0;
         const Part* most = &parts.front();
         for (const Part& part : parts) {
             sum += part.amount;
             if (part.amount > most->amount) most = &part;
         }
-        if (sum > soil)
-            refuse(*most->value,
-                   most->place + ": " + Number(sum) + " kg/m² of " + what + " is more than " + soilText);
+        const double mass = organicCarbon ? sum / kOrganicMatterCarbonShare : sum;
+        if (!(mass > soil)) return;
+        refuse(*most->value,
+               most->place + ": " + Number(sum) + " kg/m² of " + what +
+                   (organicCarbon ? ", " + Number(mass) + " kg/m² of organic matter at " +
+                                        Number(kOrganicMatterCarbonShare) + " of its dry matter, is"
+                                  : " is") +
+                   " more than " + soilText);
     };
     for (int p = 1; p <= kMaxPaddocks; ++p) {
         if (!(sim.Single_pdk_sim() ? p == sim.FSingle_pdk : sim.GetImplementPaddock(p))) continue;
@@ -346,14 +353,14 @@ void CheckPdkVarsICFitsSoils(const TQXsim& sim, const std::string& fileName) {
                 carbon, soil,
                 L == 1 ? "organic carbon in the layer's pools and in the litter and dung that decay into it"
                        : "organic carbon in the layer's pools",
-                soilText);
+                soilText, true);
             for (int patch = 0; patch < kPatchClasses; ++patch) {
                 std::vector<Part> mineral;
                 for (const TPdkICInorgProfile& m : kPdkICInorgProfiles)
                     if (m.patch == patch)
                         mineral.push_back(
                             {&ValueOf(m.list), place(L), ic.NuVars_IC.WInorg[patch][m.species][L]});
-                holdAtMost(mineral, soil, "mineral N (NO3 and NH4)", soilText);
+                holdAtMost(mineral, soil, "mineral N (NO3 and NH4)", soilText, false);
             }
         }
     }

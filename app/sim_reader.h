@@ -138,8 +138,9 @@ int ReadPdkVarsIC(XmlNode element, model::TPdkVars_IC& ic, const rtl::FormatSett
 // loaded, is not well-formed, or lacks the element (the record is then unchanged).
 bool LoadPdkVarsICFile(const std::string& fileName, model::TPdkVars_IC& ic, const rtl::FormatSettings& fs);
 // The state the simulation took from fileName (SetPdkVars_IC) against the soil of each paddock
-// the run gives it to: no layer holds more organic carbon (the litter's and dung's counting to
-// the first layer, into which they decay) or mineral N than its soil weighs, and no litter or dung
+// the run gives it to: no layer holds more organic matter (its organic carbon, the litter's and
+// dung's counting to the first layer, into which they decay, over model::kOrganicMatterCarbonShare)
+// or mineral N than its soil weighs, and no litter or dung
 // is so rich in N that its decay there would take mineral N. ESimFileError names the element.
 void CheckPdkVarsICFitsSoils(const model::TQXsim& sim, const std::string& fileName);
 

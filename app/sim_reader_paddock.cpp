@@ -497,36 +497,43 @@ void CheckMoistureScale(XmlNode soil, XmlNode params, const TQXwater& water) {
     }
 }
 
-// Organic carbon per unit of soil (ppm) where the soil is all carbon: no layer holds more.
-constexpr double kAllCarbonPpm = 1e6;
+// Organic matter per unit of soil (ppm) where the soil is all organic matter: no layer holds more. A
+// layer's organic carbon is weighed as the organic matter it is, over the model's carbon share of
+// dry matter, as the run weighs it each day.
+constexpr double kAllOrganicMatterPpm = 1e6;
+
+double OrganicMatter(double carbon) {
+    return carbon / kOrganicMatterCarbonShare;
+}
 
 // The starting profile's organic pools run from Cppm0_0 at the surface to Cppm0_b at depth: at no
-// layer's depth may the three together pass a soil that is all carbon.
+// layer's depth may the three together, as organic matter, pass a soil that is all organic matter.
 void CheckStartingCarbon(XmlNode params, const TQXnutrient& nutrient) {
     const TNuParams& np = nutrient.Params();
     const TSoilParams& s = nutrient.SoilParams();
     for (int L = 1; L <= kMaxLayers; ++L) {
         double sum = 0;
         for (const TOMPool pool : {Fast, Slow, Inert}) sum += nutrient.fn_Cppm0(pool, s.zm[L]);
-        if (sum <= kAllCarbonPpm) continue;
+        if (!(OrganicMatter(sum) > kAllOrganicMatterPpm)) continue;
         double surface = 0, deep = 0;
         for (const TOMPool pool : {Fast, Slow, Inert}) surface += np.Cppm0_0[pool], deep += np.Cppm0_b[pool];
         const char* named = surface >= deep ? "Cppm0_0" : "Cppm0_b";
         const char* other = surface >= deep ? "Cppm0_b" : "Cppm0_0";
-        char text[320];
+        char text[400];
         std::snprintf(
             text, sizeof text,
-            "the organic pools of layer %d (%g m deep) would start with %g ppm of carbon, more than "
-            "the %.0f ppm of a soil that is all carbon: their carbon runs from Cppm0_0 at the surface to "
-            "Cppm0_b below",
-            L, static_cast<double>(s.zm[L]), sum, kAllCarbonPpm);
+            "the organic pools of layer %d (%g m deep) would start with %.9g ppm of carbon, %.9g ppm "
+            "of organic matter at %g of its dry matter, more than the %.0f ppm of a soil that is all "
+            "organic matter: their carbon runs from Cppm0_0 at the surface to Cppm0_b below",
+            L, static_cast<double>(s.zm[L]), sum, OrganicMatter(sum), kOrganicMatterCarbonShare,
+            kAllOrganicMatterPpm);
         Refuse(PathOf(params, named), text + std::string(" (element ") + PathOf(params, other) + ")");
     }
 }
 
-// The litter and dung decay into the top layer: with the layer's own starting carbon they may not
-// outweigh its soil. soilAt and nutrientAt: where the file gives the bulk density and the litter and
-// dung (a custom set's parameters, or the preset's number).
+// The litter and dung decay into the top layer: with the layer's own starting carbon, as organic
+// matter, they may not outweigh its soil. soilAt and nutrientAt: where the file gives the bulk
+// density and the litter and dung (a custom set's parameters, or the preset's number).
 void CheckTopLayerTakesSurface(const TQXPaddock& paddock,
                                const std::function<std::string(const char*)>& soilAt,
                                const std::function<std::string(const char*)>& nutrientAt) {
@@ -536,15 +543,17 @@ void CheckTopLayerTakesSurface(const TQXPaddock& paddock,
     const double soil = static_cast<double>(s.dz[1]) * s.BD[1];
     double own = 0;
     for (const TOMPool pool : {Fast, Slow, Inert})
-        own += static_cast<double>(nutrient.fn_Cppm0(pool, s.zm[1])) / kAllCarbonPpm * soil;
+        own += static_cast<double>(nutrient.fn_Cppm0(pool, s.zm[1])) * 1e-6 * soil;  // ppm of the soil's mass
     const double litter = np.WLitter_0, dung = np.WDung_0;
-    if (own + litter + dung <= soil) return;
-    char text[300];
-    std::snprintf(
-        text, sizeof text,
-        "the litter's %g and the dung's %g kg/m² of carbon, with the %g kg/m² the top soil layer starts "
-        "with, are more than the %g kg/m² of soil they decay into: %g m of a bulk density of %g kg/m³",
-        litter, dung, own, soil, static_cast<double>(s.dz[1]), static_cast<double>(s.BD[1]));
+    const double matter = OrganicMatter(own + litter + dung);
+    if (!(matter > soil)) return;
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "the litter's %g and the dung's %g kg/m² of carbon, with the %g kg/m² the top soil layer "
+                  "starts with, are %.9g kg/m² of organic matter at %g of its dry matter, more than the %g "
+                  "kg/m² of soil they decay into: %g m of a bulk density of %g kg/m³",
+                  litter, dung, own, matter, kOrganicMatterCarbonShare, soil, static_cast<double>(s.dz[1]),
+                  static_cast<double>(s.BD[1]));
     const char* named = dung > litter ? "WDung_0" : "WLitter_0";
     Refuse(nutrientAt(named), text + std::string(" (element ") + soilAt("H_BD") + ")");
 }

@@ -22,9 +22,17 @@ constexpr TElement kSpeciesElement[] = {elN, elN, elP, elS, elK};  // by TChemSp
 
 constexpr Single kMassEps = 1e-10f;
 constexpr Single kYieldMin = 0.001f;
-// The relative error a few sums and products of Singles may hold: a layer that starts at its soil's
-// own mass keeps it to that rounding.
+// The relative error a few sums and products of Singles may hold: a layer whose organic matter starts
+// at its soil's own mass keeps it to that rounding.
 constexpr X kSinglesRounding = 0x1p-20L;
+// The depths the 0-30 cm values and each 10 cm band's concentration are read over, where the soil
+// reaches their bottom.
+constexpr X kTop30 = 0.3L;
+constexpr X kBand = 0.1L;
+// How far short of a slice's bottom a soil may end and still be taken to reach it: the soil's own
+// depth is taken to the layer whose bottom passes its deepest horizon by this share, and the layers'
+// depths are sums of Singles.
+constexpr X kDepthTolerance = 1e-4L;
 
 // a/b, or 0 when b is zero: a ratio of empty pools is reported as 0.
 X Ratio(X a, X b) {
@@ -276,6 +284,16 @@ int TQXnutrient::Bottom30() const {
     return std::min(CapLayer(FSoilParams.LB10[3]), Layers());
 }
 
+Extended TQXnutrient::DepthInSoil(Extended top, Extended depth) const {
+    const int deepest = std::min(Layers(), kMaxLayers);
+    if (deepest < 1) return depth;
+    const X soil = FSoilParams.zb[deepest];
+    // A slice the soil ends in is read over the part of it the soil has: over the whole slice its
+    // carbon would be spread over soil it does not have. A slice below the soil has none.
+    if (soil * (1 + kDepthTolerance) >= top + depth) return depth;
+    return std::max<X>(0, soil - top);
+}
+
 void TQXnutrient::Init() {
     TQXclass::Init();
     const TSoilParams& s = FSoilParams;
@@ -384,6 +402,9 @@ void TQXnutrient::CalcPoolTotals() {
     }
 
     const int b30 = Bottom30();
+    const X depth30 = DepthInSoil(0, kTop30);
+    RArray<X, 1, 5> bandDepth{};
+    for (int k = 1; k <= 5; ++k) bandDepth[k] = DepthInSoil(kBand * (k - 1), kBand);
     for (int L = 1; L <= Layers(); ++L) {
         const X dz = s.dz[L];
         for (TOMPool pool : kPools) {
@@ -396,14 +417,14 @@ void TQXnutrient::CalcPoolTotals() {
             for (int k = 1; k <= 5; ++k)
                 if (L >= s.LT10[k] && L <= s.LB10[k]) {
                     v.WOrg_d[k][elC] += c;
-                    v.Cppm_d[k] += static_cast<Single>(ppm * dz / 0.1L);
+                    if (bandDepth[k] > 0) v.Cppm_d[k] += static_cast<Single>(ppm * dz / bandDepth[k]);
                 }
             if (L <= b30) {
                 v.WOrg_pool_30[pool][elC] += c;
                 v.WOrg_pool_30[pool][elN] += n;
                 v.WOrg_Tot_30[elC] += c;
                 v.WOrg_Tot_30[elN] += n;
-                const Single share = static_cast<Single>(ppm * dz / 0.3L);
+                const Single share = static_cast<Single>(ppm * dz / depth30);
                 v.Cppm_pool_30[pool] += share;
                 v.Cppm_30 += share;
             }
@@ -1014,17 +1035,19 @@ void TQXnutrient::CheckCarbonFitsSoil(int paddock) const {
         X carbon = 0;
         for (TOMPool pool : kPools) carbon += v.WOrg[pool][elC][L];
         if (L == 1) carbon += static_cast<X>(v.WLitter[elC]) + v.WDung[elC];
+        const X matter = carbon / static_cast<X>(kOrganicMatterCarbonShare);
         const X soil = static_cast<X>(s.dz[L]) * s.BD[L];
-        if (!(carbon > soil * (1 + kSinglesRounding))) continue;
-        char text[400];
+        if (!(matter > soil * (1 + kSinglesRounding))) continue;
+        char text[480];
         std::snprintf(
             text, sizeof text,
-            "The organic carbon of soil layer %d of paddock %d, %g kg/m²%s, is more than the %g "
-            "kg/m² of soil the layer holds (%g m of %g kg/m³): more has decayed into it than a "
-            "soil can be",
+            "The organic carbon of soil layer %d of paddock %d, %g kg/m²%s, is %g kg/m² of organic "
+            "matter at %g of its dry matter, more than the %g kg/m² of soil the layer holds (%g m "
+            "of %g kg/m³): more has decayed into it than a soil can be",
             L, paddock, static_cast<double>(carbon),
             L == 1 ? " in its pools and in the litter and dung that decay into it" : " in its pools",
-            static_cast<double>(soil), static_cast<double>(s.dz[L]), static_cast<double>(s.BD[L]));
+            static_cast<double>(matter), kOrganicMatterCarbonShare, static_cast<double>(soil),
+            static_cast<double>(s.dz[L]), static_cast<double>(s.BD[L]));
         throw rtl::EModelError(text);
     }
 }
@@ -1046,9 +1069,10 @@ void TQXnutrient::CalcDailyTotals() {
     const rtl::DateParts d = rtl::DecodeDate(FToday);
     if (d.month == 12 && d.day == 31) {
         X hf = 0, hs = 0;
+        const X depth30 = DepthInSoil(0, kTop30);
         for (int L = 1; L <= Bottom30(); ++L) {
-            hf += HL_F[L] * static_cast<X>(s.dz[L]) / static_cast<X>(0.3L);
-            hs += HL_S[L] * static_cast<X>(s.dz[L]) / static_cast<X>(0.3L);
+            hf += HL_F[L] * static_cast<X>(s.dz[L]) / depth30;
+            hs += HL_S[L] * static_cast<X>(s.dz[L]) / depth30;
         }
         v.HL_30F = static_cast<Single>(hf > 0 ? std::numbers::ln2_v<X> / hf : 1000);
         v.HL_30S = static_cast<Single>(hs > 0 ? std::numbers::ln2_v<X> / hs : 1000);

@@ -19,6 +19,11 @@ using TPatchLayerArrayS = RArray<TLayerArray1S, 0, kPatchClasses - 1>;
 using TBandArrayS = RArray<Single, 1, 5>;  // the 10 cm bands of the top 50 cm
 using TBandElArrayS = RArray<TElArrayS, 1, 5>;
 
+// The carbon share of organic matter's dry matter, as the model takes it for plants and feed: a
+// layer's organic carbon over it is the organic matter the layer holds, which its soil's own mass
+// bounds.
+inline constexpr double kOrganicMatterCarbonShare = 0.45;
+
 // The day's soil and weather environment; rain, irrigation and evaporation in mm.
 struct TNuEnv {
     TLayerArrayS th{}, thAD{}, thW{}, thFC{}, thSat{};
@@ -209,9 +214,10 @@ public:
     void AddMineralisedN();
     void NitrifDenitrif();
     void CalcDailyTotals();
-    // An EModelError naming the paddock and the first soil layer whose organic carbon (its pools, and
-    // for the top layer the litter and dung that decay into it) has come to outweigh the layer's
-    // soil; a stocking heavy enough brings its excreta there over the years.
+    // An EModelError naming the paddock and the first soil layer whose organic matter (the carbon of
+    // its pools, and for the top layer of the litter and dung that decay into it, over
+    // kOrganicMatterCarbonShare) has come to outweigh the layer's soil; a stocking heavy enough
+    // brings its excreta there over the years.
     void CheckCarbonFitsSoil(int paddock) const;
 
     // Factor and profile functions.
@@ -228,6 +234,10 @@ private:
     bool Active(TChemSpecies cs) const;
     int Layers() const { return FSoilParams.NoSoilLayers; }
     int Bottom30() const;
+    // The part of the slice of the given depth from top down that lies within the soil: what the
+    // 0-30 cm concentrations and half-lives and each 10 cm band's concentration are averaged over.
+    // The slice's own depth when the soil reaches its bottom, 0 when the soil ends above it.
+    Extended DepthInSoil(Extended top, Extended depth) const;
     // Dissolved part of an NH4 amount in a layer.
     Single DissolvedNH4(Single w, int layer) const;
     void RecalcPatchPpm(int cls);

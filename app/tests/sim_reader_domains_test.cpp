@@ -330,24 +330,23 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
         // Organic pools that together start as more carbon than soil: soil C of 226 %.
         {"pools of more carbon than soil", WithValue(custom, "Cppm0_0", "500000;500000;3000;"),
          nutrient + "Cppm0_0",
-         "the organic pools of layer 1 (0.025 m deep) would start with 1.00105e+06 ppm of carbon, more than "
-         "the "
-         "1000000 ppm of a soil that is all carbon: their carbon runs from Cppm0_0 at the surface to Cppm0_b "
-         "below" +
+         "the organic pools of layer 1 (0.025 m deep) would start with 1001050.32 ppm of carbon, 2224556.27 "
+         "ppm of organic matter at 0.45 of its dry matter, more than the 1000000 ppm of a soil that is all "
+         "organic matter: their carbon runs from Cppm0_0 at the surface to Cppm0_b below" +
              element(nutrient + "Cppm0_b")},
         // Litter or dung of more carbon than the top layer's soil, which they decay into: soil C of
         // 1,326 %.
         {"dung of more carbon than the top layer's soil", WithValue(custom, "WDung_0", "1000"),
          nutrient + "WDung_0",
          "the litter's 0.045 and the dung's 1000 kg/m² of carbon, with the 2.13521 kg/m² the top soil layer "
-         "starts with, are more than the 69 kg/m² of soil they decay into: 0.05 m of a bulk density of 1380 "
-         "kg/m³" +
+         "starts with, are 2227.06713 kg/m² of organic matter at 0.45 of its dry matter, more than the 69 "
+         "kg/m² of soil they decay into: 0.05 m of a bulk density of 1380 kg/m³" +
              element("qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD")},
         {"a soil of no mass under the litter", WithValue(Without(custom, "H_th_sat"), "H_BD", "0;0;0;"),
          nutrient + "WLitter_0",
          "the litter's 0.045 and the dung's 0.045 kg/m² of carbon, with the 0 kg/m² the top soil layer "
-         "starts "
-         "with, are more than the 0 kg/m² of soil they decay into: 0.05 m of a bulk density of 0 kg/m³" +
+         "starts with, are 0.200000008 kg/m² of organic matter at 0.45 of its dry matter, more than the 0 "
+         "kg/m² of soil they decay into: 0.05 m of a bulk density of 0 kg/m³" +
              element("qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD")},
         // A residual above the mass grazing starts at stocked the paddock with -48 animals a hectare.
         {"residual above the mass grazing starts at",
@@ -436,11 +435,12 @@ TEST_F(SimFileDomains, TheEndsOfADomainAndThePresetsLoad) {
           // An end as the file writes it is the Single nearest it, which may lie just inside.
           WithValue(custom, "K_Nitr", "1e-06"), WithValue(custom, "phi_mn_N2O", "0.899999976"),
           // A day's decay of the whole pool; all the dung's matter as microbial; a saturation at
-          // the pores; nearly all carbon at the surface, and dung nearly as heavy as the top layer.
+          // the pores; nearly all organic matter at the surface, and dung of nearly as much organic
+          // matter as the top layer's soil.
           WithValue(custom, "kLitter_ref", "1"), WithValue(custom, "kDung", "1"),
           WithValue(custom, "kF_ref", "1"), WithValue(custom, "kS_ref", "1"), WithValue(custom, "fBN", "1"),
           WithValue(custom, "H_th_sat", "0.479245275;0.479245275;0.479245275;"),
-          WithValue(custom, "Cppm0_0", "490000;490000;3000;"), WithValue(custom, "WDung_0", "60"),
+          WithValue(custom, "Cppm0_0", "220000;220000;3000;"), WithValue(custom, "WDung_0", "28"),
           // A residual at the mass grazing starts at stocks no animals; a leaf appearance rising over a
           // half degree.
           Replaced(farm, "<SP_GrazeOption>0</SP_GrazeOption>",
@@ -454,6 +454,83 @@ TEST_F(SimFileDomains, TheEndsOfADomainAndThePresetsLoad) {
           WithRotationCuts(rotation, "54900", "2;")}) {
         std::string problem;
         EXPECT_EQ(TLoadCode::Loaded, Load(text, problem)) << problem;
+    }
+}
+
+// A starting layer's organic carbon is weighed as the organic matter it is, at 0.45 carbon, against
+// the soil's mass, as each simulated day weighs it: held to the soil's mass in carbon, a file whose
+// top layer started at 60 % carbon, or whose dung with the layer's own carbon passed 45 % of its
+// soil, loaded and stopped after its first day ("Run incomplete"). The ends load; a Single past them
+// is refused, naming the element.
+TEST_F(SimFileDomains, StartingOrganicMatterIsHeldToTheSoilAsTheDailyStopHoldsIt) {
+    const std::string custom = testing::WithCustomSets(Example("dairy_farm.ztsx"));
+    const std::string nutrient = "qxPaddock1/SoilNutrient/qxNutrient/Parameters/",
+                      bulkDensity = " (element qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD)";
+    // The pools start at ppm (each of the three) at every depth, over litter and dung of the carbon given.
+    const auto start = [&](const std::string& ppm, const std::string& litter, const std::string& dung) {
+        const std::string pools = ppm + ";" + ppm + ";" + ppm + ";";
+        return WithValue(
+            WithValue(WithValue(WithValue(custom, "Cppm0_0", pools), "Cppm0_b", pools), "WLitter_0", litter),
+            "WDung_0", dung);
+    };
+    const auto pools = [&](const char* carbon, const char* matter) {
+        return std::string("the organic pools of layer 1 (0.025 m deep) would start with ") + carbon +
+               " ppm of carbon, " + matter +
+               " ppm of organic matter at 0.45 of its dry matter, more than the 1000000 ppm of a soil that "
+               "is "
+               "all organic matter: their carbon runs from Cppm0_0 at the surface to Cppm0_b below "
+               "(element " +
+               nutrient + "Cppm0_b)";
+    };
+    const auto surface = [&](const char* litter, const char* dung, const char* own, const char* matter) {
+        return std::string("the litter's ") + litter + " and the dung's " + dung +
+               " kg/m² of carbon, with the " + own + " kg/m² the top soil layer starts with, are " + matter +
+               " kg/m² of organic matter at 0.45 of its dry matter, more than the 69 kg/m² of soil they "
+               "decay "
+               "into: 0.05 m of a bulk density of 1380 kg/m³" +
+               bulkDensity;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string element;  // refused naming it; empty: loads
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"pools of 45 % carbon", start("150000", "0", "0"), "", ""},
+        {"pools a Single past 45 % carbon", start("150000.016", "0", "0"), nutrient + "Cppm0_0",
+         pools("450000.047", "1000000.1")},
+        {"pools of 60 % carbon", start("200000", "0", "0"), nutrient + "Cppm0_0",
+         pools("600000", "1333333.33")},
+        {"dung of 45 % of the top layer's soil", start("0", "0", "31.05"), "", ""},
+        {"dung a Single past 45 %", start("0", "0", "31.0500011"), nutrient + "WDung_0",
+         surface("0", "31.05", "0", "69.0000025")},
+        {"litter a Single past 45 %", start("0", "31.0500011", "0"), nutrient + "WLitter_0",
+         surface("31.05", "0", "0", "69.0000025")},
+        {"dung and the layer's own carbon past 45 %", start("100000", "0.045", "14"), nutrient + "WDung_0",
+         surface("0.045", "14", "20.7", "77.2111118")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir / "case.ztsx";
+        std::ofstream(file, std::ios::binary) << c.text;
+        auto sim = model::TQXsim::Create(0);
+        TSimFileLoader loader{rtl::FormatSettings::Invariant()};
+        std::string modelText, problem;
+        TLoadCode code;
+        try {
+            code = loader.LoadSimFile(*sim, file.string(), modelText);
+            problem = loader.Problem();
+        } catch (const std::exception& e) {
+            code = TLoadCode::BadValue;
+            problem = e.what();
+        }
+        if (!c.element.empty()) {
+            EXPECT_EQ(TLoadCode::BadValue, code);
+            EXPECT_EQ(c.reason + " (element " + c.element + ")", problem);
+            continue;
+        }
+        EXPECT_EQ(TLoadCode::Loaded, code) << problem;
     }
 }
 

@@ -400,9 +400,13 @@ TEST(PdkVarsICSoils, StatesNoSoilOfTheRunCanHoldAreRefusedNamingTheElement) {
     const std::string nu = "qxPdkVars_IC/NuVars_IC/",
                       inFile = "; in the initialisation file state.pdkx (element ",
                       soil = "the 69 kg/m² of soil in layer 1 of paddock 1 (0.05 m of 1380 kg/m³)";
-    const std::string carbon =
-        "kg/m² of organic carbon in the layer's pools and in the litter and dung that decay into it is more "
-        "than ";
+    // The layer's organic carbon and the organic matter it is, at 0.45 carbon.
+    const auto carbon = [](const std::string& c, const std::string& matter) {
+        return c +
+               " kg/m² of organic carbon in the layer's pools and in the litter and dung that decay into "
+               "it, " +
+               matter + " kg/m² of organic matter at 0.45 of its dry matter, is more than ";
+    };
     const auto decay = [](const std::string& yield) {
         return "0.208333313, which is fNuBM 0.125 over " + yield +
                " 0.600000024: past it, its decay takes mineral N the soil may not have (paddock 1's soil "
@@ -424,9 +428,14 @@ TEST(PdkVarsICSoils, StatesNoSoilOfTheRunCanHoldAreRefusedNamingTheElement) {
          "value 2 of the list: N 0.005 over its carbon 0.0117748305 is an N:C of 0.42463455, above " +
              decay("Y_Litter") + inFile + nu + "WLitter)"},
         {"1000 kg/m² of fast C in the first layer", firstOf(first("WOrg_0_C", "1000"), "WOrg_0_N", "1"),
-         "value 1 of the list: 1001.88 " + carbon + soil + inFile + nu + "fast_el_C/WOrg_0_C)"},
+         "value 1 of the list: " + carbon("1001.88", "2226.41") + soil + inFile + nu + "fast_el_C/WOrg_0_C)"},
         {"dung of 1000 kg/m² of C", whole("WDung", "1000;0.003527771;0;0;0;"),
-         "value 1 of the list: 1002.71 " + carbon + soil + inFile + nu + "WDung)"},
+         "value 1 of the list: " + carbon("1002.71", "2228.25") + soil + inFile + nu + "WDung)"},
+        // A first layer of 45 % carbon was taken while it was weighed against its soil in carbon.
+        {"organic matter just past the first layer's soil",
+         firstOf(first("WOrg_2_C", "28.5"), "WOrg_2_N", "0.0285"),
+         "value 1 of the list: " + carbon("31.1296", "69.1769") + soil + inFile + nu +
+             "inert_el_C/WOrg_2_C)"},
         {"more NH4 than the first layer weighs", first("WInorg_1_csNH4", "70"),
          "value 1 of the list: 70.0012 kg/m² of mineral N (NO3 and NH4) is more than " + soil + inFile + nu +
              "patch_b_csNH4/WInorg_1_csNH4)"},
@@ -435,10 +444,10 @@ TEST(PdkVarsICSoils, StatesNoSoilOfTheRunCanHoldAreRefusedNamingTheElement) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.refusal, FitsTheDairySoil(c.state));
     }
-    // The example, a first layer holding nearly its soil's weight in carbon, and dung at the N:C
-    // its decay can take up, fit.
+    // The example, a first layer holding nearly its soil's weight in organic matter, and dung at the
+    // N:C its decay can take up, fit.
     EXPECT_EQ("", FitsTheDairySoil(example));
-    EXPECT_EQ("", FitsTheDairySoil(firstOf(first("WOrg_2_C", "66"), "WOrg_2_N", "0.066")));
+    EXPECT_EQ("", FitsTheDairySoil(firstOf(first("WOrg_2_C", "28.4"), "WOrg_2_N", "0.0284")));
     EXPECT_EQ("", FitsTheDairySoil(whole("WDung", "0.12479019;0.025997;0;0;0;")));
 }
 

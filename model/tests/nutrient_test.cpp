@@ -613,6 +613,99 @@ TEST(Nutrient, HalfLivesOnlyOnTheLastDayOfTheYear) {
     EXPECT_EQ(nu->Vars().HL_30S, 1000);
 }
 
+// A soil shallower than 30 cm is read over its own depth: a 20 cm soil whose 0-10 and 10-20 cm read
+// 3.03 and 2.26 % of carbon read 1.76 % in 0-30 cm, its carbon spread over 10 cm of soil it does not
+// have, and its half-lives as long again as a deep soil's of the same rates. Soils of 30 cm and
+// deeper are read over 30 cm.
+TEST(Nutrient, ZeroToThirtyCentimetreValuesOfAShallowSoilAreOverItsOwnDepth) {
+    const auto onSoil = [](Single depth) {
+        auto nu = std::make_unique<TQXnutrient>(2);
+        if (depth > 0) {
+            TSoilParams s = nu->SoilParams();
+            s.Horizons = 1;
+            s.HorizonDepths[1] = depth;
+            nu->SetSoilParams(s);
+        }
+        nu->SetEnv(Env(0.25f));
+        nu->Init();
+        return nu;
+    };
+    // The half-lives of a deep soil whose every layer decays alike.
+    const auto halfLives = [](TQXnutrient& nu) {
+        nu.SetToday(EncodeDate(2010, 12, 31));
+        nu.SetEnv(Env(0.25f));
+        nu.RunOneDay();
+        return std::pair{nu.Vars().HL_30F, nu.Vars().HL_30S};
+    };
+    auto deep = onSoil(0);
+    const auto [deepF, deepS] = halfLives(*deep);
+    ASSERT_GT(deepF, 0);
+    ASSERT_LT(deepF, 1000);
+    const Single pools[] = {1000, 3000, 2000};  // ppm of the fast, slow and inert pools in every layer
+    for (const Single depth : {0.1f, 0.15f, 0.2f, 0.3f, 0.0f}) {
+        SCOPED_TRACE(depth);
+        auto nu = onSoil(depth);
+        const TSoilParams& s = nu->SoilParams();
+        if (depth > 0) {
+            ASSERT_NEAR(s.SoilDepth, depth, 1e-6);
+        }
+        // The starting profile: on the 20 cm soil 0-30 cm is the mean of its two bands.
+        if (depth == 0.2f) {
+            EXPECT_NEAR(nu->Vars().Cppm_30, (nu->Vars().Cppm_d[1] + nu->Vars().Cppm_d[2]) / 2, 0.05);
+        }
+        TNuVars v = nu->Vars();
+        for (int L = 1; L <= kMaxLayers; ++L)
+            for (const TOMPool pool : {Fast, Slow, Inert}) v.WOrg[pool][elC][L] = pools[pool] * s.ppm2kgm2[L];
+        nu->SetVars(v);
+        EXPECT_NEAR(nu->Vars().Cppm_30, 6000, 6000 * 1e-5);
+        for (const TOMPool pool : {Fast, Slow, Inert})
+            EXPECT_NEAR(nu->Vars().Cppm_pool_30[pool], pools[pool], pools[pool] * 1e-5) << pool;
+        const auto [f, sl] = halfLives(*nu);
+        EXPECT_NEAR(f, deepF, deepF * 1e-5);
+        EXPECT_NEAR(sl, deepS, deepS * 1e-5);
+    }
+}
+
+// A soil that ends inside a 10 cm band is read over the part of the band it has: a 15 cm soil of
+// 6000 ppm throughout read 3000 ppm in 10-20 cm, its carbon spread over 5 cm of soil it does not
+// have. A band below the soil holds no carbon and reads 0; a band the soil reaches reads as on a
+// deep soil.
+TEST(Nutrient, TenCentimetreBandsOfAShallowSoilAreOverTheDepthItHas) {
+    const Single pools[] = {1000, 3000, 2000};  // ppm of the fast, slow and inert pools in every layer
+    const struct {
+        Single depth;  // of the soil's one horizon, m; 0 for the deep default soil
+        int bands;     // the bands that hold soil
+    } cases[] = {{0.05f, 1}, {0.1f, 1}, {0.15f, 2}, {0.2f, 2}, {0.3f, 3}, {0.4f, 4}, {0.5f, 5}, {0.0f, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        auto nu = std::make_unique<TQXnutrient>(2);
+        if (c.depth > 0) {
+            TSoilParams s = nu->SoilParams();
+            s.Horizons = 1;
+            s.HorizonDepths[1] = c.depth;
+            nu->SetSoilParams(s);
+        }
+        nu->SetEnv(Env(0.25f));
+        nu->Init();
+        const TSoilParams& s = nu->SoilParams();
+        TNuVars v = nu->Vars();
+        for (int L = 1; L <= kMaxLayers; ++L)
+            for (const TOMPool pool : {Fast, Slow, Inert}) v.WOrg[pool][elC][L] = pools[pool] * s.ppm2kgm2[L];
+        nu->SetVars(v);
+        const TNuVars& t = nu->Vars();
+        for (int band = 1; band <= 5; ++band) {
+            SCOPED_TRACE(band);
+            if (band <= c.bands) {
+                EXPECT_NEAR(t.Cppm_d[band], 6000, 6000 * 1e-5);
+                EXPECT_GT(t.WOrg_d[band][elC], 0);
+            } else {
+                EXPECT_EQ(t.Cppm_d[band], 0);
+                EXPECT_EQ(t.WOrg_d[band][elC], 0);
+            }
+        }
+    }
+}
+
 TEST(Nutrient, InitialConditionsRoundTrip) {
     auto nu = Started(true);
     const TNuVars_IC ic = nu->GetVars_IC();

@@ -263,15 +263,16 @@ TEST(SimDay, CellsRunNoPaddockButTheFarmStillAdvances) {
 
 // Dung from a stocking heavy enough decays into the top soil layer year after year: the layer came to
 // hold more carbon than soil ("Total soil C 0-30cm, %" of 101 %) and the run ended "Done". The day the
-// layer's pools with the litter and dung over it pass its soil, the day stops naming the paddock and
-// the layer; at the soil's mass it goes on.
-TEST(SimDay, ADayStopsOnceALayerHoldsMoreCarbonThanItsSoil) {
+// layer's organic matter (the carbon of its pools with the litter and dung over it, at 0.45 of the
+// matter's dry mass) passes its soil, the day stops naming the paddock and the layer; at the soil's
+// mass it goes on.
+TEST(SimDay, ADayStopsOnceALayerHoldsMoreOrganicMatterThanItsSoil) {
     struct Case {
         const char* what;
-        Single dungShare;  // of the soil the top layer holds, its pools taking the rest
+        Single dungShare;  // of the soil the top layer holds, as carbon beside the pools' own
         bool stops;
-    } cases[] = {{"pools and dung at the soil's mass", 0.0f, false},
-                 {"dung past the soil's mass", 0.02f, true}};
+    } cases[] = {{"organic matter at the soil's mass", 0.0f, false},
+                 {"dung's organic matter past the soil's mass", 0.02f, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto sim = OnePaddockFarm(true);
@@ -281,7 +282,8 @@ TEST(SimDay, ADayStopsOnceALayerHoldsMoreCarbonThanItsSoil) {
         const Single soil = s.dz[1] * s.BD[1];
         TNuVars v = nu.Vars();
         const Single pools = v.WOrg[Fast][elC][1] + v.WOrg[Slow][elC][1] + v.WOrg[Inert][elC][1];
-        v.WDung[elC] = soil - pools - v.WLitter[elC] + c.dungShare * soil;
+        v.WDung[elC] = (soil + c.dungShare * soil) * static_cast<Single>(kOrganicMatterCarbonShare) - pools -
+                       v.WLitter[elC];
         v.WDung[elN] = v.WDung[elC] / 20;
         nu.SetVars(v);
         if (!c.stops) {
@@ -290,14 +292,70 @@ TEST(SimDay, ADayStopsOnceALayerHoldsMoreCarbonThanItsSoil) {
         }
         try {
             Step(*sim, D(1971, 1, 1));
-            ADD_FAILURE() << "a layer of more carbon than soil went on";
+            ADD_FAILURE() << "a layer of more organic matter than soil went on";
         } catch (const rtl::EModelError& error) {
             const std::string text = error.what();
             EXPECT_EQ(text.rfind("The organic carbon of soil layer 1 of paddock 1, ", 0), 0u) << text;
-            EXPECT_NE(text.find(" kg/m² in its pools and in the litter and dung that decay into it, is more "
-                                "than the 69 kg/m² of soil the layer holds (0.05 m of 1380 kg/m³)"),
+            EXPECT_NE(text.find(" kg/m² in its pools and in the litter and dung that decay into it, is "),
                       std::string::npos)
                 << text;
+            EXPECT_NE(
+                text.find(" kg/m² of organic matter at 0.45 of its dry matter, more than the 69 kg/m² of "
+                          "soil the layer holds (0.05 m of 1380 kg/m³)"),
+                std::string::npos)
+                << text;
+        }
+    }
+}
+
+// The stop's bound, checked on the state itself: organic matter outweighs the soil when its carbon
+// passes 0.45 of the soil's mass (where organic matter at 0.45 carbon weighs more than the soil, a
+// layer of 60 % carbon went on while it was read against the soil's mass in carbon), with an
+// allowance for the rounding of Singles of 2^-20 of the soil's mass: a layer 2^-21 past goes on,
+// 2^-19 past stops, in the top layer (whose litter and dung count) and below it.
+TEST(SimDay, TheLayerStopHoldsOrganicMatterToTheSoilsMassWithinRounding) {
+    struct Case {
+        const char* what;
+        int layer;
+        long double past;  // the organic matter's share above the soil's mass
+        bool stops;
+    } cases[] = {
+        {"top layer's dung 2^-21 past", 1, 0x1p-21L, false},
+        {"top layer's dung 2^-19 past", 1, 0x1p-19L, true},
+        {"third layer's inert pool 2^-21 past", 3, 0x1p-21L, false},
+        {"third layer's inert pool 2^-19 past", 3, 0x1p-19L, true},
+        {"third layer's inert pool at 0.45 below", 3, -0.01L, false},
+        {"third layer of 60 % carbon", 3, 0.6L / 0.45L - 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto sim = OnePaddockFarm(true);
+        sim->Init();
+        TQXnutrient& nu = sim->Paddocks[1]->Nutrient();
+        const TSoilParams& s = nu.SoilParams();
+        TNuVars v = nu.Vars();
+        for (int L = 1; L <= kMaxLayers; ++L)
+            for (TOMPool pool : {Fast, Slow, Inert}) v.WOrg[pool][elC][L] = 0;
+        v.WLitter[elC] = v.WDung[elC] = 0;
+        const Extended soil = static_cast<Extended>(s.dz[c.layer]) * s.BD[c.layer];
+        const Single carbon =
+            static_cast<Single>(soil * static_cast<Extended>(kOrganicMatterCarbonShare) * (1 + c.past));
+        (c.layer == 1 ? v.WDung[elC] : v.WOrg[Inert][elC][c.layer]) = carbon;
+        nu.SetVars(v);
+        if (c.stops) {
+            try {
+                nu.CheckCarbonFitsSoil(1);
+                ADD_FAILURE() << "went on";
+            } catch (const rtl::EModelError& error) {
+                EXPECT_EQ(std::string(error.what())
+                              .rfind("The organic carbon of soil layer " + std::to_string(c.layer) +
+                                         " of paddock 1, ",
+                                     0),
+                          0u)
+                    << error.what();
+            }
+        } else {
+            EXPECT_NO_THROW(nu.CheckCarbonFitsSoil(1));
         }
     }
 }
