@@ -208,6 +208,9 @@ public:
     }
     // Rows first .. first + size - 1 reordered: row first + k takes the row at first + from[k].
     virtual void UndoReorderRows(int first, const std::vector<int>& from);
+    // Real column `from` moved to `to`, the columns between shifting by one: a column move the
+    // undo store undoes or redoes.
+    virtual void UndoMoveColumn(int from, int to) { MoveColumn(from, to); }
     // How many hidden rows lie between shown row `row` and the shown row before it.
     virtual int HiddenRowsAbove(int /*row*/) const { return 0; }
     // Rows (real indexes) hidden again, each at its level, or shown again: a hide or a show the

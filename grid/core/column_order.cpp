@@ -113,11 +113,44 @@ bool KeepsColumns(const std::function<int(int)>& place, int col, bool base, int 
 }
 }  // namespace
 
+namespace {
+// Whether a stored step of the grid names a block (its spans before or after) whose columns the
+// change would no longer keep side by side.
+bool NamesTornBlock(const TZvGridUndoRedo& store, const std::function<int(int)>& place) {
+    for (const TUndoRedoItem& item : store.Items()) {
+        if (item.Store != &store) continue;
+        for (const TSpanChange& s : item.Spans)
+            for (const TCellSpan& state : {s.Before, s.After})
+                if (state.X != -1 && state.Y != -1 && !KeepsColumns(place, s.Col, state.Base, state.X)) return true;
+    }
+    return false;
+}
+
+// Where real column c stands once real column rf moved to rt.
+std::function<int(int)> MovePlace(int rf, int rt) {
+    return [rf, rt](int c) {
+        if (c == rf) return rt;
+        if (rf < rt && c > rf && c <= rt) return c - 1;
+        if (rt < rf && c >= rt && c < rf) return c + 1;
+        return c;
+    };
+}
+}  // namespace
+
+TOpenStep ZOzeVuzuroVize::BeginColumnStep(const std::function<int(int)>& place) {
+    TZvGridUndoRedo* store = UndoRedo();
+    if (!store || store->Grid() != this || store->Applying() || store->RecordsRows()) return {};
+    if (!store->HoldsColumnMove() && !NamesTornBlock(*store, place)) return {};
+    store->BeginStep();
+    return TOpenStep(store);
+}
+
 void ZOzeVuzuroVize::SplitBlocksTornBy(const std::function<int(int)>& place) {
     const int cols = AllColCount();
     // Each block torn, by its base column and the real row it begins at: the shown rows of a block
     // under a hidden base know it by their stand-in base's HiddenAbove, a hidden row's covered cell
-    // by its real offsets from the block's base.
+    // by its real offsets from the block's base. A split in the shown rows is part of the step
+    // being recorded (SplitCells tells the store).
     std::vector<std::pair<int, int>> torn;
     if (StoreObjectCount() > 0)
         for (int r = 0; r < RowCount(); ++r)
@@ -131,11 +164,14 @@ void ZOzeVuzuroVize::SplitBlocksTornBy(const std::function<int(int)>& place) {
         return p->IsBaseCell() ? std::pair{c, item.Idx}
                                : std::pair{c - p->CellSpanX(), item.Idx - p->CellSpanY()};
     };
+    bool hiddenTorn = false;
     for (const auto& item : FGridItems)
         for (std::size_t c = 0; c < item->Objects.size(); ++c) {
             const TCellProperties* p = item->Objects[c];
-            if (InBlock(p) && !KeepsColumns(place, static_cast<int>(c), p->IsBaseCell(), p->CellSpanX()))
+            if (InBlock(p) && !KeepsColumns(place, static_cast<int>(c), p->IsBaseCell(), p->CellSpanX())) {
                 torn.push_back(blockOf(*item, static_cast<int>(c), p));
+                hiddenTorn = true;
+            }
         }
     if (!torn.empty()) {
         std::sort(torn.begin(), torn.end());
@@ -151,18 +187,11 @@ void ZOzeVuzuroVize::SplitBlocksTornBy(const std::function<int(int)>& place) {
                 p->SetHiddenAbove(0);
             }
     }
-    // A stored step that names a block the move tears would, undone or redone at the columns the
-    // history follows, put the torn block back.
+    // The cells of hidden rows are no part of a step: undone, the step would merge the shown rows
+    // of the block again and leave its hidden ones out of it.
     TZvGridUndoRedo* store = UndoRedo();
-    if (!store || store->Grid() != this) return;
-    for (const TUndoRedoItem& item : store->Items()) {
-        if (item.Store != store) continue;
-        for (const TSpanChange& s : item.Spans)
-            for (const TCellSpan& state : {s.Before, s.After})
-                if (state.X != -1 && state.Y != -1 && !KeepsColumns(place, s.Col, state.Base, state.X)) {
-                    const TUndoHistoryEnd end(*this);
-                    return;
-                }
+    if (hiddenTorn && store && store->Grid() == this && store->RecordsRows()) {
+        const TUndoHistoryEnd end(*this);
     }
 }
 
@@ -171,12 +200,14 @@ void ZOzeVuzuroVize::SplitBlocksTornBy(const std::function<int(int)>& place) {
 // beside their neighbours and the hidden rows' cells move with it.
 void ZOzeVuzuroVize::ColumnMoved(int fromIndex, int toIndex) {
     const int rf = DisplToRealCol(fromIndex), rt = DisplToRealCol(toIndex);
-    SplitBlocksTornBy([rf, rt](int c) {
-        if (c == rf) return rt;
-        if (rf < rt && c > rf && c <= rt) return c - 1;
-        if (rt < rf && c >= rt && c < rf) return c + 1;
-        return c;
-    });
+    MoveRealColumn(rf, rt);
+    ColumnMovedFollowers(fromIndex, toIndex, rf, rt);
+}
+
+void ZOzeVuzuroVize::MoveRealColumn(int rf, int rt) {
+    // The move and the blocks it splits are one step where the history records the move.
+    const TOpenStep step = BeginColumnStep(MovePlace(rf, rt));
+    SplitBlocksTornBy(MovePlace(rf, rt));
     if (rf < FColumnOrder->Count() && rt < FColumnOrder->Count()) {
         const int entry = FColumnOrder->Items(rf);
         FColumnOrder->Delete(rf);
@@ -203,7 +234,26 @@ void ZOzeVuzuroVize::ColumnMoved(int fromIndex, int toIndex) {
     }
     // The stored history names cells by real column: it follows the texts to their new places.
     if (TZvGridUndoRedo* store = UndoRedo(); store && store->Grid() == this) store->ColumnMoved(rf, rt);
-    ColumnMovedFollowers(fromIndex, toIndex, rf, rt);
+}
+
+void ZOzeVuzuroVize::UndoMoveColumn(int from, int to) {
+    const int last = AllColCount() - 1;
+    if (from == to || from < 0 || to < 0 || from > last || to > last) return;
+    // Both shown: the framework's move, which takes the shown widths along and reaches ColumnMoved.
+    if (ColumnVisible(from) && ColumnVisible(to)) return MoveColumn(RealToDisplCol(from), RealToDisplCol(to));
+    // A column hidden since the move: the move at real indexes, the shown widths following the
+    // shown column that changes place among them.
+    const bool shown = ColumnVisible(from);
+    const int before = RealToDisplCol(from);
+    const int width = shown ? ColWidths(before) : 0;
+    MoveRealColumn(from, to);
+    const int after = RealToDisplCol(to);
+    if (shown && after != before) {
+        for (int d = before; d != after; d += after > before ? 1 : -1)
+            SetColWidths(d, ColWidths(d + (after > before ? 1 : -1)));
+        SetColWidths(after, width);
+    }
+    ColumnMovedFollowers(shown ? before : after, after, from, to);
 }
 
 namespace {

@@ -22,8 +22,9 @@ class TZvGridUndoRedo;
 
 // What a stored item did: a cell's text changed, or the grid's rows or merged blocks changed
 // inside a step, or a cell's properties were freed inside a step (Props); or rows were hidden or
-// shown again where the history could not follow them (View).
-enum class TUndoKind { Change, RowsInserted, RowsRemoved, RowMoved, Spans, View, Props };
+// shown again where the history could not follow them (View); or a column moved inside a step
+// (ColMoved).
+enum class TUndoKind { Change, RowsInserted, RowsRemoved, RowMoved, Spans, View, Props, ColMoved };
 
 // The properties a cell gave up (its format, its graphic with a check box's state), held while
 // they are out of the grid and freed with the last item that holds them, as the grid frees them.
@@ -114,6 +115,9 @@ struct TUndoRedoItem {
     // after it.
     std::vector<int> ViewRows, ViewLevels;
     bool Hides = false;
+    // ColMoved: the real column FromCol moved to ToCol, the columns between shifting by one, in
+    // the numbering of the grid just before the move (undo moves it back from ToCol to FromCol).
+    int FromCol = -1, ToCol = -1;
     // The store whose grid the item changed; a mark's is the store that recorded it.
     TZvGridUndoRedo* Store = nullptr;
     // When the item was recorded, and on a step's first item when the step was last undone or
@@ -186,9 +190,14 @@ public:
     // row `first` + `from`[k]: recorded as one row move inside the step being recorded (undo puts
     // every row back), followed as rows moved over otherwise.
     void RowsReordered(int first, std::vector<int> from);
-    // Real column `from` moved to `to`, the columns between shifting by one: a change of layout,
-    // never recorded; every stored item of this grid names its cells by the columns' new places.
+    // Real column `from` moved to `to`, the columns between shifting by one. Every stored item of
+    // this grid names its cells by the columns' new places. Inside a step being recorded the move
+    // is also an item of the step (undo moves the column back, and the items back with it);
+    // outside one it is a change of layout, never recorded.
     void ColumnMoved(int from, int to);
+    // Whether the history holds a column move of this grid: the columns' places it names are those
+    // of its time, so every column move after it must be recorded too.
+    bool HoldsColumnMove() const;
     // Cells joined into or taken out of merged blocks: part of the step being recorded (texts
     // written under a block land on its base cell, so undo must take the block away first and
     // redo put it back after them); outside a step they are not undone.
