@@ -121,7 +121,8 @@ bool NamesTornBlock(const TZvGridUndoRedo& store, const std::function<int(int)>&
         if (item.Store != &store) continue;
         for (const TSpanChange& s : item.Spans)
             for (const TCellSpan& state : {s.Before, s.After})
-                if (state.X != -1 && state.Y != -1 && !KeepsColumns(place, s.Col, state.Base, state.X)) return true;
+                if (state.X != -1 && state.Y != -1 && !KeepsColumns(place, s.Col, state.Base, state.X))
+                    return true;
     }
     return false;
 }
