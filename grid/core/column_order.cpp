@@ -141,9 +141,26 @@ std::function<int(int)> MovePlace(int rf, int rt) {
 TOpenStep ZOzeVuzuroVize::BeginColumnStep(const std::function<int(int)>& place) {
     TZvGridUndoRedo* store = UndoRedo();
     if (!store || store->Grid() != this || store->Applying() || store->RecordsRows()) return {};
-    if (!store->HoldsColumnMove() && !NamesTornBlock(*store, place)) return {};
+    if (!store->HoldsColumnMove() && !TearsBlock(place) && !NamesTornBlock(*store, place)) return {};
     store->BeginStep();
     return TOpenStep(store);
+}
+
+bool ZOzeVuzuroVize::TearsBlock(const std::function<int(int)>& place) const {
+    if (StoreObjectCount() > 0)
+        for (int r = 0; r < RowCount(); ++r)
+            for (int c = 0; c < AllColCount(); ++c) {
+                const TCellProperties* p = HasCellProperties(c, r) ? GetGridObject(c, r) : nullptr;
+                if (InBlock(p) && p->IsBaseCell() && !KeepsColumns(place, c, true, p->CellSpanX()))
+                    return true;
+            }
+    for (const auto& item : FGridItems)
+        for (std::size_t c = 0; c < item->Objects.size(); ++c) {
+            const TCellProperties* p = item->Objects[c];
+            if (InBlock(p) && !KeepsColumns(place, static_cast<int>(c), p->IsBaseCell(), p->CellSpanX()))
+                return true;
+        }
+    return false;
 }
 
 void ZOzeVuzuroVize::SplitBlocksTornBy(const std::function<int(int)>& place) {
@@ -165,34 +182,44 @@ void ZOzeVuzuroVize::SplitBlocksTornBy(const std::function<int(int)>& place) {
         return p->IsBaseCell() ? std::pair{c, item.Idx}
                                : std::pair{c - p->CellSpanX(), item.Idx - p->CellSpanY()};
     };
-    bool hiddenTorn = false;
     for (const auto& item : FGridItems)
         for (std::size_t c = 0; c < item->Objects.size(); ++c) {
             const TCellProperties* p = item->Objects[c];
-            if (InBlock(p) && !KeepsColumns(place, static_cast<int>(c), p->IsBaseCell(), p->CellSpanX())) {
+            if (InBlock(p) && !KeepsColumns(place, static_cast<int>(c), p->IsBaseCell(), p->CellSpanX()))
                 torn.push_back(blockOf(*item, static_cast<int>(c), p));
-                hiddenTorn = true;
-            }
         }
     if (!torn.empty()) {
         std::sort(torn.begin(), torn.end());
+        // Inside a step being recorded, the hidden rows' part of each block is part of it too:
+        // undo gives it back once the column is back, with the shown part.
+        TZvGridUndoRedo* store = UndoRedo();
+        const bool record = store && store->Grid() == this && store->RecordsRows();
+        std::vector<TSpanChange> hiddenSpans;
         for (const auto& item : FGridItems)
             for (std::size_t c = 0; c < item->Objects.size(); ++c) {
                 TCellProperties* p = item->Objects[c];
                 if (!InBlock(p) ||
                     !std::binary_search(torn.begin(), torn.end(), blockOf(*item, static_cast<int>(c), p)))
                     continue;
+                const TCellSpan before{p->IsBaseCell(), p->CellSpanX(), p->CellSpanY(), p->HiddenAbove()};
                 p->SetIsBaseCell(true);
                 p->SetCellSpanX(-1);
                 p->SetCellSpanY(-1);
                 p->SetHiddenAbove(0);
+                if (record) hiddenSpans.push_back({static_cast<int>(c), item->Idx, before, TCellSpan{}});
             }
+        if (record) store->HiddenSpansChanged(std::move(hiddenSpans));
     }
-    // The cells of hidden rows are no part of a step: undone, the step would merge the shown rows
-    // of the block again and leave its hidden ones out of it.
-    TZvGridUndoRedo* store = UndoRedo();
-    if (hiddenTorn && store && store->Grid() == this && store->RecordsRows()) {
-        const TUndoHistoryEnd end(*this);
+}
+
+void ZOzeVuzuroVize::SetHiddenCellSpan(int col, int realRow, const TCellSpan& span) {
+    TGridItem* item = GetHiddenRowStrings(realRow);
+    if (!item || col < 0 || col >= static_cast<int>(item->Objects.size())) return;
+    if (TCellProperties* p = item->Objects[static_cast<std::size_t>(col)]) {
+        p->SetIsBaseCell(span.Base);
+        p->SetCellSpanX(span.X);
+        p->SetCellSpanY(span.Y);
+        p->SetHiddenAbove(span.HiddenAbove);
     }
 }
 

@@ -1244,14 +1244,17 @@ protected:
     // Before real columns change places (real column c going to place(c)): every merged block whose
     // columns would no longer stand side by side in their order is split, in the shown rows and the
     // hidden ones, so no cell is left naming a base that is not beside it and no block comes to lie
-    // over a column it did not hold. Inside a step being recorded the split is part of it, which
-    // undo merges again; a block with cells in hidden rows, which the step cannot give back,
-    // ends the history.
+    // over a column it did not hold. Inside a step being recorded the split (hidden rows' cells
+    // too) is part of it, which undo merges again.
     void SplitBlocksTornBy(const std::function<int(int)>& place);
+    // Whether real columns changing places (c going to place(c)) would tear a merged block.
+    bool TearsBlock(const std::function<int(int)>& place) const;
+    void SetHiddenCellSpan(int col, int realRow, const TCellSpan& span) override;
     // Opens a step of the grid's store around real columns changing places (c going to place(c))
-    // when the history must record it: a block a stored step names would be torn, which the
-    // history could not give back whole at the columns it follows, or the history holds a column
-    // move already, whose numbering is that of its time. Null when the move is followed as a
+    // when the history must record it: a block would be torn (split for good otherwise), a block
+    // a stored step names would be torn, which the history could not give back whole at the
+    // columns it follows, or the history holds a column move already, whose numbering is that of
+    // its time. Null when the move is followed as a
     // change of layout (or a step is open already, which records it).
     TOpenStep BeginColumnStep(const std::function<int(int)>& place);
     // The body of a column move at real indexes (cells, hidden rows, order, hidden columns and

@@ -500,7 +500,11 @@ void TZvGridUndoRedo::THistory::UndoItem(const TUndoRedoItem& item) {
     }
     if (item.Kind == TUndoKind::Spans) {
         TFlagScope applying(Applying);
-        for (auto it = item.Spans.rbegin(); it != item.Spans.rend(); ++it) SetSpan(grid, *it, it->Before);
+        for (auto it = item.Spans.rbegin(); it != item.Spans.rend(); ++it)
+            if (item.HiddenRows)
+                grid.SetHiddenCellSpan(it->Col, it->Row, it->Before);
+            else
+                SetSpan(grid, *it, it->Before);
         return;
     }
     if (item.Kind == TUndoKind::Props) return SwapProps(grid, item);
@@ -536,7 +540,11 @@ void TZvGridUndoRedo::THistory::RedoItem(const TUndoRedoItem& item) {
     }
     if (item.Kind == TUndoKind::Spans) {
         TFlagScope applying(Applying);
-        for (const TSpanChange& c : item.Spans) SetSpan(grid, c, c.After);
+        for (const TSpanChange& c : item.Spans)
+            if (item.HiddenRows)
+                grid.SetHiddenCellSpan(c.Col, c.Row, c.After);
+            else
+                SetSpan(grid, c, c.After);
         return;
     }
     if (item.Kind == TUndoKind::Props) return SwapProps(grid, item);
@@ -684,6 +692,11 @@ void TZvGridUndoRedo::THistory::Carry(const TZvGridUndoRedo* by, TRowShift s, in
             if (item.Kind == TUndoKind::ColMoved) continue;
             // Rows hidden or shown again by real index: a change of the numbering cannot pass.
             if (item.Kind == TUndoKind::View) {
+                fits = false;
+                continue;
+            }
+            if (item.Kind == TUndoKind::Spans && item.HiddenRows) {
+                // Hidden rows by real index: a change of the numbering cannot pass.
                 fits = false;
                 continue;
             }
@@ -1112,6 +1125,17 @@ void TZvGridUndoRedo::SpansChanged(std::vector<TSpanChange> changes) {
     if (changes.empty() || !RecordsRows()) return;
     TUndoRedoItem item;
     item.Kind = TUndoKind::Spans;
+    item.Row = changes.front().Row;
+    item.Col = changes.front().Col;
+    item.Spans = std::move(changes);
+    FHistory->Append(this, std::move(item));
+}
+
+void TZvGridUndoRedo::HiddenSpansChanged(std::vector<TSpanChange> changes) {
+    if (changes.empty() || !RecordsRows()) return;
+    TUndoRedoItem item;
+    item.Kind = TUndoKind::Spans;
+    item.HiddenRows = true;
     item.Row = changes.front().Row;
     item.Col = changes.front().Col;
     item.Spans = std::move(changes);

@@ -100,6 +100,9 @@ struct TUndoRedoItem {
     // before, redo as it was after. A show (View): the cells of the blocks it cut, which undo puts
     // back as they were once the rows hide again.
     std::vector<TSpanChange> Spans;
+    // Spans of cells of hidden rows (a column move split their block there): each Row is the real
+    // index of its hidden row, which no row change can be followed past.
+    bool HiddenRows = false;
     // Props: the cell's properties while the step is done (undo puts them back into the cell, redo
     // takes them out again); shared by the item's copies, of which one is the history's.
     std::shared_ptr<TKeptProps> Props;
@@ -202,6 +205,9 @@ public:
     // written under a block land on its base cell, so undo must take the block away first and
     // redo put it back after them); outside a step they are not undone.
     void SpansChanged(std::vector<TSpanChange> changes);
+    // The same for cells of hidden rows, by real row: the part of a block a column move splits
+    // there, given back by undo once the column is back.
+    void HiddenSpansChanged(std::vector<TSpanChange> changes);
     // Frees the properties of the grid's cell (a real column) as the grid frees them; inside a step
     // being recorded, the step keeps them instead, so that its undo gives the cell its format and
     // graphic back (a check box's state is data) and its redo frees them again.
