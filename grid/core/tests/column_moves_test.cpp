@@ -208,6 +208,41 @@ TEST(ColumnMoves, UndoAfterAMoveThroughAStoredBlockMakesNoTornBlock) {
     g.SetUndoRedo(nullptr);
 }
 
+// A block of three rows whose middle row is hidden, torn by a column move after an edit: the move
+// is a step, and its undo gives the block back whole, the hidden row's cells too, as the row shows
+// again; its redo splits the block again, the hidden row's cells with it.
+TEST(ColumnMoves, UndoOfAMoveThatTearsABlockAcrossAHiddenRowMergesItWhole) {
+    for (const bool redo : {false, true}) {
+        SCOPED_TRACE(redo ? "undone and redone" : "undone");
+        ZOzeVuzuroVize g(nullptr);
+        Fill(g);
+        auto* store = new TZvGridUndoRedo(&g);
+        g.SetUndoRedo(store);
+        g.MergeCells(2, 2, 2, 3);
+        g.HideRow(3);
+        store->RegisterChange(6, 1, g.Cells(6, 1), "e");
+        g.SetCells(6, 1, "e");
+        g.MoveColumn(3, 6);
+        ASSERT_FALSE(g.IsMergedCell(2, 2));
+        store->Undo();
+        if (redo) store->Redo();
+        g.UnHideRowsAll();
+        EXPECT_EQ(gridcheck::BrokenBlock(g).toStdString(), "");
+        EXPECT_EQ(g.MergeCount(), gridcheck::BlockCount(g));
+        if (redo) {
+            EXPECT_EQ(g.Cells(6, 3), "3:3");
+            for (int r = 2; r <= 4; ++r) EXPECT_FALSE(g.IsMergedCell(2, r)) << r;
+        } else {
+            EXPECT_EQ(g.Cells(3, 3), "3:3");
+            EXPECT_EQ(g.CellSpan(2, 2), (ui::TPoint{1, 2}));
+            for (int r = 2; r <= 4; ++r)
+                for (int c = 2; c <= 3; ++c) EXPECT_EQ(g.BaseCell(c, r), (ui::TPoint{2, 2})) << c << "," << r;
+            EXPECT_EQ(g.Cells(6, 1), "e");
+        }
+        g.SetUndoRedo(nullptr);
+    }
+}
+
 // An exchange of columns after edits: the stored edits follow their texts, so undo writes each
 // old text back into the column that now holds the cell, and redo the new one.
 TEST(ColumnMoves, UndoAfterAnExchangeWritesIntoTheColumnsTheTextsWentTo) {
