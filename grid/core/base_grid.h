@@ -17,6 +17,7 @@
 namespace grid {
 
 class TZvGridUndoRedo;
+struct TCellSpan;
 
 // The library's own ancestor name for the framework's string grid.
 class TObjStringGrid : public ui::TStringGrid {
@@ -208,6 +209,12 @@ public:
     }
     // Rows first .. first + size - 1 reordered: row first + k takes the row at first + from[k].
     virtual void UndoReorderRows(int first, const std::vector<int>& from);
+    // Real column `from` moved to `to`, the columns between shifting by one: a column move the
+    // undo store undoes or redoes.
+    virtual void UndoMoveColumn(int from, int to) { MoveColumn(from, to); }
+    // The place in merged blocks of the cell (real column) of the hidden row whose real index is
+    // `realRow`: a block that a column move split in hidden rows, given back or split again.
+    virtual void SetHiddenCellSpan(int /*col*/, int /*realRow*/, const TCellSpan& /*span*/) {}
     // How many hidden rows lie between shown row `row` and the shown row before it.
     virtual int HiddenRowsAbove(int /*row*/) const { return 0; }
     // Rows (real indexes) hidden again, each at its level, or shown again: a hide or a show the

@@ -113,11 +113,62 @@ bool KeepsColumns(const std::function<int(int)>& place, int col, bool base, int 
 }
 }  // namespace
 
+namespace {
+// Whether a stored step of the grid names a block (its spans before or after) whose columns the
+// change would no longer keep side by side.
+bool NamesTornBlock(const TZvGridUndoRedo& store, const std::function<int(int)>& place) {
+    for (const TUndoRedoItem& item : store.Items()) {
+        if (item.Store != &store) continue;
+        for (const TSpanChange& s : item.Spans)
+            for (const TCellSpan& state : {s.Before, s.After})
+                if (state.X != -1 && state.Y != -1 && !KeepsColumns(place, s.Col, state.Base, state.X))
+                    return true;
+    }
+    return false;
+}
+
+// Where real column c stands once real column rf moved to rt.
+std::function<int(int)> MovePlace(int rf, int rt) {
+    return [rf, rt](int c) {
+        if (c == rf) return rt;
+        if (rf < rt && c > rf && c <= rt) return c - 1;
+        if (rt < rf && c >= rt && c < rf) return c + 1;
+        return c;
+    };
+}
+}  // namespace
+
+TOpenStep ZOzeVuzuroVize::BeginColumnStep(const std::function<int(int)>& place) {
+    TZvGridUndoRedo* store = UndoRedo();
+    if (!store || store->Grid() != this || store->Applying() || store->RecordsRows()) return {};
+    if (!store->HoldsColumnMove() && !TearsBlock(place) && !NamesTornBlock(*store, place)) return {};
+    store->BeginStep();
+    return TOpenStep(store);
+}
+
+bool ZOzeVuzuroVize::TearsBlock(const std::function<int(int)>& place) const {
+    if (StoreObjectCount() > 0)
+        for (int r = 0; r < RowCount(); ++r)
+            for (int c = 0; c < AllColCount(); ++c) {
+                const TCellProperties* p = HasCellProperties(c, r) ? GetGridObject(c, r) : nullptr;
+                if (InBlock(p) && p->IsBaseCell() && !KeepsColumns(place, c, true, p->CellSpanX()))
+                    return true;
+            }
+    for (const auto& item : FGridItems)
+        for (std::size_t c = 0; c < item->Objects.size(); ++c) {
+            const TCellProperties* p = item->Objects[c];
+            if (InBlock(p) && !KeepsColumns(place, static_cast<int>(c), p->IsBaseCell(), p->CellSpanX()))
+                return true;
+        }
+    return false;
+}
+
 void ZOzeVuzuroVize::SplitBlocksTornBy(const std::function<int(int)>& place) {
     const int cols = AllColCount();
     // Each block torn, by its base column and the real row it begins at: the shown rows of a block
     // under a hidden base know it by their stand-in base's HiddenAbove, a hidden row's covered cell
-    // by its real offsets from the block's base.
+    // by its real offsets from the block's base. A split in the shown rows is part of the step
+    // being recorded (SplitCells tells the store).
     std::vector<std::pair<int, int>> torn;
     if (StoreObjectCount() > 0)
         for (int r = 0; r < RowCount(); ++r)
@@ -139,30 +190,36 @@ void ZOzeVuzuroVize::SplitBlocksTornBy(const std::function<int(int)>& place) {
         }
     if (!torn.empty()) {
         std::sort(torn.begin(), torn.end());
+        // Inside a step being recorded, the hidden rows' part of each block is part of it too:
+        // undo gives it back once the column is back, with the shown part.
+        TZvGridUndoRedo* store = UndoRedo();
+        const bool record = store && store->Grid() == this && store->RecordsRows();
+        std::vector<TSpanChange> hiddenSpans;
         for (const auto& item : FGridItems)
             for (std::size_t c = 0; c < item->Objects.size(); ++c) {
                 TCellProperties* p = item->Objects[c];
                 if (!InBlock(p) ||
                     !std::binary_search(torn.begin(), torn.end(), blockOf(*item, static_cast<int>(c), p)))
                     continue;
+                const TCellSpan before{p->IsBaseCell(), p->CellSpanX(), p->CellSpanY(), p->HiddenAbove()};
                 p->SetIsBaseCell(true);
                 p->SetCellSpanX(-1);
                 p->SetCellSpanY(-1);
                 p->SetHiddenAbove(0);
+                if (record) hiddenSpans.push_back({static_cast<int>(c), item->Idx, before, TCellSpan{}});
             }
+        if (record) store->HiddenSpansChanged(std::move(hiddenSpans));
     }
-    // A stored step that names a block the move tears would, undone or redone at the columns the
-    // history follows, put the torn block back.
-    TZvGridUndoRedo* store = UndoRedo();
-    if (!store || store->Grid() != this) return;
-    for (const TUndoRedoItem& item : store->Items()) {
-        if (item.Store != store) continue;
-        for (const TSpanChange& s : item.Spans)
-            for (const TCellSpan& state : {s.Before, s.After})
-                if (state.X != -1 && state.Y != -1 && !KeepsColumns(place, s.Col, state.Base, state.X)) {
-                    const TUndoHistoryEnd end(*this);
-                    return;
-                }
+}
+
+void ZOzeVuzuroVize::SetHiddenCellSpan(int col, int realRow, const TCellSpan& span) {
+    TGridItem* item = GetHiddenRowStrings(realRow);
+    if (!item || col < 0 || col >= static_cast<int>(item->Objects.size())) return;
+    if (TCellProperties* p = item->Objects[static_cast<std::size_t>(col)]) {
+        p->SetIsBaseCell(span.Base);
+        p->SetCellSpanX(span.X);
+        p->SetCellSpanY(span.Y);
+        p->SetHiddenAbove(span.HiddenAbove);
     }
 }
 
@@ -171,12 +228,14 @@ void ZOzeVuzuroVize::SplitBlocksTornBy(const std::function<int(int)>& place) {
 // beside their neighbours and the hidden rows' cells move with it.
 void ZOzeVuzuroVize::ColumnMoved(int fromIndex, int toIndex) {
     const int rf = DisplToRealCol(fromIndex), rt = DisplToRealCol(toIndex);
-    SplitBlocksTornBy([rf, rt](int c) {
-        if (c == rf) return rt;
-        if (rf < rt && c > rf && c <= rt) return c - 1;
-        if (rt < rf && c >= rt && c < rf) return c + 1;
-        return c;
-    });
+    MoveRealColumn(rf, rt);
+    ColumnMovedFollowers(fromIndex, toIndex, rf, rt);
+}
+
+void ZOzeVuzuroVize::MoveRealColumn(int rf, int rt) {
+    // The move and the blocks it splits are one step where the history records the move.
+    const TOpenStep step = BeginColumnStep(MovePlace(rf, rt));
+    SplitBlocksTornBy(MovePlace(rf, rt));
     if (rf < FColumnOrder->Count() && rt < FColumnOrder->Count()) {
         const int entry = FColumnOrder->Items(rf);
         FColumnOrder->Delete(rf);
@@ -203,7 +262,26 @@ void ZOzeVuzuroVize::ColumnMoved(int fromIndex, int toIndex) {
     }
     // The stored history names cells by real column: it follows the texts to their new places.
     if (TZvGridUndoRedo* store = UndoRedo(); store && store->Grid() == this) store->ColumnMoved(rf, rt);
-    ColumnMovedFollowers(fromIndex, toIndex, rf, rt);
+}
+
+void ZOzeVuzuroVize::UndoMoveColumn(int from, int to) {
+    const int last = AllColCount() - 1;
+    if (from == to || from < 0 || to < 0 || from > last || to > last) return;
+    // Both shown: the framework's move, which takes the shown widths along and reaches ColumnMoved.
+    if (ColumnVisible(from) && ColumnVisible(to)) return MoveColumn(RealToDisplCol(from), RealToDisplCol(to));
+    // A column hidden since the move: the move at real indexes, the shown widths following the
+    // shown column that changes place among them.
+    const bool shown = ColumnVisible(from);
+    const int before = RealToDisplCol(from);
+    const int width = shown ? ColWidths(before) : 0;
+    MoveRealColumn(from, to);
+    const int after = RealToDisplCol(to);
+    if (shown && after != before) {
+        for (int d = before; d != after; d += after > before ? 1 : -1)
+            SetColWidths(d, ColWidths(d + (after > before ? 1 : -1)));
+        SetColWidths(after, width);
+    }
+    ColumnMovedFollowers(shown ? before : after, after, from, to);
 }
 
 namespace {

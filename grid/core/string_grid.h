@@ -1244,8 +1244,22 @@ protected:
     // Before real columns change places (real column c going to place(c)): every merged block whose
     // columns would no longer stand side by side in their order is split, in the shown rows and the
     // hidden ones, so no cell is left naming a base that is not beside it and no block comes to lie
-    // over a column it did not hold. A stored history that names such a block ends.
+    // over a column it did not hold. Inside a step being recorded the split (hidden rows' cells
+    // too) is part of it, which undo merges again.
     void SplitBlocksTornBy(const std::function<int(int)>& place);
+    // Whether real columns changing places (c going to place(c)) would tear a merged block.
+    bool TearsBlock(const std::function<int(int)>& place) const;
+    void SetHiddenCellSpan(int col, int realRow, const TCellSpan& span) override;
+    // Opens a step of the grid's store around real columns changing places (c going to place(c))
+    // when the history must record it: a block would be torn (split for good otherwise), a block
+    // a stored step names would be torn, which the history could not give back whole at the
+    // columns it follows, or the history holds a column move already, whose numbering is that of
+    // its time. Null when the move is followed as a
+    // change of layout (or a step is open already, which records it).
+    TOpenStep BeginColumnStep(const std::function<int(int)>& place);
+    // The body of a column move at real indexes (cells, hidden rows, order, hidden columns and
+    // their widths, the stored history), the shown widths and the current cell left to the caller.
+    void MoveRealColumn(int realFrom, int realTo);
     void CreateFixedCellEditors();
     bool FixedCellEditorShown() const;
     void SortOnHeaderClick(int col, int row, int x, int y, bool moveEnded);
@@ -2717,6 +2731,7 @@ public:
     void UndoInsertRows(int row, int count, int hiddenAbove) override;
     void UndoRemoveRows(int row, int count) override;
     void UndoReorderRows(int first, const std::vector<int>& from) override;
+    void UndoMoveColumn(int from, int to) override;
     void UndoMoveRows(int first, int to, int count) override {
         if (count == 1)
             MoveRow(first, to);

@@ -207,6 +207,10 @@ struct TZvGridUndoRedo::THistory {
     void InsertRowsBack(const TUndoRedoItem& item);
     void RemoveRowsAgain(const TUndoRedoItem& item);
     void Invalidate(int first, int last);
+    // Every item of `by`'s grid but its column moves takes the places of real column `from` moved
+    // to `to`; a column move keeps the numbering of its own time, which undo and redo give back
+    // before they reach it.
+    void RebaseColumns(const TZvGridUndoRedo* by, int from, int to);
     // An edit open in any grid of the history ends first: its text is a change of its own.
     void EndEdits();
 
@@ -496,7 +500,11 @@ void TZvGridUndoRedo::THistory::UndoItem(const TUndoRedoItem& item) {
     }
     if (item.Kind == TUndoKind::Spans) {
         TFlagScope applying(Applying);
-        for (auto it = item.Spans.rbegin(); it != item.Spans.rend(); ++it) SetSpan(grid, *it, it->Before);
+        for (auto it = item.Spans.rbegin(); it != item.Spans.rend(); ++it)
+            if (item.HiddenRows)
+                grid.SetHiddenCellSpan(it->Col, it->Row, it->Before);
+            else
+                SetSpan(grid, *it, it->Before);
         return;
     }
     if (item.Kind == TUndoKind::Props) return SwapProps(grid, item);
@@ -511,6 +519,11 @@ void TZvGridUndoRedo::THistory::UndoItem(const TUndoRedoItem& item) {
             return grid.UndoReorderRows(item.Row, back);
         }
         return grid.UndoMoveRows(item.ToRow, item.Row, item.Count);
+    }
+    if (item.Kind == TUndoKind::ColMoved) {
+        TFlagScope applying(Applying);
+        grid.UndoMoveColumn(item.ToCol, item.FromCol);
+        return RebaseColumns(store, item.ToCol, item.FromCol);
     }
     if (store->OnUndo) store->OnUndo(store, &grid, item.Col, item.Row, ValueOf(grid, item), item.OrigValue);
     WriteValue(grid, item, item.OrigValue);
@@ -527,7 +540,11 @@ void TZvGridUndoRedo::THistory::RedoItem(const TUndoRedoItem& item) {
     }
     if (item.Kind == TUndoKind::Spans) {
         TFlagScope applying(Applying);
-        for (const TSpanChange& c : item.Spans) SetSpan(grid, c, c.After);
+        for (const TSpanChange& c : item.Spans)
+            if (item.HiddenRows)
+                grid.SetHiddenCellSpan(c.Col, c.Row, c.After);
+            else
+                SetSpan(grid, c, c.After);
         return;
     }
     if (item.Kind == TUndoKind::Props) return SwapProps(grid, item);
@@ -537,6 +554,11 @@ void TZvGridUndoRedo::THistory::RedoItem(const TUndoRedoItem& item) {
         TFlagScope applying(Applying);
         if (!item.Order.empty()) return grid.UndoReorderRows(item.Row, item.Order);
         return grid.UndoMoveRows(item.Row, item.ToRow, item.Count);
+    }
+    if (item.Kind == TUndoKind::ColMoved) {
+        TFlagScope applying(Applying);
+        grid.UndoMoveColumn(item.FromCol, item.ToCol);
+        return RebaseColumns(store, item.FromCol, item.ToCol);
     }
     if (store->OnRedo) store->OnRedo(store, &grid, item.Col, item.Row, ValueOf(grid, item), item.Value);
     WriteValue(grid, item, item.Value);
@@ -666,8 +688,15 @@ void TZvGridUndoRedo::THistory::Carry(const TZvGridUndoRedo* by, TRowShift s, in
             TUndoRedoItem& item = At(k);
             // Another grid's items name that grid's rows.
             if (item.IsMark() || item.Store != by) continue;
+            // A column move names no row: a row change passes it unchanged.
+            if (item.Kind == TUndoKind::ColMoved) continue;
             // Rows hidden or shown again by real index: a change of the numbering cannot pass.
             if (item.Kind == TUndoKind::View) {
+                fits = false;
+                continue;
+            }
+            if (item.Kind == TUndoKind::Spans && item.HiddenRows) {
+                // Hidden rows by real index: a change of the numbering cannot pass.
                 fits = false;
                 continue;
             }
@@ -1052,16 +1081,15 @@ void TZvGridUndoRedo::RowsReordered(int first, std::vector<int> from) {
     }
 }
 
-void TZvGridUndoRedo::ColumnMoved(int from, int to) {
-    if (from == to || from < 0 || to < 0 || FHistory->Applying) return;
+void TZvGridUndoRedo::THistory::RebaseColumns(const TZvGridUndoRedo* by, int from, int to) {
     const auto place = [from, to](int c) {
         if (c == from) return to;
         if (from < to && c > from && c <= to) return c - 1;
         if (to < from && c >= to && c < from) return c + 1;
         return c;
     };
-    for (TUndoRedoItem& item : FHistory->Items) {
-        if (item.Store != this || item.IsMark()) continue;
+    for (TUndoRedoItem& item : Items) {
+        if (item.Store != by || item.IsMark() || item.Kind == TUndoKind::ColMoved) continue;
         if (item.Col >= 0) item.Col = place(item.Col);
         for (TSpanChange& c : item.Spans) c.Col = place(c.Col);
         if (item.RowProps)
@@ -1075,10 +1103,39 @@ void TZvGridUndoRedo::ColumnMoved(int from, int to) {
     }
 }
 
+void TZvGridUndoRedo::ColumnMoved(int from, int to) {
+    if (from == to || from < 0 || to < 0 || FHistory->Applying) return;
+    if (RecordsRows()) {
+        TUndoRedoItem item;
+        item.Kind = TUndoKind::ColMoved;
+        item.FromCol = from;
+        item.ToCol = to;
+        FHistory->Append(this, std::move(item));
+    }
+    FHistory->RebaseColumns(this, from, to);
+}
+
+bool TZvGridUndoRedo::HoldsColumnMove() const {
+    return std::any_of(Items().begin(), Items().end(), [this](const TUndoRedoItem& item) {
+        return item.Store == this && item.Kind == TUndoKind::ColMoved;
+    });
+}
+
 void TZvGridUndoRedo::SpansChanged(std::vector<TSpanChange> changes) {
     if (changes.empty() || !RecordsRows()) return;
     TUndoRedoItem item;
     item.Kind = TUndoKind::Spans;
+    item.Row = changes.front().Row;
+    item.Col = changes.front().Col;
+    item.Spans = std::move(changes);
+    FHistory->Append(this, std::move(item));
+}
+
+void TZvGridUndoRedo::HiddenSpansChanged(std::vector<TSpanChange> changes) {
+    if (changes.empty() || !RecordsRows()) return;
+    TUndoRedoItem item;
+    item.Kind = TUndoKind::Spans;
+    item.HiddenRows = true;
     item.Row = changes.front().Row;
     item.Col = changes.front().Col;
     item.Spans = std::move(changes);

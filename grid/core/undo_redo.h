@@ -22,8 +22,9 @@ class TZvGridUndoRedo;
 
 // What a stored item did: a cell's text changed, or the grid's rows or merged blocks changed
 // inside a step, or a cell's properties were freed inside a step (Props); or rows were hidden or
-// shown again where the history could not follow them (View).
-enum class TUndoKind { Change, RowsInserted, RowsRemoved, RowMoved, Spans, View, Props };
+// shown again where the history could not follow them (View); or a column moved inside a step
+// (ColMoved).
+enum class TUndoKind { Change, RowsInserted, RowsRemoved, RowMoved, Spans, View, Props, ColMoved };
 
 // The properties a cell gave up (its format, its graphic with a check box's state), held while
 // they are out of the grid and freed with the last item that holds them, as the grid frees them.
@@ -99,6 +100,9 @@ struct TUndoRedoItem {
     // before, redo as it was after. A show (View): the cells of the blocks it cut, which undo puts
     // back as they were once the rows hide again.
     std::vector<TSpanChange> Spans;
+    // Spans of cells of hidden rows (a column move split their block there): each Row is the real
+    // index of its hidden row, which no row change can be followed past.
+    bool HiddenRows = false;
     // Props: the cell's properties while the step is done (undo puts them back into the cell, redo
     // takes them out again); shared by the item's copies, of which one is the history's.
     std::shared_ptr<TKeptProps> Props;
@@ -114,6 +118,9 @@ struct TUndoRedoItem {
     // after it.
     std::vector<int> ViewRows, ViewLevels;
     bool Hides = false;
+    // ColMoved: the real column FromCol moved to ToCol, the columns between shifting by one, in
+    // the numbering of the grid just before the move (undo moves it back from ToCol to FromCol).
+    int FromCol = -1, ToCol = -1;
     // The store whose grid the item changed; a mark's is the store that recorded it.
     TZvGridUndoRedo* Store = nullptr;
     // When the item was recorded, and on a step's first item when the step was last undone or
@@ -186,13 +193,21 @@ public:
     // row `first` + `from`[k]: recorded as one row move inside the step being recorded (undo puts
     // every row back), followed as rows moved over otherwise.
     void RowsReordered(int first, std::vector<int> from);
-    // Real column `from` moved to `to`, the columns between shifting by one: a change of layout,
-    // never recorded; every stored item of this grid names its cells by the columns' new places.
+    // Real column `from` moved to `to`, the columns between shifting by one. Every stored item of
+    // this grid names its cells by the columns' new places. Inside a step being recorded the move
+    // is also an item of the step (undo moves the column back, and the items back with it);
+    // outside one it is a change of layout, never recorded.
     void ColumnMoved(int from, int to);
+    // Whether the history holds a column move of this grid: the columns' places it names are those
+    // of its time, so every column move after it must be recorded too.
+    bool HoldsColumnMove() const;
     // Cells joined into or taken out of merged blocks: part of the step being recorded (texts
     // written under a block land on its base cell, so undo must take the block away first and
     // redo put it back after them); outside a step they are not undone.
     void SpansChanged(std::vector<TSpanChange> changes);
+    // The same for cells of hidden rows, by real row: the part of a block a column move splits
+    // there, given back by undo once the column is back.
+    void HiddenSpansChanged(std::vector<TSpanChange> changes);
     // Frees the properties of the grid's cell (a real column) as the grid frees them; inside a step
     // being recorded, the step keeps them instead, so that its undo gives the cell its format and
     // graphic back (a check box's state is data) and its redo frees them again.

@@ -230,11 +230,15 @@ void ZOzeVuzuroVize::SwapColumns(int col1, int col2) {
     // An open edit names its cell by column: it ends into the cell it was opened on first, as it
     // does before a column move, rather than into whatever the exchange brings there.
     EndEditBeforeStructureChange();
-    SplitBlocksTornBy([col1, col2](int c) { return c == col1 ? col2 : c == col2 ? col1 : c; });
+    const auto place = [col1, col2](int c) { return c == col1 ? col2 : c == col2 ? col1 : c; };
+    // Recorded where the history must record it, as a column move is: the two moves below.
+    const TOpenStep step = BeginColumnStep(place);
+    SplitBlocksTornBy(place);
     for (int r = 0; r < RowCount(); ++r) ExchangeCells(col1, r, col2, r);
     // The stored steps name cells by real column: they follow the exchange as two moves (the left
     // column to the right one's place, then the right one, now beside it, to the left's), so an
-    // undo after it writes each text back into the column that now holds it.
+    // undo after it writes each text back into the column that now holds it; recorded, the two
+    // moves are the step's, which undo makes backwards.
     if (TZvGridUndoRedo* store = UndoRedo(); store && store->Grid() == this) {
         const int left = std::min(col1, col2), right = std::max(col1, col2);
         store->ColumnMoved(left, right);

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -206,6 +208,41 @@ TEST(ColumnMoves, UndoAfterAMoveThroughAStoredBlockMakesNoTornBlock) {
     g.SetUndoRedo(nullptr);
 }
 
+// A block of three rows whose middle row is hidden, torn by a column move after an edit: the move
+// is a step, and its undo gives the block back whole, the hidden row's cells too, as the row shows
+// again; its redo splits the block again, the hidden row's cells with it.
+TEST(ColumnMoves, UndoOfAMoveThatTearsABlockAcrossAHiddenRowMergesItWhole) {
+    for (const bool redo : {false, true}) {
+        SCOPED_TRACE(redo ? "undone and redone" : "undone");
+        ZOzeVuzuroVize g(nullptr);
+        Fill(g);
+        auto* store = new TZvGridUndoRedo(&g);
+        g.SetUndoRedo(store);
+        g.MergeCells(2, 2, 2, 3);
+        g.HideRow(3);
+        store->RegisterChange(6, 1, g.Cells(6, 1), "e");
+        g.SetCells(6, 1, "e");
+        g.MoveColumn(3, 6);
+        ASSERT_FALSE(g.IsMergedCell(2, 2));
+        store->Undo();
+        if (redo) store->Redo();
+        g.UnHideRowsAll();
+        EXPECT_EQ(gridcheck::BrokenBlock(g).toStdString(), "");
+        EXPECT_EQ(g.MergeCount(), gridcheck::BlockCount(g));
+        if (redo) {
+            EXPECT_EQ(g.Cells(6, 3), "3:3");
+            for (int r = 2; r <= 4; ++r) EXPECT_FALSE(g.IsMergedCell(2, r)) << r;
+        } else {
+            EXPECT_EQ(g.Cells(3, 3), "3:3");
+            EXPECT_EQ(g.CellSpan(2, 2), (ui::TPoint{1, 2}));
+            for (int r = 2; r <= 4; ++r)
+                for (int c = 2; c <= 3; ++c) EXPECT_EQ(g.BaseCell(c, r), (ui::TPoint{2, 2})) << c << "," << r;
+            EXPECT_EQ(g.Cells(6, 1), "e");
+        }
+        g.SetUndoRedo(nullptr);
+    }
+}
+
 // An exchange of columns after edits: the stored edits follow their texts, so undo writes each
 // old text back into the column that now holds the cell, and redo the new one.
 TEST(ColumnMoves, UndoAfterAnExchangeWritesIntoTheColumnsTheTextsWentTo) {
@@ -324,6 +361,178 @@ TEST(ColumnMoves, GeneratedMovesAmongBlocksKeepEveryBlockWhole) {
         for (std::size_t r = 0; r < rows.size(); ++r)
             EXPECT_EQ(std::set<QString>(rows[r].begin(), rows[r].end()), rowTexts[r]) << trace << "row " << r;
     }
+}
+
+// Every cell's own text and the block it lies in, whatever rows and columns are hidden: by the
+// column each real column stood in at the start and by real row; a block is named by its base.
+// Row 0 is a fixed row.
+QString EveryCell(ZOzeVuzuroVize& g) {
+    // By real column: the column it stood in at the start, which its header ("c:0", never edited,
+    // sorted or hidden) tells.
+    std::map<int, int> first;
+    for (int c = 0; c < g.AllColCount(); ++c) first[c] = g.Cells(c, 0).section(':', 0, 0).toInt();
+    const auto at = [&first](int c) { return first.count(c) ? first[c] : c; };
+    QStringList lines;
+    for (int r = 0; r < g.AllRowCount(); ++r) {
+        std::map<int, QString> row;  // by first column
+        if (const ZOzeVuzuroVize::TGridItem* hidden = g.GetHiddenRowStrings(r)) {
+            for (int c = 0; c < g.AllColCount(); ++c) {
+                QString cell = c < hidden->Texts.size() ? hidden->Texts[c] : QString();
+                const TCellProperties* p = c < static_cast<int>(hidden->Objects.size())
+                                               ? hidden->Objects[static_cast<std::size_t>(c)]
+                                               : nullptr;
+                if (p && p->InBlock()) {
+                    const int bc = p->IsBaseCell() ? c : c - p->CellSpanX();
+                    const int br = p->IsBaseCell() ? r : r - p->CellSpanY();
+                    cell += QStringLiteral(" in %1,%2").arg(at(bc)).arg(br);
+                }
+                row[at(c)] = cell;
+            }
+        } else {
+            const int shown = g.RealToDisplRow(r);
+            for (int c = 0; c < g.AllColCount(); ++c) {
+                QString cell = g.Cells(c, shown);
+                // A block narrowed by hidden rows to one shown cell is still a block there.
+                const TCellProperties* p =
+                    g.HasCellProperties(c, shown) ? g.GetGridObject(c, shown) : nullptr;
+                if (p && p->InBlock()) {
+                    const ui::TPoint base = p->IsBaseCell() ? ui::TPoint{c, shown} : g.BaseCell(c, shown);
+                    const int hiddenAbove = g.GetGridObject(base.X, base.Y)->HiddenAbove();
+                    cell += QStringLiteral(" in %1,%2")
+                                .arg(at(base.X))
+                                .arg(g.DisplToRealRow(base.Y) - hiddenAbove);
+                }
+                row[at(c)] = cell;
+            }
+        }
+        QStringList texts;
+        for (const auto& [c, text] : row) texts << text;
+        lines << texts.join('|');
+    }
+    return lines.join('\n');
+}
+
+// The done items of the history that are changes, not hides or shows kept in it (a row hidden and
+// shown again straight after takes its hide away).
+int DoneSteps(const TZvGridUndoRedo& store) {
+    return static_cast<int>(
+        std::count_if(store.Items().begin(), store.Items().begin() + store.Level(),
+                      [](const TUndoRedoItem& item) { return item.Kind != TUndoKind::View; }));
+}
+
+// Generated sequences of edits, sorts, column moves by code and by header drag, hides and shows of
+// rows (of no block) and columns, undos and redos, over a grid with merged blocks and a linked store: every
+// block stays whole, no gesture empties the history (its done changes never fall but by an undo), and at the
+// end undoing everything gives every cell's text and block as they began, redoing everything as
+// they ended. ZELTO_COLUMN_UNDO_SEED chooses the first seed, ZELTO_COLUMN_UNDO_SEQUENCES how many run.
+TEST(ColumnMoves, GeneratedMovesSortsHidesAndEditsUndoAndRedoWhole) {
+    const auto env = [](const char* name, int fallback) {
+        const int v = qEnvironmentVariableIntValue(name);
+        return v > 0 ? v : fallback;
+    };
+    const int first = env("ZELTO_COLUMN_UNDO_SEED", 7300),
+              sequences = env("ZELTO_COLUMN_UNDO_SEQUENCES", 120);
+    std::printf("column undo sequences: %d from seed %d\n", sequences, first);
+    const int kSteps = env("ZELTO_COLUMN_UNDO_STEPS", 30);
+    int recordedMoves = 0;
+    for (int seed = first; seed < first + sequences; ++seed) {
+        std::mt19937 rng(static_cast<std::uint32_t>(seed));
+        const auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        ZOzeVuzuroVize g(nullptr);
+        Fill(g);
+        g.SetFixedRows(1);
+        g.SetFixedCols(1);
+        auto* store = new TZvGridUndoRedo(&g);
+        g.SetUndoRedo(store);
+        // Up to three blocks of data cells, none overlapping another.
+        std::vector<ui::TRect> blocks;
+        for (int k = 0; k < 3; ++k) {
+            const ui::TRect b{pick(1, kCols - 2), pick(1, kRows - 2), 0, 0};
+            const int w = pick(1, std::min(3, kCols - b.Left)), h = pick(1, std::min(3, kRows - b.Top));
+            const bool free = std::none_of(blocks.begin(), blocks.end(), [&](const ui::TRect& o) {
+                return b.Left < o.Left + o.Right && o.Left < b.Left + w && b.Top < o.Top + o.Bottom &&
+                       o.Top < b.Top + h;
+            });
+            if (!free || (w == 1 && h == 1)) continue;
+            g.MergeCells(b.Left, b.Top, w, h);
+            blocks.push_back({b.Left, b.Top, w, h});
+        }
+        const QString start = EveryCell(g);
+        std::string trace = "seed " + std::to_string(seed) + "\n";
+        int typed = 0;
+        for (int step = 0; step < kSteps; ++step) {
+            const int kind = pick(0, 10);
+            const int cols = g.ColCount() - g.FixedCols(), rows = g.RowCount() - g.FixedRows();
+            const int col = g.FixedCols() + pick(0, std::max(0, cols - 1));
+            const int row = g.FixedRows() + pick(0, std::max(0, rows - 1));
+            const int level = DoneSteps(*store);
+            std::string what;
+            if (kind <= 1) {
+                // As the user's editor edits a block: its base cell.
+                ui::TPoint at{g.RealColIndex(col), row};
+                if (g.IsMergedCell(at.X, at.Y)) at = g.BaseCell(at.X, at.Y);
+                const QString text = QStringLiteral("t%1").arg(++typed);
+                what = "edit " + std::to_string(at.X) + "," + std::to_string(at.Y);
+                store->RegisterChange(at.X, at.Y, g.Cells(at.X, at.Y), text);
+                g.SetCells(at.X, at.Y, text);
+            } else if (kind <= 3) {
+                const bool down = pick(0, 1);
+                what =
+                    std::string("sort ") + (down ? "descending" : "ascending") + " on " + std::to_string(col);
+                g.Sort(g.RealColIndex(col), down ? sdDescending : sdAscending);
+            } else if (kind <= 5 && cols > 1) {
+                const int to = g.FixedCols() + pick(0, cols - 1);
+                const bool drag = kind == 5;
+                what = (drag ? "header drag " : "move ") + std::to_string(col) + " to " + std::to_string(to);
+                const int count = store->Count();
+                if (drag)
+                    static_cast<ui::TCustomGrid&>(g).MoveColumn(col, to);
+                else
+                    g.MoveColumn(col, to);
+                recordedMoves += store->Count() > count;
+            } else if (kind == 6 && cols > 2) {
+                what = "hide column " + std::to_string(g.RealColIndex(col));
+                g.HideColumn(g.RealColIndex(col));
+            } else if (kind == 7 && rows > 2) {
+                // A row of no block: hides of rows inside a block, with sorts, are left out here
+                // (undoing everything can lose such a block, column moves or not).
+                bool plain = true;
+                for (int c = 0; c < g.AllColCount(); ++c)
+                    if (g.HasCellProperties(c, row) && g.GetGridObject(c, row)->InBlock()) plain = false;
+                what = plain ? "hide row " + std::to_string(row) : "hide (none: a row of a block)";
+                if (plain) g.HideRow(row);
+            } else if (kind == 8) {
+                what = "show every column";
+                g.UnHideColumnsAll();
+            } else if (kind == 9) {
+                what = "show every row";
+                g.UnHideRowsAll();
+            } else if (pick(0, 1)) {
+                what = "undo";
+                store->Undo();
+            } else {
+                what = "redo";
+                store->Redo();
+            }
+            trace += "  " + what + " (level " + std::to_string(store->Level()) + ")\n";
+            ASSERT_EQ(gridcheck::BrokenBlock(g).toStdString(), "") << trace;
+            ASSERT_EQ(g.MergeCount(), gridcheck::BlockCount(g)) << trace;
+            if (what != "undo") {
+                ASSERT_GE(DoneSteps(*store), level) << "the history lost steps\n" << trace;
+            }
+        }
+        // The end: the steps the last undos took back given again.
+        while (store->CanRedo()) store->Redo();
+        const QString end = EveryCell(g);
+        while (store->CanUndo()) store->Undo();
+        ASSERT_EQ(EveryCell(g).toStdString(), start.toStdString()) << trace << "  everything undone\n";
+        ASSERT_EQ(gridcheck::BrokenBlock(g).toStdString(), "") << trace;
+        while (store->CanRedo()) store->Redo();
+        ASSERT_EQ(EveryCell(g).toStdString(), end.toStdString()) << trace << "  everything redone\n";
+        g.SetUndoRedo(nullptr);
+    }
+    std::printf("column undo sequences: %d column moves recorded as steps\n", recordedMoves);
+    EXPECT_GT(recordedMoves, 0);
 }
 
 }  // namespace

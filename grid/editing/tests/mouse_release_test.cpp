@@ -1,5 +1,6 @@
 // The left button's release: touch taps and flicks, fixed-cell sizing, sorting on a header click,
 // column and row moves and the fill drag, driven by real press and release messages.
+#include <cstdint>
 #include <tuple>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "grid/core/look_settings.h"
 #include "grid/core/navigation_settings.h"
 #include "grid/core/support_lists.h"
+#include "grid/core/undo_redo.h"
 #include "grid/editing/tests/release_grid.h"
 
 namespace editingtest {
@@ -347,6 +349,91 @@ TEST_F(ReleaseFixture, RowMoveTellsOnRowMovedOnce) {
     g->MoveRow(2, 6);
     EXPECT_EQ(g->Cells(3, 6), moved);
     EXPECT_EQ(moves, (QList<QPair<int, int>>{{2, 6}}));
+}
+
+// ---- undo after a column move ----------------------------------------------------------------------
+
+// The grid as the user sees it: each displayed row's texts, and where each merged block stands.
+QString Shown(const grid::ZOzeVuzuroVize& g) {
+    QStringList lines;
+    for (int r = 0; r < g.RowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < g.ColCount(); ++c) {
+            const int real = g.RealColIndex(c);
+            QString cell = g.Cells(real, r);
+            if (g.IsMergedCell(real, r)) {
+                const ui::TPoint base = g.BaseCell(real, r), span = g.CellSpan(base.X, base.Y);
+                cell += QStringLiteral("[%1,%2 %3x%4]").arg(base.X).arg(base.Y).arg(span.X).arg(span.Y);
+            }
+            row << cell;
+        }
+        lines << row.join(' ');
+    }
+    return lines.join('\n');
+}
+
+// An edit typed into a cell, two clicks on a header (ascending, then descending, which reverses the
+// rows and so takes a merged block of two rows apart), then a header drag that moves a column out
+// of the block's columns: the history goes on through the drag, and Ctrl+Z, one press at a time,
+// gives back each state before the last thing done down to the start (the block merged again where
+// it was, the column back); Ctrl+Y gives every step again.
+TEST_F(SortFixture, CtrlZAfterAHeaderDragThatTearsASplitBlockGoesBackStepByStep) {
+    grid::TZvGridUndoRedo store(nullptr);
+    g->SetUndoRedo(&store);
+    g->OnKeyDown = [&store](ui::TControl*, std::uint16_t& key, ui::TShiftState shift) {
+        if (!(shift & ui::ssCtrl)) return;
+        if (key == 'Z') store.Undo();
+        if (key == 'Y') store.Redo();
+    };
+    g->SetOptions(g->Options() | ui::goEditing | ui::goColMoving);
+    g->MergeCells(2, 3, 2, 2);
+    const auto ctrl = [this](char letter) {
+        uitest::PressKey(Qt::Key_A + (letter - 'a'), Qt::ControlModifier, QString(QChar(letter - 'a' + 1)));
+        ui::SetKeyState(ui::VK_CONTROL, false);
+        uitest::Flush();
+    };
+    std::vector<QString> states{Shown(*g)};
+    std::vector<int> levels{store.Level()};
+    const auto done = [&](const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(store.CanUndo());
+        if (store.Level() == levels.back()) return;  // nothing to take back (a sort that kept the order)
+        states.push_back(Shown(*g));
+        levels.push_back(store.Level());
+    };
+    ClickCell(5, 7);
+    for (const QChar ch : QStringLiteral("xy"))
+        uitest::PressKey(ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+    uitest::PressKey(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    uitest::Flush();
+    ASSERT_EQ(g->Cells(5, 7), "xy");
+    done("the edit");
+    ClickCell(1, 0);
+    done("the first click on the header");
+    ClickCell(1, 0);
+    ASSERT_EQ(g->SortSettings().Direction, grid::sdDescending);
+    ASSERT_EQ(g->Cells(1, 1), "11");
+    ASSERT_FALSE(g->IsMergedCell(2, 8)) << "the descending sort takes the block apart";
+    done("the descending sort");
+    const QString moved = g->Cells(3, 5);
+    HeaderDrag(3, 6);
+    ASSERT_EQ(g->Cells(6, 5), moved) << "the drag moved the column";
+    done("the header drag");
+    ASSERT_EQ(states.size(), 4u) << "the edit, the sort and the drag are steps";
+
+    for (std::size_t k = states.size() - 1; k > 0; --k) {
+        ctrl('z');
+        EXPECT_EQ(Shown(*g).toStdString(), states[k - 1].toStdString()) << "Ctrl+Z back to state " << k - 1;
+        EXPECT_EQ(store.Level(), levels[k - 1]);
+    }
+    EXPECT_FALSE(store.CanUndo());
+    EXPECT_TRUE(g->IsMergedCell(2, 3) && g->IsBaseCell(2, 3));
+    EXPECT_EQ(g->CellSpan(2, 3), (ui::TPoint{1, 1}));
+    for (std::size_t k = 1; k < states.size(); ++k) {
+        ctrl('y');
+        EXPECT_EQ(Shown(*g).toStdString(), states[k].toStdString()) << "Ctrl+Y to state " << k;
+    }
+    g->SetUndoRedo(nullptr);
 }
 
 // ---- the fill drag ---------------------------------------------------------------------------------

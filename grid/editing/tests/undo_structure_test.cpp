@@ -1,6 +1,7 @@
 // Sorts, row exchanges, column moves and grouping with a linked undo store: a sort is one step that
 // undo takes back whole (the rows back where they were, so the steps before it write into the
-// right cells), a column move is followed by every stored step, and grouping ends the grid's
+// right cells), a column move is followed by every stored step (one that splits a merged block is a
+// step of its own, which undo takes back with the block), and grouping ends the grid's
 // history. Two grids (g "c:r", 10 x 12; other "oc:r", 6 x 8) exchange texts by drag and share one
 // history; a reordering takes apart the merged blocks it cuts, and undo gives them back. Then
 // generated sequences over grids with a merged block, of edits, row moves by keys, moves between
@@ -676,20 +677,50 @@ TEST_F(HiddenRowsHistoryTest, HidesAndShowsTheHistoryCannotFollowAreUndoneWithTh
     }
 }
 
-// A text typed into a row of other, the row hidden, a column moved, the row shown again: the typing
-// is still the last thing done, and its undo gives the cell's text back where the column went.
+// A text typed into a row of other, the row hidden, a column moved, the row shown again. A move
+// that only shifts the merged block at 2,3 is followed: the typing is still the last thing done,
+// and its undo gives the cell's text back where the column went. A move out of the block splits
+// it and is a step of its own: the first undo takes the column back and makes the block whole
+// again, the second takes the typing back; redo gives both again. (Real rows: GetCellsEx.)
 TEST_F(HiddenRowsHistoryTest, AColumnMovedWhileARowIsHiddenKeepsTheHistory) {
-    Type(*other, 2, 4, "typed");
-    other->HideRow(other->DisplToRealRow(4));
-    other->MoveColumn(2, 4);
-    other->UnHideRow(4);
-    ASSERT_TRUE(otherUndo.CanUndo());
-    otherUndo.Undo();
-    EXPECT_EQ(Shows("typed"), 0);
-    EXPECT_EQ(Shows("o2:4"), 1);
-    EXPECT_EQ(other->Cells(4, 4).toStdString(), "o2:4");
-    otherUndo.Redo();
-    EXPECT_EQ(other->Cells(4, 4).toStdString(), "typed");
+    {
+        SCOPED_TRACE("followed");
+        Type(*other, 4, 4, "typed");
+        other->HideRow(other->DisplToRealRow(4));
+        other->MoveColumn(4, 1);
+        other->UnHideRow(4);
+        ASSERT_TRUE(otherUndo.CanUndo());
+        otherUndo.Undo();
+        EXPECT_EQ(Shows("typed"), 0);
+        EXPECT_EQ(Shows("o4:4"), 1);
+        EXPECT_EQ(other->Cells(1, 4).toStdString(), "o4:4");
+        otherUndo.Redo();
+        EXPECT_EQ(other->Cells(1, 4).toStdString(), "typed");
+    }
+    TearDown();
+    SetUp();
+    {
+        SCOPED_TRACE("recorded");
+        Type(*other, 2, 4, "typed");
+        other->HideRow(other->DisplToRealRow(4));
+        other->MoveColumn(2, 4);
+        ASSERT_FALSE(other->IsMergedCell(3, 3)) << "the move splits the block";
+        other->UnHideRow(4);
+        ASSERT_TRUE(otherUndo.CanUndo());
+        // The show, which the history could not follow past the hidden row's typing, is undone
+        // with the move: the row is hidden again, its typing in the column it was typed in.
+        otherUndo.Undo();
+        EXPECT_EQ(other->GetCellsEx(2, 4).toStdString(), "typed");
+        EXPECT_TRUE(other->IsMergedCell(2, 3) && other->IsBaseCell(2, 3));
+        EXPECT_EQ(other->CellSpan(2, 3), (ui::TPoint{1, 0}));
+        otherUndo.Undo();
+        EXPECT_EQ(Shows("typed"), 0);
+        EXPECT_EQ(other->GetCellsEx(2, 4).toStdString(), "o2:4");
+        otherUndo.Redo();
+        otherUndo.Redo();
+        EXPECT_EQ(other->GetCellsEx(4, 4).toStdString(), "typed");
+        EXPECT_FALSE(other->IsMergedCell(3, 3));
+    }
 }
 
 // A text typed into other, a move from g into other, the typed row hidden (a view item after the
@@ -925,8 +956,8 @@ protected:
             if (const std::string twice = Twice(); !twice.empty())
                 return "shown twice after " + what + ": " + twice + "\n" + trace;
             if (kind == 6 || kind == 7 || level == historyLevel) {
-                // An undo or a redo gives the state of its level; a column move (followed, never
-                // recorded) and a sort that kept the order leave the state as it was.
+                // An undo or a redo gives the state of its level; a column move that tears no block
+                // (followed, not recorded) and a sort that kept the order leave the state as it was.
                 if (now != states[level])
                     return what + " gave\n" + now.toStdString() + "\nfor\n" + states[level].toStdString() +
                            "\n" + trace;

@@ -517,5 +517,113 @@ TEST(DragSequenceXcb, ADropUndoneAndThrownAwayByAnotherMoveGivesTheSourceItsText
     EXPECT_EQ(broken, "") << trace.str();
 }
 
+// The user's gestures with the real pointer and keys, on a grid of its own with a linked store:
+// a text typed into a cell, two clicks on a header (ascending, then descending, which reverses the
+// rows and takes a merged block of two rows apart), then a header dragged out of the block's
+// columns. The history goes on through the drag: Ctrl+Z typed once a step gives back each state
+// before the last thing done, down to the start (the block merged again, the column back), and
+// Ctrl+Y each step again.
+TEST(DragSequenceXcb, CtrlZAfterAHeaderDragThatTearsASplitBlockGoesBackStepByStep) {
+    if (const char* missing = NoRealPointer()) GTEST_SKIP() << missing;
+    std::unique_ptr<ui::TForm> form{uitest::NewForm(30, 30, 460, 330)};
+    auto* g = new ZOzeVuzuroVize(form.get());
+    g->SetParent(form.get());
+    g->SetBounds(0, 0, 440, 300);
+    g->SetDefaultColWidth(50);
+    g->SetDefaultRowHeight(20);
+    g->SetColCount(8);
+    g->SetRowCount(12);
+    g->SetFixedRows(1);
+    for (int r = 0; r < 12; ++r)
+        for (int c = 0; c < 8; ++c) g->SetCells(c, r, QStringLiteral("%1:%2").arg(c).arg(r));
+    for (int r = 1; r < 12; ++r) g->SetCells(1, r, QString::number(r));
+    g->SetOptions(g->Options() | ui::goEditing | ui::goColMoving);
+    g->SortSettings().SetShow(true);
+    g->MergeCells(2, 3, 2, 2);
+    TZvGridUndoRedo store(nullptr);
+    g->SetUndoRedo(&store);
+    g->OnKeyDown = [&store](ui::TControl*, std::uint16_t& key, ui::TShiftState shift) {
+        if (!(shift & ui::ssCtrl)) return;
+        if (key == 'Z') store.Undo();
+        if (key == 'Y') store.Redo();
+    };
+    form->Show();
+    uitest::RunEventsFor(400);
+    const auto shown = [g] {
+        QStringList lines;
+        for (int r = 0; r < g->RowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < g->ColCount(); ++c) {
+                QString cell = g->Cells(c, r);
+                if (g->IsMergedCell(c, r))
+                    cell += QStringLiteral("[%1,%2]").arg(g->BaseCell(c, r).X).arg(g->BaseCell(c, r).Y);
+                row << cell;
+            }
+            lines << row.join(' ');
+        }
+        return lines.join('\n');
+    };
+    const auto n = [](int v) { return QString::number(v); };
+    // A click apart from the one before (no double click).
+    const auto click = [&](int c, int r) {
+        const ui::TPoint at = ScreenCentre(g, c, r);
+        RunXdotool({"sleep", "0.6", "mousemove", n(at.X), n(at.Y), "click", "1", "sleep", "0.3"}, 10000);
+    };
+    std::vector<QString> states{shown()};
+    click(5, 7);
+    RunXdotool({"type", "--delay", "40", "--", "xy"}, 10000);
+    RunXdotool({"key", "Return", "sleep", "0.2"}, 10000);
+    if (g->EditMode) g->HideInplaceEdit();
+    ASSERT_EQ(g->Cells(5, 7), "xy") << "the typing reached the cell";
+    states.push_back(shown());
+    click(1, 0);
+    ASSERT_EQ(g->Cells(1, 1), "1") << "ascending keeps the order";
+    click(1, 0);
+    ASSERT_EQ(g->Cells(1, 1), "11") << "the second click sorts descending";
+    ASSERT_FALSE(g->IsMergedCell(2, 8)) << "the descending sort takes the block apart";
+    states.push_back(shown());
+    const QString moved = g->Cells(3, 5);
+    const ui::TPoint from = ScreenCentre(g, 3, 0), to = ScreenCentre(g, 6, 0);
+    RunXdotool({"sleep",
+                "0.6",
+                "mousemove",
+                n(from.X),
+                n(from.Y),
+                "mousedown",
+                "1",
+                "sleep",
+                "0.2",
+                "mousemove",
+                n((from.X + to.X) / 2),
+                n(to.Y),
+                "sleep",
+                "0.2",
+                "mousemove",
+                n(to.X),
+                n(to.Y),
+                "sleep",
+                "0.3",
+                "mouseup",
+                "1",
+                "sleep",
+                "0.3"},
+               10000);
+    ASSERT_EQ(g->Cells(6, 5), moved) << "the drag moved the column";
+    states.push_back(shown());
+    ASSERT_TRUE(store.CanUndo()) << "the drag ended the history";
+    // The keys go to the grid, focused since the clicks (another click could open an editor).
+    ASSERT_TRUE(g->Focused());
+    for (std::size_t k = states.size() - 1; k > 0; --k) {
+        RunXdotool({"key", "ctrl+z", "sleep", "0.2"}, 10000);
+        EXPECT_EQ(shown().toStdString(), states[k - 1].toStdString()) << "Ctrl+Z back to state " << k - 1;
+    }
+    EXPECT_FALSE(store.CanUndo());
+    for (std::size_t k = 1; k < states.size(); ++k) {
+        RunXdotool({"key", "ctrl+y", "sleep", "0.2"}, 10000);
+        EXPECT_EQ(shown().toStdString(), states[k].toStdString()) << "Ctrl+Y to state " << k;
+    }
+    g->SetUndoRedo(nullptr);
+}
+
 }  // namespace
 }  // namespace grid
