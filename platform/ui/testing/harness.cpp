@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
@@ -104,17 +105,43 @@ void Flush() {
 bool WaitForFocusWindow(QWindow* window) {
     QElapsedTimer timer;
     timer.start();
-    while (QGuiApplication::focusWindow() != window && timer.elapsed() < 5000) {
+    while (QGuiApplication::focusWindow() != window && timer.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
     return QGuiApplication::focusWindow() == window;
 }
 
+namespace {
+
+// Counts the window system's events as the program receives them.
+class TEventCounter : public QAbstractNativeEventFilter {
+public:
+    static TEventCounter& Get() {
+        static TEventCounter* counter = [] {
+            auto* c = new TEventCounter;
+            QCoreApplication::instance()->installNativeEventFilter(c);
+            return c;
+        }();
+        return *counter;
+    }
+    bool nativeEventFilter(const QByteArray&, void*, qintptr*) override {
+        ++Count;
+        return false;
+    }
+    long long Count = 0;
+};
+
+}  // namespace
+
 void SettleWindowSystem() {
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
+    TEventCounter& events = TEventCounter::Get();
+    for (int round = 0; round < 200; ++round) {
+        const long long before = events.Count;
+        QGuiApplication::sync();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        ui::ProcessPostedMessages();
+        if (events.Count == before && ui::PostedMessageCount() == 0) return;
     }
 }
 
@@ -125,6 +152,7 @@ void RunEventsFor(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
     }
+    SettleWindowSystem();
 }
 
 int RunTests(int argc, char** argv, TTestClock clock) {

@@ -16,7 +16,6 @@
 // blocks while rows and columns hide and show (kindseq::TBlockGestures). Then SEQUENCES random
 // sequences, and BLOCK_SEQUENCES more on the grid with blocks, from SEED. Prints the seed, and "kinds
 // sequence: ok" or the broken rule with the steps that led to it; exits 0 or 1.
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
@@ -32,6 +31,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/format_settings.h"
+#include "platform/ui/testing/harness.h"
 
 #include "../kinds_sequence.h"
 
@@ -84,31 +84,11 @@ public:
              QStringLiteral("click"), delta > 0 ? QStringLiteral("4") : QStringLiteral("5")});
     }
     // Waits until the program has handled all the input sent and what it led to, however slowly a
-    // busy machine runs it: xdotool ends only once the server has taken its input, so a round trip
-    // to the server brings every event of it (and of what the program asked of the server since)
-    // before its answer. The rounds go on until one brings no event and nothing is left posted.
-    void Settle() override {
-        for (int round = 0; round < 200; ++round) {
-            const long long before = FEvents.Count;
-            QGuiApplication::sync();
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            ui::ProcessPostedMessages();
-            if (FEvents.Count == before && ui::PostedMessageCount() == 0) return;
-        }
-    }
+    // busy machine runs it: xdotool ends only once the server has taken its input, so the round
+    // trips of uitest::SettleWindowSystem bring all of it.
+    void Settle() override { uitest::SettleWindowSystem(); }
 
 private:
-    // Counts the window system's events as the program receives them.
-    struct TEventCounter : QAbstractNativeEventFilter {
-        TEventCounter() { QCoreApplication::instance()->installNativeEventFilter(this); }
-        ~TEventCounter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
-        bool nativeEventFilter(const QByteArray&, void*, qintptr*) override {
-            ++Count;
-            return false;
-        }
-        long long Count = 0;
-    };
-    TEventCounter FEvents;
     // The input reaches the X server before xdotool returns; the program reads it afterwards, so
     // everything sent in one call is queued before the first of it is handled.
     static void Run(const QStringList& args) { QProcess::execute(QStringLiteral("xdotool"), args); }
