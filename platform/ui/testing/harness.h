@@ -36,9 +36,10 @@ void Flush();
 // asynchronous on an X server); false after a minute without it (a bound for a failure only).
 bool WaitForFocusWindow(QWindow* window);
 // Lets the window system deliver what it still has for us (a focus change it would make, the
-// input a tool such as xdotool sent before it ended), however slowly a busy machine runs: round
-// trips to the window system until one brings no event, and what they bring handled (the kernel's
-// posted messages too).
+// input a tool such as xdotool sent before it ended), however slowly a busy machine runs: on an X
+// server a mark sent to ourselves through the server, which comes behind everything the server had
+// for us, waited for and everything before it handled (the kernel's posted messages too), again
+// until a mark comes with nothing before it; elsewhere Qt's own sync with the window system.
 void SettleWindowSystem();
 // Runs Qt's events for ms milliseconds of real time (what an X server or another program sends
 // meanwhile: exposures, replies, selections), then settles the window system as above, so that
