@@ -40,6 +40,17 @@ xvfb_start() {
   for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 }
 
+# Runs COMMAND... every tenth of a second until it succeeds; fails after 300 seconds. A drive waits
+# for what it expects this way, not a fixed time: a loaded machine stretches how long the program
+# takes to handle input, and the bound is for a failure only.
+xvfb_until() {
+  for _ in $(seq 3000); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Sets window to the first visible window whose title matches TITLE, within 30 seconds; without it
 # (or once the program has ended) the test fails with the program's output (LOG).
 xvfb_window() {

@@ -2133,33 +2133,33 @@ TEST_F(BatchRunTest, HeadlessProgramCutsAUserNameTooLongForTheInfoSheet) {
 }
 
 // The window's Cancel, handled where messages are, is handled inside a long day too: with every
-// look at the cancel taking 100 ms a day takes seconds, and Cancel pressed in the first one ends the
-// run within a second, the file's status empty and nothing exported.
+// look at the cancel taking 100 ms a day takes many looks, and Cancel pressed in the first one ends
+// the run at the next look, the file's status empty and nothing exported. Counted in looks, not on
+// the clock: a loaded machine stretches the time between them.
 TEST_F(BatchRunTest, CancelIsHandledInsideALongDay) {
-    static std::atomic<std::int64_t> firstLook{0};
-    firstLook = 0;
+    static std::atomic<int> looks{0};
+    looks = 0;
     model::SetDayCheckHook(+[] {
-        std::int64_t none = 0;
-        firstLook.compare_exchange_strong(none, std::chrono::steady_clock::now().time_since_epoch().count());
+        ++looks;
         ::usleep(100000);
     });
     const std::string farm = Write("farm.ztsx", OneYear(example));
     session->Load({farm});
-    std::chrono::steady_clock::time_point pressed{};
+    int looksAtPress = -1;
     view.cancelFile = farm;
     view.cancelDay = 1;
     view.cancel = [&] {
-        pressed = std::chrono::steady_clock::now();
+        looksAtPress = looks.load();
         session->Cancel();
     };
     session->Run();
-    const auto ended = std::chrono::steady_clock::now();
+    const int looksAtEnd = looks.load();
     model::SetDayCheckHook(nullptr);
-    const std::chrono::steady_clock::time_point started{
-        std::chrono::steady_clock::duration(firstLook.load())};
-    ASSERT_NE(pressed, std::chrono::steady_clock::time_point{});
-    EXPECT_LT(pressed - started, std::chrono::seconds(1)) << "Cancel was not handled inside the first day";
-    EXPECT_LT(ended - pressed, std::chrono::seconds(1));
+    std::printf("Cancel pressed at look %d, the run ended at look %d\n", looksAtPress, looksAtEnd);
+    ASSERT_GE(looksAtPress, 0) << "Cancel was never pressed";
+    // The first day's first second, as the looks count it.
+    EXPECT_LE(looksAtPress, 10) << "Cancel was not handled inside the first day";
+    EXPECT_LE(looksAtEnd - looksAtPress, 2);
     EXPECT_EQ(V({""}), Statuses());
     EXPECT_TRUE(session->RunCancelled());
     EXPECT_FALSE(fs::exists(dir / "out" / "farm.xlsx"));

@@ -72,9 +72,10 @@ TEST_F(LongDay, TranspirationPassesPastTheirBoundStopTheRunOnItsFirstDay) {
     }
 }
 
-// Every look at the cancel takes 100 ms, so a day takes seconds; a cancel given from another thread
-// while the first day runs ends the run within a second, and nothing of that day is stored.
-TEST_F(LongDay, ACancelFromAnotherThreadEndsTheDayWithinASecond) {
+// Every look at the cancel takes 100 ms, so a day takes many looks; a cancel given from another
+// thread while the first day runs ends the run at the next look, and nothing of that day is stored.
+// Counted in looks, not on the clock: a loaded machine stretches the time between them.
+TEST_F(LongDay, ACancelFromAnotherThreadEndsTheDayAtItsNextLook) {
     static std::atomic<int> looks{0};
     looks = 0;
     model::SetDayCheckHook(+[] {
@@ -86,15 +87,15 @@ TEST_F(LongDay, ACancelFromAnotherThreadEndsTheDayWithinASecond) {
                                  [] { return model::g_dayCancelRequest.load(); });
     });
     // Inside the first day.
-    for (const auto start = Clock::now(); looks.load() < 5 && Clock::now() - start < 10s;)
+    for (const auto start = Clock::now(); looks.load() < 5 && Clock::now() - start < 300s;)
         std::this_thread::sleep_for(5ms);
     ASSERT_GE(looks.load(), 5);
-    const auto cancelled = Clock::now();
+    const int looksAtCancel = looks.load();
     model::g_dayCancelRequest.store(true);
-    ASSERT_EQ(run.wait_for(10s), std::future_status::ready);
-    const auto took = Clock::now() - cancelled;
+    ASSERT_EQ(run.wait_for(300s), std::future_status::ready);  // a bound for a failure only
     const TRunOutcome outcome = run.get();
-    EXPECT_LT(took, 1s) << std::chrono::duration<double>(took).count() << " s";
+    // The look under way when the cancel came, and the next one that sees it.
+    EXPECT_LE(looks.load() - looksAtCancel, 2);
     EXPECT_EQ(outcome.kind, TRunOutcome::Cancelled);
     EXPECT_EQ(outcome.daysStored, 0);
 }

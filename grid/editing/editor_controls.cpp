@@ -347,6 +347,7 @@ void TGridDatePicker::KeyPress(char16_t& key) {
             FDigitField = SelectedField();
             FFieldDigits = 0;
         }
+        FFieldNumber = (FFieldDigits > 0 ? FFieldNumber * 10 : 0) + (key - u'0');
         ++FFieldDigits;
         const rtl::TDateTime v = DateTime();
         const rtl::DateParts d = rtl::DecodeDate(v);
@@ -364,39 +365,29 @@ void TGridDatePicker::KeyPress(char16_t& key) {
     if (FGrid.OnKeyPress) FGrid.OnKeyPress(&FGrid, key);
 }
 
-// A field whose number can take no further digit: two were typed, or a second digit would make
-// it too big (a day from 4, a month from 2, an hour from 3, a minute or second from 6).
-static bool FieldComplete(int digits, int value, int max) {
-    return digits >= 2 || value * 10 > max;
-}
-
+// The typed field is complete once its number can take no further digit: all its digits were
+// typed, or a further one would make it too big (a day from 4, a month from 2, an hour from 3, a
+// minute or second from 6). Whether the digits changed the field's value does not matter: a day
+// typed as the one shown must move on as well, or the next digits would overwrite it.
 void TGridDatePicker::ShiftFocus() {
-    const rtl::TDateTime v = DateTime();
-    const rtl::DateParts d = rtl::DecodeDate(v);
-    const rtl::TimeParts t = rtl::DecodeTime(v);
-    auto moveOn = [this] {
-        FFieldDigits = 0;
-        ui::PostMessage(this, ui::WM_KEYDOWN, ui::VK_RIGHT, 0);
-    };
-    // The picker keeps a first digit open for a second one; the move waits until the field is
-    // complete, so a day of two digits can be typed.
-    if (Kind() == ui::dtkTime) {
-        if ((t.hour != Fth && FieldComplete(FFieldDigits, t.hour, 23)) ||
-            (t.minute != Ftm && FieldComplete(FFieldDigits, t.minute, 59)) ||
-            (t.second != Fts && FieldComplete(FFieldDigits, t.second, 59)))
-            moveOn();
-        return;
+    const int field = SelectedField();
+    const int digits = FieldDigits(field);
+    if (field != FDigitField || digits == 0) return;
+    int max = 0;
+    switch (FieldKind(field)) {
+        case u'd': max = 31; break;
+        case u'M': max = 12; break;
+        case u'H': max = 23; break;
+        case u'h': max = 12; break;
+        case u'm':
+        case u's': max = 59; break;
+        default: break;  // a year takes all its digits
     }
-    const bool day = d.day != Fd && FieldComplete(FFieldDigits, d.day, 31);
-    const bool month = d.month != Fm && FieldComplete(FFieldDigits, d.month, 12);
-    const bool year = d.year != Fy;
-    if (Format().isEmpty()) {
-        if (day || month) moveOn();
-        return;
-    }
-    const char16_t last = Format().back().toLower().unicode();
-    if ((day && last == u'd') || (month && last == u'm') || (year && last == u'y')) return;
-    if (day || month || year) moveOn();
+    const bool complete = FFieldDigits >= digits || (max > 0 && FFieldNumber * 10 > max);
+    // The last field of the format ends the date: the caret stays for Enter.
+    if (!complete || field >= FieldCount() - 1) return;
+    FFieldDigits = 0;
+    ui::PostMessage(this, ui::WM_KEYDOWN, ui::VK_RIGHT, 0);
 }
 
 void TGridDatePicker::KeyDown(std::uint16_t& key, ui::TShiftState shift) {

@@ -109,8 +109,8 @@ public:
     std::uint16_t Fy = 0, Fm = 0, Fd = 0, Fth = 0, Ftm = 0, Fts = 0, Ftms = 0;
     // The month calendar is dropped.
     bool FOldDropped = false;
-    // The field digits are typed into and how many were typed there.
-    int FDigitField = -1, FFieldDigits = 0;
+    // The field digits are typed into, how many were typed there and the number they make.
+    int FDigitField = -1, FFieldDigits = 0, FFieldNumber = 0;
     bool Weeknumbers = false, ShowToday = true, ShowTodayCircle = true;
     // After a digit: moves to the next field unless the last one was typed.
     virtual void ShiftFocus();

@@ -127,6 +127,19 @@ void TDateTimePicker::Parse() {
     }
 }
 
+char16_t TDateTimePicker::FieldKind(int index) const {
+    const int ti = TokenOfField(index);
+    return ti < 0 ? 0 : FTokens[static_cast<std::size_t>(ti)].Field;
+}
+
+int TDateTimePicker::FieldDigits(int index) const {
+    const int ti = TokenOfField(index);
+    if (ti < 0) return 0;
+    const TToken& t = FTokens[static_cast<std::size_t>(ti)];
+    if (t.Field == u'w' || t.Field == u't') return 0;
+    return t.Field == u'y' && t.Width >= 3 ? 4 : 2;
+}
+
 int TDateTimePicker::FieldCount() const {
     int n = 0;
     for (const TToken& t : FTokens) n += t.Field != 0;
@@ -235,6 +248,7 @@ void TDateTimePicker::SetDateTime(rtl::TDateTime v) {
     FMinute = p.minute;
     FSecond = p.second;
     FTypedCount = 0;
+    FTypedDay = 0;
     Invalidate();
 }
 
@@ -245,6 +259,7 @@ void TDateTimePicker::SetDate(rtl::TDateTime v) {
     FMonth = d.month;
     FDay = d.day;
     FTypedCount = 0;
+    FTypedDay = 0;
     Invalidate();
 }
 
@@ -378,6 +393,7 @@ void TDateTimePicker::Step(int delta) {
     const char16_t f = SelectedKind();
     if (!f || !FChecked) return;
     FTypedCount = 0;
+    FTypedDay = 0;
     if (f == u'y') {
         SetFieldValue(f, std::clamp(FYear + delta, 1, 9999));
         return;
@@ -386,9 +402,25 @@ void TDateTimePicker::Step(int delta) {
     SetFieldValue(f, ((FieldValue(f) - lo + delta) % span + span) % span + lo);
 }
 
+// A typed number into its field. A day beyond the shown month's days shows as that month's last
+// day, and a month or year typed after it gives the typed day back (as far as that month has
+// it): a date typed day first is the date typed, whatever month the picker showed before.
+void TDateTimePicker::SetTypedValue(char16_t field, int value) {
+    const bool dayKept = FTypedDay > 0 && FDay == std::min(FTypedDay, rtl::MonthDays(FYear, FMonth));
+    if (field == u'd') {
+        FTypedDay = value;
+    } else if ((field == u'M' || field == u'y') && dayKept) {
+        UserSet(field == u'y' ? value : FYear, field == u'M' ? value : FMonth, FTypedDay, FHour, FMinute,
+                FSecond);
+        return;
+    }
+    SetFieldValue(field, value);
+}
+
 // Digits build the field's number: a further digit joins the ones typed while the number stays
-// in range (and within the field's digits); otherwise a digit starts over. A day or month typed
-// as 0 waits for its next digit; a year changes once all its digits are typed.
+// in range (and within the field's digits; a day up to 31, whatever the shown month); otherwise
+// a digit starts over. A day or month typed as 0 waits for its next digit; a year changes once
+// all its digits are typed.
 void TDateTimePicker::TypeDigit(int digit) {
     const int ti = TokenOfField(FSelected);
     if (ti < 0 || !FChecked) return;
@@ -400,11 +432,11 @@ void TDateTimePicker::TypeDigit(int digit) {
         FTyped = (FTypedCount > 0 && FTypedCount < digits ? FTyped * 10 : 0) + digit;
         FTypedCount = FTypedCount > 0 && FTypedCount < digits ? FTypedCount + 1 : 1;
         if (FTypedCount < digits) return;
-        SetFieldValue(f, digits == 2 ? 2000 + FTyped : std::max(1, FTyped));
+        SetTypedValue(f, digits == 2 ? 2000 + FTyped : std::max(1, FTyped));
         FTypedCount = 0;
         return;
     }
-    const int max = f == u'h' ? 12 : MaxOf(f);
+    const int max = f == u'h' ? 12 : f == u'd' ? 31 : MaxOf(f);
     int v = digit;
     if (FTypedCount == 1 && FTyped * 10 + digit <= max) {
         v = FTyped * 10 + digit;
@@ -415,7 +447,7 @@ void TDateTimePicker::TypeDigit(int digit) {
     FTyped = v;
     if (v < MinOf(f) || (f == u'h' && v == 0)) return;
     if (f == u'h') v = v % 12 + (FHour >= 12 ? 12 : 0);
-    SetFieldValue(f, v);
+    SetTypedValue(f, v);
 }
 
 void TDateTimePicker::ToggleCheck() {
@@ -470,6 +502,7 @@ void TDateTimePicker::CloseUp(bool accept) {
     FDropped = false;
     FPopup->Hide();
     if (accept) {
+        FTypedDay = 0;
         const rtl::TDateTime picked = FCalendar->Date();
         if (Selectable(picked)) {
             const rtl::DateParts p = rtl::DecodeDate(picked);
@@ -512,6 +545,7 @@ void TDateTimePicker::EndUserString(bool accept) {
     const rtl::DateParts d = rtl::DecodeDate(v);
     const rtl::TimeParts t = rtl::DecodeTime(v);
     if (d.year < 1 || d.year > 9999) return;
+    FTypedDay = 0;
     UserSet(d.year, d.month, d.day, t.hour % 24, t.minute, t.second);
 }
 

@@ -101,6 +101,10 @@ public:
 
     // The fields of Format, in order, and the selected one.
     int FieldCount() const;
+    // The letter of field index ('d', 'w' day name, 'M', 'y', 'H', 'h', 'm', 's', 't' AM/PM; 0 when
+    // there is no such field) and the digits a typed number of it takes (0 for the names).
+    char16_t FieldKind(int index) const;
+    int FieldDigits(int index) const;
     int SelectedField() const { return FSelected; }
     void SetSelectedField(int index);
     // The text shown for the value (the typed text while a user string is typed).
@@ -152,6 +156,7 @@ private:
     void UserSet(int y, int mo, int d, int h, int mi, int s);
     void Step(int delta);
     void TypeDigit(int digit);
+    void SetTypedValue(char16_t field, int value);
     int TextLeft() const;
     void Notify(std::uint32_t code);
     void NotifyChange();
@@ -172,6 +177,7 @@ private:
     bool FShowCheckbox = false, FChecked = true;
     int FSelected = 0;
     int FTyped = 0, FTypedCount = 0;
+    int FTypedDay = 0;  // the day last typed, 0 once the value was set otherwise
     bool FTypingString = false;
     QString FUserString;
     bool FDropped = false;

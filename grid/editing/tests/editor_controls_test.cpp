@@ -3,6 +3,11 @@
 // buttons, the date editor's field moves, the check box, and the close of an editor whose start
 // value was not the cell's.
 #include <QStringList>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
 
 #include "grid/editing/calculator_editor.h"
 #include "grid/editing/editor_controls.h"
@@ -546,6 +551,226 @@ TEST_F(EditorControls, DateTimeLeavesWithTabFromTheTimePart) {
     uitest::Flush();
     EXPECT_EQ(g->Cells(1, 2), QStringLiteral("03/02/2020 10:30:00"));
     EXPECT_EQ(g->Col(), 2);
+}
+
+}  // namespace
+}  // namespace editingtest
+
+namespace editingtest {
+namespace {
+
+// The date and time editors move from a field once its digits are complete, whatever value the
+// field held: a day typed as the one shown once kept the caret, so the next digits overwrote it
+// and a date the user never typed was stored ("03092011" over 03/03/2021 stored 09/02/2021).
+class DateTyping : public EditorControls {
+protected:
+    // Opens the editor of kind on a cell holding `cell`, with the picker's `format` (set before,
+    // so that the value the editor opens with reads in it).
+    TGridDatePicker* OpenOn(TEditorType kind, const QString& cell, const QString& format) {
+        g->SetCells(1, 2, cell);
+        g->DateTimePicker()->SetFormat(format);
+        auto* picker = static_cast<TGridDatePicker*>(Open(kind));
+        if (!picker) return nullptr;
+        EXPECT_EQ(picker, g->DateTimePicker());
+        EXPECT_EQ(picker->SelectedField(), 0) << "an edit opens on the first field";
+        return picker;
+    }
+    // Digits as the user types them: each key through the form's key handling, then what the
+    // key posted.
+    static void Type(const QString& digits) {
+        for (QChar d : digits) {
+            uitest::PressKey(Qt::Key_0 + (d.unicode() - u'0'), Qt::NoModifier, QString(d));
+            uitest::Flush();
+        }
+    }
+    static void Enter() {
+        uitest::PressKey(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        uitest::Flush();
+    }
+};
+
+// Typed dates in each order of the fields, over cells holding other dates, the same date, or the
+// typed fields' values; Enter stores exactly the date typed.
+TEST_F(DateTyping, EnterStoresTheDateTyped) {
+    struct Case {
+        const char* format;
+        const char* cell;  // in the settings' day/month/year
+        const char* typed;
+        const char* stored;  // in the picker's format
+    };
+    const Case cases[] = {
+        // A day or month typed as the one shown.
+        {"dd/MM/yyyy", "03/03/2021", "03092011", "03/09/2011"},
+        {"dd/MM/yyyy", "03/03/2021", "15032022", "15/03/2022"},
+        {"dd/MM/yyyy", "03/03/2021", "03102022", "03/10/2022"},
+        {"dd/MM/yyyy", "03/03/2021", "03032021", "03/03/2021"},
+        {"dd/MM/yyyy", "15/06/2021", "15062021", "15/06/2021"},
+        // A first digit no second one can follow completes the field by itself.
+        {"dd/MM/yyyy", "04/05/2021", "452021", "04/05/2021"},
+        {"dd/MM/yyyy", "01/01/2020", "9122030", "09/12/2030"},
+        // A day beyond the shown month's days, its month typed after it.
+        {"dd/MM/yyyy", "03/02/2021", "30042022", "30/04/2022"},
+        {"dd/MM/yyyy", "28/02/2023", "29022024", "29/02/2024"},
+        {"dd/MM/yyyy", "10/02/2021", "31122021", "31/12/2021"},
+        // Month first.
+        {"MM/dd/yyyy", "03/03/2021", "03032021", "03/03/2021"},
+        {"MM/dd/yyyy", "03/03/2021", "03092011", "03/09/2011"},
+        {"MM/dd/yyyy", "09/03/2021", "02292024", "02/29/2024"},
+        {"MM/dd/yyyy", "15/02/2021", "12312021", "12/31/2021"},
+        // Year first: the year's four digits move on, the day is the last field.
+        // The date held, typed again: no change, the cell keeps its text.
+        {"yyyy/MM/dd", "03/03/2021", "20210303", "03/03/2021"},
+        {"yyyy/MM/dd", "03/03/2021", "20210315", "2021/03/15"},
+        {"yyyy/MM/dd", "31/01/2021", "20240229", "2024/02/29"},
+        {"yyyy-MM-dd", "03/03/2021", "20110903", "2011-09-03"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format << " over " << c.cell << " typed " << c.typed);
+        TGridDatePicker* picker =
+            OpenOn(edDateEdit, QString::fromLatin1(c.cell), QString::fromLatin1(c.format));
+        ASSERT_NE(picker, nullptr);
+        ASSERT_TRUE(picker->Focused());
+        Type(QString::fromLatin1(c.typed));
+        EXPECT_EQ(picker->SelectedField(), 2) << "the last field keeps the caret";
+        Enter();
+        EXPECT_EQ(g->Cells(1, 2).toStdString(), c.stored);
+        g->HideInplaceEdit();
+    }
+}
+
+// Each field typed with the value it holds moves on at its last digit, field by field; the last
+// field does not move.
+TEST_F(DateTyping, AFieldTypedAsItWasMovesOn) {
+    struct Case {
+        TEditorType kind;
+        const char* format;
+        const char* cell;
+        std::vector<const char*> fields;  // the digits of each field, in order
+    };
+    const Case cases[] = {
+        {edDateEdit, "dd/MM/yyyy", "03/03/2021", {"03", "03", "2021"}},
+        {edDateEdit, "MM/dd/yyyy", "11/11/2011", {"11", "11", "2011"}},
+        {edDateEdit, "yyyy/MM/dd", "12/12/2012", {"2012", "12", "12"}},
+        {edTimeEdit, "", "10:20:30", {"10", "20", "30"}},
+        {edTimeEdit, "", "00:00:00", {"00", "00", "00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format << " " << c.cell);
+        TGridDatePicker* picker = OpenOn(c.kind, QString::fromLatin1(c.cell), QString::fromLatin1(c.format));
+        ASSERT_NE(picker, nullptr);
+        const rtl::TDateTime before = picker->DateTime();
+        for (std::size_t f = 0; f < c.fields.size(); ++f) {
+            SCOPED_TRACE(f);
+            const QString digits = QString::fromLatin1(c.fields[f]);
+            Type(digits.left(digits.size() - 1));
+            EXPECT_EQ(picker->SelectedField(), static_cast<int>(f)) << "the field waits for its last digit";
+            Type(digits.right(1));
+            const int next = std::min<int>(static_cast<int>(f) + 1, static_cast<int>(c.fields.size()) - 1);
+            EXPECT_EQ(picker->SelectedField(), next);
+        }
+        EXPECT_EQ(picker->DateTime(), before);
+        g->HideInplaceEdit();
+    }
+}
+
+// Time fields: typed over a time holding the same or other values, Enter stores the time typed.
+TEST_F(DateTyping, EnterStoresTheTimeTyped) {
+    struct Case {
+        const char* cell;
+        const char* typed;
+        int hour, minute, second;
+    };
+    const Case cases[] = {
+        {"10:20:30", "101530", 10, 15, 30}, {"10:20:30", "082030", 8, 20, 30},
+        {"10:20:30", "102045", 10, 20, 45}, {"07:07:07", "070707", 7, 7, 7},
+        {"07:07:07", "3707", 3, 7, 7},      {"23:59:59", "235900", 23, 59, 0},
+        {"00:00:00", "000059", 0, 0, 59},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cell << " typed " << c.typed);
+        TGridDatePicker* picker = OpenOn(edTimeEdit, QString::fromLatin1(c.cell), QString());
+        ASSERT_NE(picker, nullptr);
+        Type(QString::fromLatin1(c.typed));
+        EXPECT_EQ(picker->SelectedField(), 2);
+        Enter();
+        rtl::TDateTime stored = 0;
+        ASSERT_TRUE(rtl::TryStrToTime(g->Cells(1, 2).toStdString(), stored, ui::AppFormatSettings()))
+            << g->Cells(1, 2).toStdString();
+        const rtl::TimeParts t = rtl::DecodeTime(stored);
+        EXPECT_EQ(t.hour, c.hour);
+        EXPECT_EQ(t.minute, c.minute);
+        EXPECT_EQ(t.second, c.second);
+        g->HideInplaceEdit();
+    }
+}
+
+// Generated: any valid date's complete digits typed over any date the cell held, in any order of
+// the fields, then Enter, store exactly that date. ZELTO_DATE_TYPING_SEED chooses the first seed,
+// ZELTO_DATE_TYPING_COUNT how many dates.
+TEST_F(DateTyping, AnyDateTypedWholeIsStored) {
+    const char* seedText = std::getenv("ZELTO_DATE_TYPING_SEED");
+    const char* countText = std::getenv("ZELTO_DATE_TYPING_COUNT");
+    const std::uint32_t seed =
+        seedText ? static_cast<std::uint32_t>(std::strtoul(seedText, nullptr, 10)) : 40114;
+    const int count = countText ? std::atoi(countText) : 400;
+    std::printf("date typing: %d dates from seed %u\n", count, seed);
+    std::mt19937 random(seed);
+    const auto anyDate = [&random] {
+        const int y = std::uniform_int_distribution<int>(1, 9999)(random);
+        const int m = std::uniform_int_distribution<int>(1, 12)(random);
+        return rtl::EncodeDate(y, m, std::uniform_int_distribution<int>(1, rtl::MonthDays(y, m))(random));
+    };
+    const char* formats[] = {"dd/MM/yyyy", "MM/dd/yyyy", "yyyy/MM/dd"};
+    for (int i = 0; i < count; ++i) {
+        const QString format = QString::fromLatin1(formats[random() % 3]);
+        rtl::TDateTime held = anyDate();
+        rtl::TDateTime typed = anyDate();
+        rtl::DateParts h = rtl::DecodeDate(held);
+        rtl::DateParts t = rtl::DecodeDate(typed);
+        // A date is the one held, or shares its month or day with it; or it ends its month, over
+        // a cell in a shorter month (the typed day is more than the shown month has).
+        switch (i % 4) {
+            case 0: t = h; break;
+            case 1:
+                if (t.day <= rtl::MonthDays(t.year, h.month)) t.month = h.month;
+                break;
+            case 2:
+                if (h.day <= rtl::MonthDays(t.year, t.month)) t.day = h.day;
+                break;
+            default:
+                t.day = rtl::MonthDays(t.year, t.month);
+                h.month = i % 8 == 3 ? 2 : 4;
+                h.day = std::min(h.day, rtl::MonthDays(h.year, h.month));
+                held = rtl::EncodeDate(h.year, h.month, h.day);
+                break;
+        }
+        typed = rtl::EncodeDate(t.year, t.month, t.day);
+        const auto two = [](int v) { return QString::number(v).rightJustified(2, u'0'); };
+        const QString year = QString::number(t.year).rightJustified(4, u'0');
+        QString digits, expected;
+        if (format.startsWith(u'd')) {
+            digits = two(t.day) + two(t.month) + year;
+            expected = two(t.day) + u'/' + two(t.month) + u'/' + year;
+        } else if (format.startsWith(u'M')) {
+            digits = two(t.month) + two(t.day) + year;
+            expected = two(t.month) + u'/' + two(t.day) + u'/' + year;
+        } else {
+            digits = year + two(t.month) + two(t.day);
+            expected = year + u'/' + two(t.month) + u'/' + two(t.day);
+        }
+        const QString cell =
+            two(h.day) + u'/' + two(h.month) + u'/' + QString::number(h.year).rightJustified(4, u'0');
+        TGridDatePicker* picker = OpenOn(edDateEdit, cell, format);
+        ASSERT_NE(picker, nullptr);
+        Type(digits);
+        Enter();
+        // The date the cell held, typed again, is no change: the cell keeps its own text.
+        if (typed == held) expected = cell;
+        ASSERT_EQ(g->Cells(1, 2), expected)
+            << "seed " << seed << " date " << i << ": " << format.toStdString() << " over "
+            << cell.toStdString() << " typed " << digits.toStdString();
+        g->HideInplaceEdit();
+    }
 }
 
 }  // namespace

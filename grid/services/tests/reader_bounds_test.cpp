@@ -342,8 +342,9 @@ TEST(ReaderBounds, WorkbookTextsAreBoundedWhileTheReaderReadsThem) {
         EXPECT_EQ(run.Code, kRefusedAsItWas) << run.Message;
         EXPECT_EQ(run.Message, "The workbook part '" + k.part + "' of '" + k.file.string() +
                                    "' holds more than 67108864 " + k.refusal + ", the most a grid loads");
-        std::printf("Workbook of %s past the grid's bound: refused at peak resident %ld kB\n", k.what,
-                    run.PeakKb);
+        std::printf(
+            "Workbook of %s past the grid's bound: refused at peak resident %ld kB, %.1f s of processor\n",
+            k.what, run.PeakKb, run.CpuSeconds);
     }
 
     // 4194300 cells of 16 characters: the grid's text bound, 64 MiB, less 64 bytes. The grid holds
@@ -352,8 +353,10 @@ TEST(ReaderBounds, WorkbookTextsAreBoundedWhileTheReaderReadsThem) {
     const auto run = LoadUnderCap([&](ZOzeVuzuroVize& g) { g.LoadFromXLS(Q(most)); });
     EXPECT_EQ(run.Code, kLoaded) << run.Message;
     EXPECT_EQ(run.Message, "10 x 419430");
-    std::printf("Workbook of 4194300 cells naming one 16-character string: peak resident %ld kB\n",
-                run.PeakKb);
+    std::printf(
+        "Workbook of 4194300 cells naming one 16-character string: peak resident %ld kB, %.1f s of "
+        "processor\n",
+        run.PeakKb, run.CpuSeconds);
 }
 
 }  // namespace grid

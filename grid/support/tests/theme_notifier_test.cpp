@@ -29,7 +29,7 @@ const char* const WatchedKey = "Software\\Microsoft\\Office\\15.0\\Common";
 // Runs Qt's queue and the kernel's until `done` or a generous limit (a loaded machine is slow;
 // nothing here measures speed).
 bool WaitFor(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + 10s;
+    const auto limit = std::chrono::steady_clock::now() + 120s;
     while (!done()) {
         if (std::chrono::steady_clock::now() > limit) return false;
         QCoreApplication::processEvents();

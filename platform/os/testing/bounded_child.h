@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/os/testing/child_watch.h"
+
 namespace os::testing {
 
 // The address space the hostile-input tests allow a reader.
@@ -29,10 +31,11 @@ inline constexpr bool kSanitized =
 inline constexpr bool kSanitized = false;
 #endif
 
-// Runs body in a child process that gets `seconds` and (outside sanitizer builds, whose shadow
-// memory alone is larger) kBoundedAddressSpace bytes of address space, and gives back what body
-// returned, for the test to look at. A child that does not end in time, dies, or lets an exception
-// out is a test failure, and the answer is then nullopt.
+// Runs body in a child process that gets `seconds` of processor time and (outside sanitizer builds,
+// whose shadow memory alone is larger) kBoundedAddressSpace bytes of address space, and gives back
+// what body returned, for the test to look at. A child that uses up its processor time, blocks (as
+// WaitForChild takes it), dies, or lets an exception out is a test failure, and the answer is then
+// nullopt. The time on the clock is no bound: a loaded machine stretches it without end.
 inline std::optional<std::string> RunBounded(const std::function<std::string()>& body, unsigned seconds = 30,
                                              rlim_t addressSpace = kBoundedAddressSpace) {
     int pipeFds[2];
@@ -52,7 +55,8 @@ inline std::optional<std::string> RunBounded(const std::function<std::string()>&
             const rlimit limit{addressSpace, addressSpace};
             ::setrlimit(RLIMIT_AS, &limit);
         }
-        ::alarm(seconds);
+        const rlimit cpu{seconds, seconds + 1};
+        ::setrlimit(RLIMIT_CPU, &cpu);
         std::string answer;
         int code = 0;
         try {
@@ -71,21 +75,15 @@ inline std::optional<std::string> RunBounded(const std::function<std::string()>&
     }
     ::close(pipeFds[1]);
     std::string answer;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        answer.append(buffer, static_cast<std::size_t>(n));
-    }
+    const TChildEnd end = WaitForChild(pid, pipeFds[0], answer);
     ::close(pipeFds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    const int status = end.Status;
     if (WIFSIGNALED(status)) {
         const int sig = WTERMSIG(status);
-        ADD_FAILURE() << (sig == SIGALRM
-                              ? "did not end within " + std::to_string(seconds) + " s"
+        ADD_FAILURE() << (sig == SIGXCPU ? "used up its " + std::to_string(seconds) + " s of processor time"
+                          : end.Blocked
+                              ? "blocked: asleep without working for " + std::to_string(kBlockedSeconds) +
+                                    " s"
                               : "killed by signal " + std::to_string(sig) + " (" + strsignal(sig) + ")")
                       << (answer.empty() ? "" : ": " + answer);
         return std::nullopt;

@@ -22,6 +22,8 @@
 #include <new>
 #include <string>
 
+#include "platform/os/testing/child_watch.h"
+
 namespace os::testing {
 
 // The cap the readers' tests hold them to: 1.5 GB, a fraction of what their inputs asked for
@@ -29,10 +31,11 @@ namespace os::testing {
 inline constexpr long long kReaderAddressLimit = 1500000000;
 
 struct TLimitedRun {
-    int Code = -1;        // the work's result; -1 when the child did not end by returning
-    int Signal = 0;       // the signal that ended the child (SIGXCPU, SIGALRM: out of time)
-    std::string Message;  // what the work wrote back, or what ended it
-    long PeakKb = 0;      // the child's peak resident memory
+    int Code = -1;          // the work's result; -1 when the child did not end by returning
+    int Signal = 0;         // the signal that ended the child (SIGXCPU: out of processor time)
+    std::string Message;    // what the work wrote back, or what ended it
+    long PeakKb = 0;        // the child's peak resident memory
+    double CpuSeconds = 0;  // the processor time the child used, user and system
 };
 
 // The address space the process has mapped (VmSize), for a test that caps what it may map next, and
@@ -127,9 +130,10 @@ inline bool AddressLimitUsable() {
 
 // work(message) → code runs in a forked child after enter() (which sets the child's limits, and
 // whose false ends the child with code 125 and the message enter wrote), with `seconds` of processor
-// time (a machine shared with other builds stretches the time on the clock, so that is only checked
-// against a far longer alarm, against a child that blocks); an exception that leaves work is
-// reported as code 124 (std::bad_alloc) or 123 (any other) with its text.
+// time; an exception that leaves work is reported as code 124 (std::bad_alloc) or 123 (any other)
+// with its text. The time on the clock bounds nothing: a machine loaded many times over stretches
+// it without end (an alarm at ten times the processor time ended a reader on a loaded machine
+// that had used a third of it); a child asleep without working is ended as WaitForChild says.
 inline TLimitedRun RunInChild(const std::function<bool(std::string&)>& enter,
                               const std::function<int(std::string&)>& work, unsigned seconds) {
     TLimitedRun run;
@@ -144,7 +148,6 @@ inline TLimitedRun RunInChild(const std::function<bool(std::string&)>& enter,
         ::close(fds[0]);
         const rlimit cpu{seconds, seconds + 1};
         ::setrlimit(RLIMIT_CPU, &cpu);
-        ::alarm(10 * seconds);
         std::string message;
         int code = 0;
         try {
@@ -167,29 +170,30 @@ inline TLimitedRun RunInChild(const std::function<bool(std::string&)>& enter,
         ::_exit(code & 0xFF);
     }
     ::close(fds[1]);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
-        run.Message.append(buffer, static_cast<std::size_t>(n));
+    const TChildEnd end = WaitForChild(pid, fds[0], run.Message);
     ::close(fds[0]);
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
+    const int status = end.Status;
+    const rusage& usage = end.Usage;
     run.PeakKb = usage.ru_maxrss;
+    run.CpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     if (WIFEXITED(status)) {
         run.Code = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
         run.Signal = WTERMSIG(status);
-        run.Message += run.Signal == SIGXCPU   ? " (out of processor time)"
-                       : run.Signal == SIGALRM ? " (out of time: blocked?)"
-                                               : " (ended by a signal)";
+        run.Message +=
+            run.Signal == SIGXCPU ? " (out of processor time)"
+            : end.Blocked ? " (blocked: asleep without working for " + std::to_string(kBlockedSeconds) + " s)"
+                          : " (ended by a signal)";
     }
     return run;
 }
 
-// work(message) → code runs in the child under the address-space cap, as RunInChild runs it.
+// work(message) → code runs in the child under the address-space cap, as RunInChild runs it. The
+// processor time: the heaviest reader case (a workbook of 4194300 cells) used 6.3 s, at rest and on
+// a machine loaded at six times its processors alike; 60 s leaves it ten times over.
 inline TLimitedRun RunWithAddressLimit(const std::function<int(std::string&)>& work,
-                                       long long limit = kReaderAddressLimit, unsigned seconds = 20) {
+                                       long long limit = kReaderAddressLimit, unsigned seconds = 60) {
     return RunInChild(
         [limit](std::string&) {
             const rlimit cap{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/qguiapplication_platform.h>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
@@ -11,6 +13,12 @@
 #include <QThread>
 #include <QWheelEvent>
 #include <QWidget>
+#include <cstdint>
+#include <cstdlib>
+
+#if defined(ZELTO_HAVE_XCB)
+#include <xcb/xcb.h>
+#endif
 
 namespace uitest {
 
@@ -104,17 +112,111 @@ void Flush() {
 bool WaitForFocusWindow(QWindow* window) {
     QElapsedTimer timer;
     timer.start();
-    while (QGuiApplication::focusWindow() != window && timer.elapsed() < 5000) {
+    while (QGuiApplication::focusWindow() != window && timer.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
     return QGuiApplication::focusWindow() == window;
 }
 
+namespace {
+
+// Counts the window system's events as the program receives them, and on an X server the marks
+// SettleWindowSystem sends itself through the server.
+class TEventCounter : public QAbstractNativeEventFilter {
+public:
+    static TEventCounter& Get() {
+        static TEventCounter* counter = [] {
+            auto* c = new TEventCounter;
+            QCoreApplication::instance()->installNativeEventFilter(c);
+            return c;
+        }();
+        return *counter;
+    }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+#if defined(ZELTO_HAVE_XCB)
+        if (Mark != 0 && type == "xcb_generic_event_t") {
+            const auto* e = static_cast<const xcb_generic_event_t*>(message);
+            const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+            if ((e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && p->window == MarkWindow &&
+                p->atom == Mark) {
+                if (p->state == XCB_PROPERTY_NEW_VALUE) ++MarksSeen;
+                return true;
+            }
+        }
+#else
+        (void)type;
+        (void)message;
+#endif
+        ++Count;
+        return false;
+    }
+    long long Count = 0;
+    std::uint32_t Mark = 0;        // the atom of the marks, 0 until the first is sent
+    std::uint32_t MarkWindow = 0;  // the window of our own that the marks are set on
+    long long MarksSent = 0, MarksSeen = 0;
+};
+
+#if defined(ZELTO_HAVE_XCB) && QT_CONFIG(xcb)
+// Sends a mark through the X server: a property changed on a window of our own (never shown, never
+// destroyed while the program runs, so no mark is lost with a window), whose notice the server
+// queues behind every event it queued for us before. False without an X connection.
+bool SendMark(TEventCounter& events) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return false;
+    if (events.MarkWindow == 0) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        if (!screen) return false;
+        const xcb_window_t window = xcb_generate_id(c);
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        events.MarkWindow = window;
+    }
+    const xcb_window_t window = events.MarkWindow;
+    if (events.Mark == 0) {
+        static const char name[] = "ZELTO_TEST_SETTLE_MARK";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        if (!atom) return false;
+        events.Mark = atom->atom;
+        std::free(atom);
+    }
+    const std::uint32_t n = static_cast<std::uint32_t>(++events.MarksSent);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, events.Mark, XCB_ATOM_CARDINAL, 32, 1, &n);
+    xcb_flush(c);
+    return true;
+}
+#else
+bool SendMark(TEventCounter&) {
+    return false;
+}
+#endif
+
+}  // namespace
+
 void SettleWindowSystem() {
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
+    TEventCounter& events = TEventCounter::Get();
+    for (int round = 0; round < 200; ++round) {
+        const long long before = events.Count;
+        if (SendMark(events)) {
+            // Everything the server had for us comes before the mark; Qt reads the connection on a
+            // thread of its own, so the mark is waited for, not a reply. The bound is for a
+            // failure only.
+            QElapsedTimer waited;
+            waited.start();
+            while (events.MarksSeen < events.MarksSent && waited.elapsed() < 300000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                ui::ProcessPostedMessages();
+                if (events.MarksSeen < events.MarksSent) QThread::msleep(1);
+            }
+        } else {
+            QGuiApplication::sync();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        ui::ProcessPostedMessages();
+        if (events.Count == before && ui::PostedMessageCount() == 0) return;
     }
 }
 
@@ -125,6 +227,7 @@ void RunEventsFor(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
     }
+    SettleWindowSystem();
 }
 
 int RunTests(int argc, char** argv, TTestClock clock) {

@@ -33,12 +33,17 @@ void Wheel(ui::TControl* over, int x, int y, int delta, Qt::KeyboardModifiers mo
 void Flush();
 
 // Runs Qt's events until the window system reports `window` as its focus window (activation is
-// asynchronous on an X server); false after five seconds without it.
+// asynchronous on an X server); false after a minute without it (a bound for a failure only).
 bool WaitForFocusWindow(QWindow* window);
-// Lets the window system deliver what it still has for us (a focus change it would make).
+// Lets the window system deliver what it still has for us (a focus change it would make, the
+// input a tool such as xdotool sent before it ended), however slowly a busy machine runs: on an X
+// server a mark sent to ourselves through the server, which comes behind everything the server had
+// for us, waited for and everything before it handled (the kernel's posted messages too), again
+// until a mark comes with nothing before it; elsewhere Qt's own sync with the window system.
 void SettleWindowSystem();
 // Runs Qt's events for ms milliseconds of real time (what an X server or another program sends
-// meanwhile: exposures, replies, selections).
+// meanwhile: exposures, replies, selections), then settles the window system as above, so that
+// what was sent before the call is handled however long the machine took.
 void RunEventsFor(int ms);
 
 // Whether the tests run on the fake clock (timers fire only when the test moves time on) or on the

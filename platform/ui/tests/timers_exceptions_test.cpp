@@ -105,7 +105,7 @@ TEST_F(TimerTest, ProductionTimersRunFromTheQtEventLoop) {
     SetTimer(c, 11, 10);
     QElapsedTimer guard;
     guard.start();
-    while (fired.empty() && guard.elapsed() < 5000)
+    while (fired.empty() && guard.elapsed() < 120000)  // a bound for a failure only
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     KillTimer(c, 11);
     SetClock(&uitest::FakeClock());

@@ -85,14 +85,15 @@ ui::TPoint ScreenCentre(ZOzeVuzuroVize* g, int c, int r) {
 }
 
 // Runs an xdotool script while this process keeps answering the X server (a drag loop runs here),
-// then lets the last events in.
+// then lets the last events in (the server has them all once xdotool has ended). `limitMs` bounds
+// a failure only: a loaded machine stretches the script's time.
 void RunXdotool(const QStringList& script, int limitMs) {
     QProcess xdotool;
     xdotool.start("xdotool", script);
     QElapsedTimer t;
     t.start();
     while (xdotool.state() != QProcess::NotRunning && t.elapsed() < limitMs) uitest::RunEventsFor(20);
-    uitest::RunEventsFor(250);
+    uitest::SettleWindowSystem();
 }
 
 // One drag of a sequence by the real pointer: pressed on the selection's first cell, past the
@@ -119,7 +120,7 @@ void PointerDrag(const dragsequence::TDrag& d) {
     if (d.Copy)
         script << "keyup"
                << "ctrl";
-    RunXdotool(script, 15000);
+    RunXdotool(script, 120000);
 }
 
 // Keys pressed by xdotool on the grid under the pointer: a click on cell (c, r) first, for focus.
@@ -130,7 +131,7 @@ void PointerKeys(ZOzeVuzuroVize* g, int c, int r, const QStringList& keys) {
     for (const QString& key : keys)
         script << "key" << key << "sleep"
                << "0.15";
-    RunXdotool(script, 10000);
+    RunXdotool(script, 120000);
 }
 
 // Rows 2 and 5 of the first grid, flagged one by one, moved whole by the pointer onto row 4 of the
@@ -323,15 +324,15 @@ public:
                      .toStdString();
         const ui::TPoint at = g.ClientToScreen(p);
         RunXdotool({"mousemove", QString::number(at.X), QString::number(at.Y), "click", "1", "sleep", "0.2"},
-                   10000);
+                   120000);
         EXPECT_TRUE(g.Col() == FBlock.Left && g.Row() == FBlock.Top && CurrentInView(g))
             << FWhere << " left cell " << g.Col() << "," << g.Row() << " current, first shown " << g.LeftCol()
             << "," << g.TopRow();
     }
     void Type(ZOzeVuzuroVize& g, const QString& text) {
         // "type" takes every word after it as text: Return goes apart.
-        RunXdotool({"type", "--delay", "40", "--", text}, 10000);
-        RunXdotool({"key", "Return", "sleep", "0.2"}, 10000);
+        RunXdotool({"type", "--delay", "40", "--", text}, 120000);
+        RunXdotool({"key", "Return", "sleep", "0.2"}, 120000);
         if (g.EditMode) g.HideInplaceEdit();
         ++FTyped;
         for (std::size_t i = 0; i < FGrids.size(); ++i) {

@@ -31,6 +31,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/format_settings.h"
+#include "platform/ui/testing/harness.h"
 
 #include "../kinds_sequence.h"
 
@@ -82,14 +83,10 @@ public:
         Run({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
              QStringLiteral("click"), delta > 0 ? QStringLiteral("4") : QStringLiteral("5")});
     }
-    void Settle() override {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 120) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            ui::ProcessPostedMessages();
-        }
-    }
+    // Waits until the program has handled all the input sent and what it led to, however slowly a
+    // busy machine runs it: xdotool ends only once the server has taken its input, so the round
+    // trips of uitest::SettleWindowSystem bring all of it.
+    void Settle() override { uitest::SettleWindowSystem(); }
 
 private:
     // The input reaches the X server before xdotool returns; the program reads it afterwards, so
@@ -119,7 +116,7 @@ kindseq::TKindsGrid* ShowGrid(ui::TForm& form, TXDriver& in, bool blocks = false
     QElapsedTimer wait;
     wait.start();
     QWindow* window = form.Widget()->windowHandle();
-    while (QGuiApplication::focusWindow() != window && wait.elapsed() < 10000) {
+    while (QGuiApplication::focusWindow() != window && wait.elapsed() < 60000) {
         if (window) window->requestActivate();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
@@ -185,8 +182,9 @@ QString ScrolledEdit(TXDriver& in) {
 }
 
 // Date edits one after the other, each typed and ended with Return, Tab or a click on another
-// cell: each stores its typed day (the picker opens every edit on its first field). Answers the
-// broken rule, empty when none.
+// cell: each stores its typed day (the picker opens every edit on its first field); whole dates
+// typed over a cell holding 03/03/2021 store the date typed (a day or month typed as the one shown
+// once kept the caret, and the next digits overwrote it). Answers the broken rule, empty when none.
 QString DateEdits(TXDriver& in) {
     ui::TForm form(nullptr);
     kindseq::TKindsGrid* g = ShowGrid(form, in);
@@ -201,9 +199,17 @@ QString DateEdits(TXDriver& in) {
         const char* Typed;
         int End;  // 0 Return, 1 Tab, 2 a click on another cell
         const char* Stored;
-    } edits[] = {{false, "7", 0, "07/04/2021"},  {false, "5", 0, "05/04/2021"},
-                 {true, "12", 0, "12/04/2021"},  {false, "9", 1, "09/04/2021"},
-                 {false, "28", 2, "28/04/2021"}, {false, "1", 0, "01/04/2021"}};
+        const char* Cell = nullptr;  // what the cell holds first, when set
+    } edits[] = {{false, "7", 0, "07/04/2021"},
+                 {false, "5", 0, "05/04/2021"},
+                 {true, "12", 0, "12/04/2021"},
+                 {false, "9", 1, "09/04/2021"},
+                 {false, "28", 2, "28/04/2021"},
+                 {false, "1", 0, "01/04/2021"},
+                 {false, "03092011", 0, "03/09/2011", "03/03/2021"},
+                 {true, "15032022", 0, "15/03/2022", "03/03/2021"},
+                 {false, "03102022", 1, "03/10/2022", "03/03/2021"},
+                 {false, "30042022", 0, "30/04/2022", "03/02/2021"}};
     QString broken;
     int row = 0;
     for (const auto& e : edits) {
@@ -212,6 +218,7 @@ QString DateEdits(TXDriver& in) {
             in.Key(Qt::Key_Escape, false, QString());
             in.Settle();
         }
+        if (e.Cell) g->SetCells(kDate, row, QString::fromLatin1(e.Cell));
         click(kDate, row);
         if (e.ByF2) {
             in.Key(Qt::Key_F2, false, QString());

@@ -43,11 +43,14 @@ key F2                       # the combo opens on the item chosen for "zzz"
 sleep 0.3
 import -window root "${screenshot%.png}-combo-open.png"
 xdotool mousemove --window "$window" 60 142 click 1  # the edit below the grid takes the focus
-sleep 0.8
+# The probe reports its cells as they change: wait until it has handled the keys and the click.
+last_cells() { grep '^cells: ' "$work/probe.log" | tail -1 || true; }
+cells_stored() { [ "$(last_cells)" = "cells: hello||alpha" ]; }
+xvfb_until cells_stored || true
 import -window root "$screenshot"
 
 status=0
-last=$(grep '^cells: ' "$work/probe.log" | tail -1 || true)
+last=$(last_cells)
 if [ "$last" != "cells: hello||alpha" ]; then
   echo "xvfb_editing: the cells hold \"${last#cells: }\", not \"hello||alpha\""
   status=1

@@ -45,7 +45,7 @@ QByteArray RunTool(const QString& program, const QStringList& args, const QByteA
     }
     QElapsedTimer t;
     t.start();
-    while (!p.waitForFinished(10) && t.elapsed() < 10000) QCoreApplication::processEvents();
+    while (!p.waitForFinished(10) && t.elapsed() < 120000) QCoreApplication::processEvents();
     return p.readAllStandardOutput();
 }
 
@@ -70,10 +70,12 @@ void StartPointerDrag(QProcess& mouse, ui::TPoint from, ui::TPoint via, ui::TPoi
     mouse.start("xdotool", script);
 }
 
+// Keeps answering the X server until xdotool has ended (the bound is for a failure only: a loaded
+// machine stretches the script's time), then lets in what it sent.
 void WaitForPointer(QProcess& mouse) {
     QElapsedTimer t;
     t.start();
-    while (mouse.state() != QProcess::NotRunning && t.elapsed() < 15000) uitest::RunEventsFor(20);
+    while (mouse.state() != QProcess::NotRunning && t.elapsed() < 120000) uitest::RunEventsFor(20);
     uitest::RunEventsFor(300);
 }
 
@@ -436,7 +438,7 @@ struct TPeer {
             program, args + QStringList{"600", "40", "240", "180"} + Extra + QStringList{"-platform", "xcb"});
         QElapsedTimer t;
         t.start();
-        while (!Said.contains("ready") && t.elapsed() < 15000) {
+        while (!Said.contains("ready") && t.elapsed() < 120000) {
             uitest::RunEventsFor(50);
             Said += QString::fromUtf8(Process.readAllStandardOutput());
         }
@@ -446,7 +448,7 @@ struct TPeer {
     QString Told() {
         QElapsedTimer t;
         t.start();
-        while (Process.state() != QProcess::NotRunning && t.elapsed() < 10000) uitest::RunEventsFor(50);
+        while (Process.state() != QProcess::NotRunning && t.elapsed() < 120000) uitest::RunEventsFor(50);
         return Said + QString::fromUtf8(Process.readAllStandardOutput());
     }
     QStringList Extra;
