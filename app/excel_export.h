@@ -52,6 +52,11 @@ struct TColumnRange {
     double lo = 0, hi = 0;
     // Why a column may hold values below 0: every column with one is a net balance or a change.
     const char* signedBecause = nullptr;
+    // Why a column has no upper end (hi is infinite): what may make its values as large as any.
+    const char* unboundedBecause = nullptr;
+    // A daily value above 0 is at least this (0: any): a ratio whose missing divisor the model
+    // writes as 0.
+    double leastPositive = 0;
 };
 
 // Which sheets a column is found on.

@@ -62,6 +62,7 @@ struct TRangeFault {
 struct TRangeReport {
     long long values = 0;   // values checked
     long long columns = 0;  // value columns checked (a statistics block has eight, and its days)
+    std::map<std::string, long long> valuesBySheet;  // values checked, by sheet
     std::vector<TRangeFault> faults;
     // The first few faults, one a line ("" for none).
     std::string Text(std::size_t most = 6) const {
@@ -77,6 +78,7 @@ namespace ranges_detail {
 // A range's ends for one value: the table's, widened for the days a block adds up.
 struct Ends {
     double lo, hi;
+    double leastPositive = 0;  // a value above 0 is at least this (0: any)
     // Whether v lies within them. The model's values are Singles, so an end other than 0 holds to a
     // Single's precision (a few units in its last place); 0, and the ends of dates, hold exactly.
     bool Hold(double v, bool exact) const {
@@ -84,6 +86,7 @@ struct Ends {
         const auto loose = [&](double end, double towards) {
             return exact || end == 0 || !std::isfinite(end) ? end : end + towards * std::fabs(end) * 0x1p-20;
         };
+        if (v > 0 && v < loose(leastPositive, -1)) return false;
         return v >= loose(lo, -1) && v <= loose(hi, +1);
     }
 };
@@ -96,7 +99,8 @@ inline Ends Widen(double lo, double hi, int kind) {
 inline std::string EndsText(const Ends& e) {
     std::ostringstream o;
     o.precision(9);
-    o << e.lo << ".." << e.hi;
+    if (e.leastPositive > 0) o << "0, or ";
+    o << (e.leastPositive > 0 ? e.leastPositive : e.lo) << ".." << e.hi;
     return o.str();
 }
 
@@ -256,6 +260,7 @@ private:
             if (!v) continue;
             Claim(r, c);
             ++report_.values;
+            ++report_.valuesBySheet[sheet_.name];
             if (e.Hold(*v, s.group == TColumnGroup::DateColumns)) continue;
             report_.faults.push_back({sheet_.name, title, Where(kind, above, r, c), *v, EndsText(e)});
         }
@@ -263,7 +268,12 @@ private:
 
     Ends EndsOf(const TColumnRange& range, int kind, std::optional<double> pores) const {
         switch (range.kind) {
-            case TColumnRange::Fixed: return Widen(range.lo, range.hi, kind);
+            case TColumnRange::Fixed: {
+                Ends e = Widen(range.lo, range.hi, kind);
+                // A sum or a statistic of days may lie anywhere between 0 and the least a day holds.
+                if (kind == exDaily) e.leastPositive = range.leastPositive;
+                return e;
+            }
             case TColumnRange::LayerPores:
                 // A layer no paddock has holds nothing.
                 return pores ? Widen(range.lo * *pores, range.hi * *pores, kind) : Ends{0, 0};
