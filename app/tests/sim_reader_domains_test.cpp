@@ -616,3 +616,70 @@ TEST(SimFileDomainEnds, EveryEndOfEverySingleElementLoads) {
 
 }  // namespace
 }  // namespace app
+
+namespace app {
+namespace {
+
+// Domains whose ends are physical, pinned: a value on each end (as a file writes the Single) loads,
+// and the next Single past it is refused naming the element and the domain. The ash's share given
+// back is a fraction; no soil is denser than its particles; milk is no lighter than its fat.
+TEST(SimFileDomainEnds, PhysicalEndsArePinned) {
+    struct Pinned {
+        const char* path;  // as the readers' tables give it
+        float lo, hi;
+        const char* domain;
+    };
+    const Pinned pinned[] = {
+        {"QXsim/FireParams/gam_ash", 0, 1, "0..1"},
+        {"qxWater/SoilParameters/H_BD", 0, 2650, "0..2650"},
+        {"qxAnimal/Parameters/rho_milk", 0.9f, 1e6f, "0.9..1000000"},
+    };
+    const xml::IXMLDocument doc =
+        testing::Load(fs::path(ZELTO_SOURCE_DIR) / "app/tests/data/field_coverage.ztsx");
+    testing::LoadedExample loaded;
+    ASSERT_EQ("", ReadDocument(doc, loaded));
+    const auto written = [](double v) {
+        char t[32];
+        std::snprintf(t, sizeof t, "%.9g", v);
+        return std::string(t);
+    };
+    const std::vector<simfile::NumericElement> elements = simfile::NumericElements();
+    for (const Pinned& p : pinned) {
+        SCOPED_TRACE(p.path);
+        const auto e = std::find_if(elements.begin(), elements.end(), [&](const simfile::NumericElement& n) {
+            return n.path.ends_with(p.path);
+        });
+        ASSERT_NE(elements.end(), e) << "not in the readers' tables";
+        const std::regex pattern("(.*/)?" + std::regex_replace(e->path, std::regex("#"), "[0-9]+"));
+        xml::TXMLNode* node = FindElement(doc->DocumentElement(), pattern);
+        ASSERT_NE(nullptr, node);
+        std::vector<xml::TXMLNode*> lists;
+        testing::LeafElements(node, lists);
+        std::vector<std::u16string> original;
+        for (xml::TXMLNode* list : lists) original.push_back(list->Text());
+        const auto load = [&](float value) {
+            for (std::size_t i = 0; i < lists.size(); ++i) {
+                const std::string text = rtl::Utf16ToUtf8(original[i]);
+                const auto entries = std::count(text.begin(), text.end(), ';');
+                std::string v = entries == 0 ? written(value) : "";
+                for (long k = 0; k < entries; ++k) v += written(value) + ";";
+                lists[i]->SetText(rtl::Utf8ToUtf16(v));
+            }
+            return ReadDocument(doc, loaded);
+        };
+        const float below = std::nextafter(p.lo, -HUGE_VALF), above = std::nextafter(p.hi, HUGE_VALF);
+        for (const float inside : {p.lo, p.hi}) {
+            EXPECT_EQ(std::string::npos, load(inside).find(" is outside ")) << inside;
+        }
+        for (const float outside : {below, above}) {
+            const std::string refusal = load(outside);
+            EXPECT_NE(std::string::npos, refusal.find(" is outside " + std::string(p.domain) + " (element "))
+                << outside << ": " << refusal;
+            EXPECT_NE(std::string::npos, refusal.find(p.path)) << refusal;
+        }
+        for (std::size_t i = 0; i < lists.size(); ++i) lists[i]->SetText(original[i]);
+    }
+}
+
+}  // namespace
+}  // namespace app
