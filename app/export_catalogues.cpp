@@ -84,22 +84,51 @@ constexpr TColumnRange kGrainProtein = Upto(kMostProteinFraction * 100);
 // pool holds no N and has none.
 constexpr TColumnRange kCN{
     TColumnRange::Fixed, 0, kInf, nullptr, "a pool of little N beside its carbon, as litter and wood are", 1};
-// The canopy the plants grow in is at most 100 layers of LAI 0.1: the model lights no leaf below
-// them, and a sward carries no more live leaf than its light keeps.
-constexpr TColumnRange kLiveLAI = Upto(10);
+// The canopy the model lights is at most 100 layers of LAI 0.1, but leaf grown past its 10 is kept
+// until it turns over: a plant of thin leaves (sigma_ref / sqrt(fC) m2 a kg of leaf carbon) grows
+// past it.
+constexpr TColumnRange kLiveLAI =
+    Open("leaf grown past the 10 the canopy lights stays until it turns over, and thin leaves grow past it");
 constexpr TColumnRange kDeadLAI =
     Open("dead leaf is no part of the lit canopy: it stays as long as its fall to litter is slow");
-// Evaporating water takes 2.45 MJ/kg; the most energy a day can bring is the sun's full beam above
-// the air, 1361 W/m2, for all of its 86400 s: 117.6 MJ/m2, which evaporates 48 mm.
-constexpr TColumnRange kDayET = Upto(1361.0 * 86400 / 2.45e6);
-// The heaviest preset (cattle and dairy: mature weight 600 kg at a fat fraction of 0.3, fat at most
-// 0.45 of live weight, water 3 kg a kg of protein) at its fattest: protein and water 600 x 0.7 =
-// 420 kg, of which protein 420 / 4 = 105 kg and water 315 kg; fat 600 x 0.45 x 0.7 / 0.55 = 343.6
-// kg; live weight 420 / 0.55 = 763.6 kg.
-constexpr TColumnRange kWeight = Upto(600 * 0.7 / 0.55);
-constexpr TColumnRange kProteinWeight = Upto(600 * 0.7 / 4);
-constexpr TColumnRange kWaterWeight = Upto(600 * 0.7 * 3 / 4);
-constexpr TColumnRange kFatWeight = Upto(600 * 0.45 * 0.7 / 0.55);
+// A day's evaporation and transpiration are Penman's: (Delta Rn + A) / (lambda (Delta + gamma)),
+// with lambda 2.45 MJ/kg. Its aerodynamic term A = cp rho ga D t brings the air's own heat as well
+// as the sun's, so the bound is Penman's at the climate's ends, each term at its own worst:
+//  - Rn = 0.77 RS - t Rnl is at most 0.77 x 50 MJ/m2 plus a full day (86,400 s) of the most
+//    negative long-wave loss, sigma (60 + 273.15)^4 (0.14 sqrt(200 hPa / 10) - 0.34) (1.35 - 0.35):
+//    55.77 MJ/m2, which evaporates 22.76 mm;
+//  - with gamma >= 0, cp rho D / (Delta + gamma) is at most 1010 x 352.9 / (T + 273.3) x es / Delta,
+//    es / Delta = (T + 241)^2 / 4217.5 for the model's saturation curve, rising with T to its
+//    60 °C; ga at the wind's 120 m/s is 0.002 + 0.008 x 120 / 2 = 0.482 m/s; for 86,400 s:
+//    390.49 mm.
+// Evaporation (canopy, surface, litter and soil) takes at most that demand, and transpiration at
+// most each plant's share of the light times its Penman-Monteith demand, which its canopy's
+// conductance keeps below Penman's: each at most 413.25 mm, their sum twice that.
+constexpr double kCelsius60 = 60 + 273.15;
+constexpr double kMostNetRadiation = 0.77 * 50e6 + 86400 * 5.67e-8 * kCelsius60 * kCelsius60 * kCelsius60 *
+                                                       kCelsius60 * (0.14 * 4.472135955 - 0.34);
+constexpr double kMostAerodynamic =
+    1010 * 352.9 / (60 + 273.3) * (60 + 241.0) * (60 + 241.0) / 4217.5 * (0.002 + 0.008 * 120 / 2) * 86400;
+constexpr TColumnRange kDayEvaporation = Upto((kMostNetRadiation + kMostAerodynamic) / 2.45e6);
+constexpr TColumnRange kDayET = Upto(2 * (kMostNetRadiation + kMostAerodynamic) / 2.45e6);
+// An animal's body is bounded by its own system's set, which a custom set may make as heavy as it
+// likes: the model grows protein towards the mature W_Pmx = Wmx_opt (1 - fFmx_opt) / (W_H2P + 1),
+// water is W_H2P a kg of protein (at most W_Hmx = W_H2P W_Pmx), fat at most W_Fmx_mx = Wmx_opt
+// fFmx_mx (1 - fFmx_opt) / (1 - fFmx_mx), or the mature W_Fmx_opt = Wmx_opt fFmx_opt where that is
+// more (a pregnant or lactating animal lays fat down to it, and maturity sets it), and a pregnant
+// animal carries its foetus too, which starts
+// at W_kid_b exp(-k_foetus tau_Preg) and grows at most k_foetus of itself a day for at most
+// tau_Preg + 2 days: at most W_kid_b exp(max(2 k_foetus, -k_foetus tau_Preg)). The live weight is
+// their sum. "All animals" holds the systems' means: at most the heaviest system's ends. (The
+// heaviest preset, cattle and dairy, ends at 105 kg protein, 315 kg water, 343.6 kg fat, and 763.6
+// kg besides its foetus.) The checker works the ends out from the run's own sets.
+constexpr TColumnRange Body(TColumnRange::BodyPart part) {
+    return {TColumnRange::AnimalBody, 0, 0, nullptr, nullptr, 0, part};
+}
+constexpr TColumnRange kWeight = Body(TColumnRange::LiveWeight);
+constexpr TColumnRange kProteinWeight = Body(TColumnRange::Protein);
+constexpr TColumnRange kWaterWeight = Body(TColumnRange::Water);
+constexpr TColumnRange kFatWeight = Body(TColumnRange::Fat);
 
 constexpr TColumnRange Signed(const char* because) {
     return {TColumnRange::Fixed, -kInf, kInf, because,
@@ -221,18 +250,18 @@ const SeriesRow kPaddock[] = {
     {D, poDigDead, 100, One, "Dead digestibility, %", kPercent},
     {D, poDeadToLitter, 100, One, "Dead to litter, % / day", kPercent},
     {A, poET, 1, One, "Annual ET, mm / year", kDayET},
-    {A, poTransp, 1, One, "Annual transp, mm / year", kDayET},
-    {A, poEvap, 1, One, "Annual evap, mm / year", kDayET},
+    {A, poTransp, 1, One, "Annual transp, mm / year", kDayEvaporation},
+    {A, poEvap, 1, One, "Annual evap, mm / year", kDayEvaporation},
     {A, poRunoff, 1, One, "Annual runoff, mm / year", kWaterInflow},
     {A, poDrainage, 1, One, "Annual drainage, mm / year", kWaterInflow},
     {M, poET, 1, One, "Monthly ET, mm / month, monthly stats", kDayET},
-    {M, poTransp, 1, One, "Monthly transp, mm / month, monthly stats", kDayET},
-    {M, poEvap, 1, One, "Monthly evap, mm / month, monthly stats", kDayET},
+    {M, poTransp, 1, One, "Monthly transp, mm / month, monthly stats", kDayEvaporation},
+    {M, poEvap, 1, One, "Monthly evap, mm / month, monthly stats", kDayEvaporation},
     {M, poRunoff, 1, One, "Monthly runoff, mm / month, monthly stats", kWaterInflow},
     {M, poDrainage, 1, One, "Monthly drainage, mm / month, monthly stats", kWaterInflow},
     {D, poET, 1, One, "ET, mm / day", kDayET},
-    {D, poTransp, 1, One, "Transp, mm / day", kDayET},
-    {D, poEvap, 1, One, "Evap, mm / day", kDayET},
+    {D, poTransp, 1, One, "Transp, mm / day", kDayEvaporation},
+    {D, poEvap, 1, One, "Evap, mm / day", kDayEvaporation},
     {D, poRunoff, 1, One, "Runoff, mm / day", kWaterInflow},
     {D, poIrrigation, 1, One, "Irrigation, mm / day", kWaterInflow},
     {D, poDrainage, 1, One, "Drainage, mm / day", kWaterInflow},

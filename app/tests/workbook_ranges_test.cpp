@@ -96,27 +96,50 @@ TEST(ColumnRanges, AnOpenColumnSaysWhy) {
     }
 }
 
-// The weights' ends are those of the heaviest preset at its fattest: protein W_Pmx, water W_Hmx and
-// fat W_Fmx_mx of the model's own derivation, their sum the live weight.
-TEST(ColumnRanges, WeightsEndAtTheHeaviestPreset) {
-    double w = 0, p = 0, h = 0, f = 0;
+// An animal's ends are its own set's: the heaviest preset (cattle and dairy) ends at 105 kg of
+// protein, 315 kg of water and 343.6 kg of fat, 763.6 kg besides its foetus of about birth weight; a
+// set of ten times the mature weight, at ten times those but the foetus.
+TEST(ColumnRanges, WeightsEndAtTheRunsOwnSets) {
+    std::array<double, 4> heaviest{};
+    model::TAnimalParams heaviestSet{};
     for (int type = 1; type <= model::kAnimalCategories; ++type) {
         const model::TQXanimal animal(type);
-        const model::TAnimalParams& a = animal.Params();
-        p = std::max(p, static_cast<double>(a.W_Pmx));
-        h = std::max(h, static_cast<double>(a.W_Hmx));
-        f = std::max(f, static_cast<double>(a.W_Fmx_mx));
-        w = std::max(w, static_cast<double>(a.W_Pmx) + a.W_Hmx + a.W_Fmx_mx);
-    }
-    const std::map<std::string, double> ends = {{"Animal weight, kg", w},
-                                                {"Animal weight: protein, kg", p},
-                                                {"Animal weight: water, kg", h},
-                                                {"Animal weight; fat: kg", f}};
-    for (const TColumnSpec& s : ExportColumnSpecs())
-        if (const auto it = ends.find(s.title); it != ends.end()) {
-            EXPECT_NEAR(it->second, s.range.hi, it->second * 1e-5) << s.title;
+        const std::array<double, 4> ends = testing::BodyEnds(animal.Params());
+        if (ends[TColumnRange::LiveWeight] > heaviest[TColumnRange::LiveWeight]) {
+            heaviest = ends;
+            heaviestSet = animal.Params();
         }
-    EXPECT_NEAR(763.6, w, 0.1);
+    }
+    // The foetus: of its birth weight, and the little it may grow on its last days.
+    const auto foetusOf = [](const std::array<double, 4>& e) {
+        return e[TColumnRange::LiveWeight] - e[TColumnRange::Protein] - e[TColumnRange::Water] -
+               e[TColumnRange::Fat];
+    };
+    const double foetus = foetusOf(heaviest);
+    EXPECT_NEAR(105, heaviest[TColumnRange::Protein], 1e-3);
+    EXPECT_NEAR(315, heaviest[TColumnRange::Water], 1e-3);
+    EXPECT_NEAR(600 * 0.45 * 0.7 / 0.55, heaviest[TColumnRange::Fat], 1e-3);
+    EXPECT_GT(foetus, heaviestSet.W_kid_b);
+    EXPECT_LT(foetus, heaviestSet.W_kid_b * 1.05);
+
+    model::TQXanimal big(1);
+    model::TAnimalParams set = heaviestSet;
+    set.Wmx_opt *= 10;
+    big.SetParams(set);
+    const std::array<double, 4> ends = testing::BodyEnds(big.Params());
+    for (const auto part : {TColumnRange::Protein, TColumnRange::Water, TColumnRange::Fat})
+        EXPECT_NEAR(10 * heaviest[part], ends[part], heaviest[part] * 1e-5) << part;
+    EXPECT_NEAR(foetus, foetusOf(ends), foetus * 1e-5);
+    // A set whose greatest fat fraction lies below its optimum still lays fat down to the optimum.
+    model::TQXanimal lean(1);
+    set = heaviestSet;
+    set.fFmx_mx = 0;
+    lean.SetParams(set);
+    EXPECT_NEAR(600 * 0.3, testing::BodyEnds(lean.Params())[TColumnRange::Fat], 1e-3);
+    for (const TColumnSpec& s : ExportColumnSpecs())
+        if (std::string_view(s.title).starts_with("Animal weight")) {
+            EXPECT_EQ(TColumnRange::AnimalBody, s.range.kind) << s.title;
+        }
 }
 
 // One year of the dairy example, every export ticked, its workbook saved and read back.
@@ -295,8 +318,14 @@ TEST_F(WorkbookRanges, EachEndHoldsAndAValueJustPastItDoesNot) {
         double end;
         double past;  // towards the outside
     };
-    const double day = 1361.0 * 86400 / 2.45e6;  // 48 mm
+    // Penman's evaporation at the climate's ends (22.76 mm of net radiation, 390.49 of the air's
+    // heat), and a day's ET of it and as much transpiration.
+    const double day = 413.251678, et = 2 * day;
     const double up = 1 + 0x1p-16, tiny = 1e-30;
+    // The dairy cows' own set: live weight at their fattest, with the largest foetus.
+    ASSERT_EQ(1u, facts_->bodies.count(1));
+    const std::array<double, 4> body = facts_->bodies.at(1);
+    EXPECT_GT(body[TColumnRange::LiveWeight], 763.6);
     const End ends[] = {
         {"Pdk 1, data", "Total soil C 0-30cm, %", 5, 58, 58 * up},
         {"Pdk 1, data", "Inert soil C 0-30cm, %", 5, 58, 58 * up},
@@ -313,17 +342,20 @@ TEST_F(WorkbookRanges, EachEndHoldsAndAValueJustPastItDoesNot) {
         {"Pdk 1, data", "C:N (30 cm), total", 5, 1, 1 / up},
         {"Pdk 1, data", "C:N (30 cm), inert", 5, 0, -tiny},
         {"Pdk 1, data", "C:N (30 cm), fast", 5, 1e9, 0.5},
-        {"Pdk 1, data", "LAI live", 5, 10, 10 * up},
+        {"Pdk 1, data", "LAI live", 5, 1e6, -tiny},
         {"Pdk 1, data", "LAI dead", 5, 0, -tiny},
-        {"Pdk 1, data", "ET, mm / day", 5, day, day * up},
+        {"Pdk 1, data", "ET, mm / day", 5, et, et * up},
         {"Pdk 1, data", "Transp, mm / day", 5, day, day * up},
         {"Pdk 1, data", "Evap, mm / day", 5, day, day * up},
-        {"Pdk 1, summary", "Annual ET, mm / year", 1, day * 366, day * 366 * up},
-        {"Animal 1, data", "Animal weight, kg", 5, 600 * 0.7 / 0.55, 600 * 0.7 / 0.55 * up},
+        {"Pdk 1, summary", "Annual ET, mm / year", 1, et * 366, et * 366 * up},
+        {"Pdk 1, summary", "Annual evap, mm / year", 1, day * 366, day * 366 * up},
+        {"Animal 1, data", "Animal weight, kg", 5, body[TColumnRange::LiveWeight],
+         body[TColumnRange::LiveWeight] * up},
         {"Animal 1, data", "Animal weight: protein, kg", 5, 105, 105 * up},
         {"Animal 1, data", "Animal weight: water, kg", 5, 315, 315 * up},
         {"Animal 1, data", "Animal weight; fat: kg", 5, 600 * 0.45 * 0.7 / 0.55,
          600 * 0.45 * 0.7 / 0.55 * up},
+        {"Animal 1, data", "Animal weight; fat: kg", 5, 0, -tiny},
         {"Animal 1, data", "Intake, ( kg / animal ) / day", 5, 0, -tiny},
         {"Pdk 1, data", "Volatilization, ( g N / ha ) / day", 5, 0, -tiny},
         {"Pdk 1, data", "Total digestibility, %", 5, 100, 100 * up},

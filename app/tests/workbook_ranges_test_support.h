@@ -5,6 +5,7 @@
 // under no title the table knows, a sheet the table does not know and a value that is not finite
 // are faults too. Reads the cells once; cheap next to the run that wrote them.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -27,7 +28,20 @@ struct TRangeFacts {
     // The pores of soil layers 1..32 of each paddock the run implements (entry 0 is layer 1), by
     // paddock number.
     std::map<int, std::vector<double>> pores;
+    // The most of each part of an animal's body (TColumnRange::BodyPart: live weight, protein,
+    // water, fat, kg) the set of each animal system the run has allows, by system number.
+    std::map<int, std::array<double, 4>> bodies;
 };
+
+// The ends of an animal's body its set allows, as the export's table derives them: protein W_Pmx,
+// water W_Hmx, fat the larger of W_Fmx_opt and W_Fmx_mx, and a live weight of the three and the
+// largest foetus, W_kid_b exp(max(2 k_foetus, -k_foetus tau_Preg)).
+inline std::array<double, 4> BodyEnds(const model::TAnimalParams& a) {
+    const double k = a.k_foetus, tau = a.tau_Preg;
+    const double foetus = a.W_kid_b * std::exp(std::max(2 * k, -k * tau));
+    const double protein = a.W_Pmx, water = a.W_Hmx, fat = std::max(a.W_Fmx_opt, a.W_Fmx_mx);
+    return {protein + water + fat + foetus, protein, water, fat};
+}
 
 // The pores of a layer are what its bulk density leaves of its volume against the density of the
 // soil's particles (2650 kg/m³); worked out here from the soil the paddock was given, not from the
@@ -43,6 +57,8 @@ inline TRangeFacts RangeFacts(const model::TQXsim& sim) {
         for (int l = 1; l <= model::kMaxLayers; ++l)
             layers.push_back(1 - static_cast<double>(soil.BD[l]) / 2650);
     }
+    for (int n = 1; n <= model::kAnimalSystems; ++n)
+        if (sim.Animals[n]) f.bodies[n] = BodyEnds(sim.Animals[n]->Params());
     return f;
 }
 
@@ -159,10 +175,12 @@ public:
             group = TColumnGroup::GHG;
         else if (name == "All animals" || name == "Animal, summary" ||
                  NumberBetween(name, "Animal ", ", data") > 0 ||
-                 NumberBetween(name, "Animal ", ", summary") > 0)
+                 NumberBetween(name, "Animal ", ", summary") > 0) {
             group = TColumnGroup::Animal;
-        else if (name == "Whole farm" || name == "Whole farm summary" ||
-                 NumberBetween(name, "Pdk ", ", data") > 0 || NumberBetween(name, "Pdk ", ", summary") > 0)
+            animal_ = std::max(NumberBetween(name, "Animal ", ", data"),
+                               NumberBetween(name, "Animal ", ", summary"));
+        } else if (name == "Whole farm" || name == "Whole farm summary" ||
+                   NumberBetween(name, "Pdk ", ", data") > 0 || NumberBetween(name, "Pdk ", ", summary") > 0)
             group = TColumnGroup::Paddock;
         else
             return LayerSheet(specs);
@@ -281,6 +299,13 @@ private:
             case TColumnRange::RunYears:
                 return {static_cast<double>(rtl::DecodeDate(facts_.firstDay).year),
                         static_cast<double>(rtl::DecodeDate(facts_.lastDay).year)};
+            case TColumnRange::AnimalBody: {
+                // A system the run has not set holds nothing; all animals, at most the heaviest.
+                double most = 0;
+                for (const auto& [n, ends] : facts_.bodies)
+                    if (animal_ == 0 || n == animal_) most = std::max(most, ends[range.body]);
+                return Widen(0, most, kind);
+            }
             case TColumnRange::Unset: break;
         }
         // No range: nothing is inside it.
@@ -328,6 +353,7 @@ private:
     const TRangeFacts& facts_;
     TRangeReport& report_;
     std::vector<char> claimed_;
+    int animal_ = 0;  // the animal system of an animal sheet; 0 for all animals
 };
 
 }  // namespace ranges_detail
