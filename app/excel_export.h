@@ -47,11 +47,20 @@ struct TColumnRange {
         LayerPores,  // lo..hi times the pores of the column's soil layer (1 - bulk density / 2650)
         RunDays,     // the run's days
         RunYears,    // the calendar years of the run's days
+        AnimalBody,  // the most of the body part the sheet's animal system's set allows (the run's)
     };
+    // The part of an animal's body an AnimalBody column weighs.
+    enum BodyPart { LiveWeight, Protein, Water, Fat };
     Kind kind = Unset;
     double lo = 0, hi = 0;
     // Why a column may hold values below 0: every column with one is a net balance or a change.
     const char* signedBecause = nullptr;
+    // Why a column has no upper end (hi is infinite): what may make its values as large as any.
+    const char* unboundedBecause = nullptr;
+    // A daily value above 0 is at least this (0: any): a ratio whose missing divisor the model
+    // writes as 0.
+    double leastPositive = 0;
+    BodyPart body = LiveWeight;
 };
 
 // Which sheets a column is found on.

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "app/excel_export.h"
+#include "model/nutrient.h"
 #include "model/output_vars.h"
 
 namespace app {
@@ -29,20 +30,111 @@ struct SeriesRow {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// Amounts, masses, pools, contents, concentrations, ratios of two of them, densities, and the
-// fluxes that run one way: uptake, intake, growth, litter fall, fixation, evaporation,
-// transpiration, runoff, drainage, leaching, volatilisation, each emission by its source, milk,
-// excreta, fertiliser, irrigation. A scale factor of the simulation (the greenhouse-gas factors,
-// the milk's solids and nitrogen) is an amount too. N mineralisation is one of them: the model
-// records a layer's net immobilisation as no mineralisation, never as a negative one.
-constexpr TColumnRange kAmount{TColumnRange::Fixed, 0, kInf};
+constexpr TColumnRange Open(const char* unbounded) {
+    return {TColumnRange::Fixed, 0, kInf, nullptr, unbounded};
+}
+constexpr TColumnRange Upto(double hi) {
+    return {TColumnRange::Fixed, 0, hi};
+}
+
+// One-way amounts without an upper end, each with what lets it grow past any bound. N
+// mineralisation is one of them: the model records a layer's net immobilisation as no
+// mineralisation, never as a negative one.
+constexpr TColumnRange kPool =
+    Open("a pool that the days' growth, litter fall or excreta fill while its own losses allow");
+constexpr TColumnRange kCarbonFlux =
+    Open("carbon that the pasture fixes, drops or the animals eat: as much as the farm grows");
+constexpr TColumnRange kNFlux = Open(
+    "nitrogen that fertiliser, excreta, fixation and the soil's pools supply, which the files give "
+    "without a ceiling");
+constexpr TColumnRange kEmission =
+    Open("emissions of the herd, the soil and fires, as large as the herd and the fuel");
+constexpr TColumnRange kWaterInflow =
+    Open("water that rain and irrigation bring: the climate and the schedules have no daily ceiling");
+constexpr TColumnRange kConcentration =
+    Open("mineral N that fertiliser and urine put into a layer, as much as the files give");
+constexpr TColumnRange kStockDensity =
+    Open("a herd of up to a million animals on a paddock of down to a millionth of a hectare");
+constexpr TColumnRange kHalfLife = Open("a pool that barely decays keeps half of itself for ever");
+constexpr TColumnRange kYield = Open("the crop's grain and the cut pasture, as much as the farm grows");
+constexpr TColumnRange kWholeProfileC =
+    Open("the carbon of every layer, down to the depth the soil set gives");
+constexpr TColumnRange kIntake = Open(
+    "supplements are fed to the file's own daily amounts (up to 10^6 kg C each), and a lactating animal "
+    "without a milk ceiling has no ceiling of energy that stops its eating");
+constexpr TColumnRange kMilk = Open("the peak milk is the animal set's own, without a ceiling");
+
 // Shares and growth-limiting factors.
-constexpr TColumnRange kFraction{TColumnRange::Fixed, 0, 1};
-// Shares in percent: digestibilities, N and carbon contents, the daily share of dead matter that
-// falls to litter.
-constexpr TColumnRange kPercent{TColumnRange::Fixed, 0, 100};
+constexpr TColumnRange kFraction = Upto(1);
+// Shares in percent: digestibilities, the daily share of dead matter that falls to litter.
+constexpr TColumnRange kPercent = Upto(100);
+// A run stops on the day a layer's organic matter (its carbon over the model's carbon share of dry
+// matter) outweighs the layer's soil, within rounding: no layer's carbon passes that share of its
+// soil's mass.
+constexpr double kCarbonOfOrganicMatter = model::kOrganicMatterCarbonShare * (1 + 0x1p-20);
+constexpr TColumnRange kSoilCPercent = Upto(kCarbonOfOrganicMatter * 100);
+// A layer 10 cm deep holds at most 0.1 m x 2650 kg/m3 of soil (the particle density: a soil of no
+// pores), 45 % of it carbon: 119.25 kg C/m2, 1192.5 t C/ha; the top 30 cm 3577.5 t C/ha.
+constexpr TColumnRange kSoilC10cm = Upto(0.1 * 2650 * kCarbonOfOrganicMatter * 10);
+constexpr TColumnRange kSoilC30cm = Upto(0.3 * 2650 * kCarbonOfOrganicMatter * 10);
+// The readers hold a plant set's richest tissue to a protein fraction of 0.95 (beside a fibre of
+// 5 %); protein is N x 6.25, so that tissue is 0.95 / 6.25 = 15.2 % N, and grain protein 95 %.
+constexpr double kMostProteinFraction = 0.95;
+constexpr TColumnRange kTissueNPercent = Upto(kMostProteinFraction / 6.25 * 100);
+constexpr TColumnRange kGrainProtein = Upto(kMostProteinFraction * 100);
+// Organic matter holds no more N than carbon (N:C at most 1): a C:N is at least 1, or 0 where the
+// pool holds no N and has none.
+constexpr TColumnRange kCN{
+    TColumnRange::Fixed, 0, kInf, nullptr, "a pool of little N beside its carbon, as litter and wood are", 1};
+// The canopy the model lights is at most 100 layers of LAI 0.1, but leaf grown past its 10 is kept
+// until it turns over: a plant of thin leaves (sigma_ref / sqrt(fC) m2 a kg of leaf carbon) grows
+// past it.
+constexpr TColumnRange kLiveLAI =
+    Open("leaf grown past the 10 the canopy lights stays until it turns over, and thin leaves grow past it");
+constexpr TColumnRange kDeadLAI =
+    Open("dead leaf is no part of the lit canopy: it stays as long as its fall to litter is slow");
+// A day's evaporation and transpiration are Penman's: (Delta Rn + A) / (lambda (Delta + gamma)),
+// with lambda 2.45 MJ/kg. Its aerodynamic term A = cp rho ga D t brings the air's own heat as well
+// as the sun's, so the bound is Penman's at the climate's ends, each term at its own worst:
+//  - Rn = 0.77 RS - t Rnl is at most 0.77 x 50 MJ/m2 plus a full day (86,400 s) of the most
+//    negative long-wave loss, sigma (60 + 273.15)^4 (0.14 sqrt(200 hPa / 10) - 0.34) (1.35 - 0.35):
+//    55.77 MJ/m2, which evaporates 22.76 mm;
+//  - with gamma >= 0, cp rho D / (Delta + gamma) is at most 1010 x 352.9 / (T + 273.3) x es / Delta,
+//    es / Delta = (T + 241)^2 / 4217.5 for the model's saturation curve, rising with T to its
+//    60 °C; ga at the wind's 120 m/s is 0.002 + 0.008 x 120 / 2 = 0.482 m/s; for 86,400 s:
+//    390.49 mm.
+// Evaporation (canopy, surface, litter and soil) takes at most that demand, and transpiration at
+// most each plant's share of the light times its Penman-Monteith demand, which its canopy's
+// conductance keeps below Penman's: each at most 413.25 mm, their sum twice that.
+constexpr double kCelsius60 = 60 + 273.15;
+constexpr double kMostNetRadiation = 0.77 * 50e6 + 86400 * 5.67e-8 * kCelsius60 * kCelsius60 * kCelsius60 *
+                                                       kCelsius60 * (0.14 * 4.472135955 - 0.34);
+constexpr double kMostAerodynamic =
+    1010 * 352.9 / (60 + 273.3) * (60 + 241.0) * (60 + 241.0) / 4217.5 * (0.002 + 0.008 * 120 / 2) * 86400;
+constexpr TColumnRange kDayEvaporation = Upto((kMostNetRadiation + kMostAerodynamic) / 2.45e6);
+constexpr TColumnRange kDayET = Upto(2 * (kMostNetRadiation + kMostAerodynamic) / 2.45e6);
+// An animal's body is bounded by its own system's set, which a custom set may make as heavy as it
+// likes: the model grows protein towards the mature W_Pmx = Wmx_opt (1 - fFmx_opt) / (W_H2P + 1),
+// water is W_H2P a kg of protein (at most W_Hmx = W_H2P W_Pmx), fat at most W_Fmx_mx = Wmx_opt
+// fFmx_mx (1 - fFmx_opt) / (1 - fFmx_mx), or the mature W_Fmx_opt = Wmx_opt fFmx_opt where that is
+// more (a pregnant or lactating animal lays fat down to it, and maturity sets it), and a pregnant
+// animal carries its foetus too, which starts
+// at W_kid_b exp(-k_foetus tau_Preg) and grows at most k_foetus of itself a day for at most
+// tau_Preg + 2 days: at most W_kid_b exp(max(2 k_foetus, -k_foetus tau_Preg)). The live weight is
+// their sum. "All animals" holds the systems' means: at most the heaviest system's ends. (The
+// heaviest preset, cattle and dairy, ends at 105 kg protein, 315 kg water, 343.6 kg fat, and 763.6
+// kg besides its foetus.) The checker works the ends out from the run's own sets.
+constexpr TColumnRange Body(TColumnRange::BodyPart part) {
+    return {TColumnRange::AnimalBody, 0, 0, nullptr, nullptr, 0, part};
+}
+constexpr TColumnRange kWeight = Body(TColumnRange::LiveWeight);
+constexpr TColumnRange kProteinWeight = Body(TColumnRange::Protein);
+constexpr TColumnRange kWaterWeight = Body(TColumnRange::Water);
+constexpr TColumnRange kFatWeight = Body(TColumnRange::Fat);
+
 constexpr TColumnRange Signed(const char* because) {
-    return {TColumnRange::Fixed, -kInf, kInf, because};
+    return {TColumnRange::Fixed, -kInf, kInf, because,
+            "a balance of flows each of which may be as large as the farm's growth"};
 }
 // The truly signed columns.
 constexpr TColumnRange kNet = Signed("the soil's carbon gained counts as a removal against the emissions");
@@ -61,191 +153,193 @@ const SeriesRow kGHG[] = {
     {A, poSoilCbalance, -0.001L, One, "Annual soil C emission, ( t C / ha ) / yr", kSoilCEmission},
     {A, poSoilCbalance, -0.001L * 44 / 12, One, "Annual soil C emission as CO2e, ( t CO2e / ha ) / yr",
      kSoilCEmission},
-    {A, poCH4stock, 0.001L * 16 / 12, One, "Annual stock CH4 emission, ( t CH4 / ha ) / yr", kAmount},
+    {A, poCH4stock, 0.001L * 16 / 12, One, "Annual stock CH4 emission, ( t CH4 / ha ) / yr", kEmission},
     {A, poCH4stock, 0.001L * 16 / 12, CH4, "Annual stock CH4 emission as CO2e, ( t CO2e / ha ) / yr",
-     kAmount},
-    {A, poN2Odenitr, 0.001L, One, "Annual soil N2O emission, ( t N / ha ) / yr", kAmount},
+     kEmission},
+    {A, poN2Odenitr, 0.001L, One, "Annual soil N2O emission, ( t N / ha ) / yr", kEmission},
     {A, poN2Odenitr, 0.001L * 44 / 28, N2O, "Annual soil N2O emission as CO2e, ( t CO2e / ha ) / yr",
-     kAmount},
-    {A, poCH4fire, 0.001L * 16 / 12, One, "Annual fire CH4 emission, ( t CH4 / ha ) / yr", kAmount},
-    {A, poCH4fire, 0.001L * 16 / 12, CH4, "Annual fire CH4 emission as CO2e, ( t CO2e / ha ) / yr", kAmount},
-    {A, poN2Ofire, 0.001L, One, "Annual fire N2O emission, ( t N / ha ) / yr", kAmount},
-    {A, poN2Ofire, 0.001L * 44 / 28, N2O, "Annual fire N2O emission as CO2e, ( t CO2e / ha ) / yr", kAmount},
+     kEmission},
+    {A, poCH4fire, 0.001L * 16 / 12, One, "Annual fire CH4 emission, ( t CH4 / ha ) / yr", kEmission},
+    {A, poCH4fire, 0.001L * 16 / 12, CH4, "Annual fire CH4 emission as CO2e, ( t CO2e / ha ) / yr",
+     kEmission},
+    {A, poN2Ofire, 0.001L, One, "Annual fire N2O emission, ( t N / ha ) / yr", kEmission},
+    {A, poN2Ofire, 0.001L * 44 / 28, N2O, "Annual fire N2O emission as CO2e, ( t CO2e / ha ) / yr",
+     kEmission},
     {D, poNetCO2e, 1, One, "Daily net CO2e emission ( kg CO2e / ha ) / d", kNet},
     {D, poSoilCbalance, -1, One, "Daily soil C emission, ( kg C / ha ) / d", kSoilCEmission},
     {D, poSoilCbalance, -44.0L / 12, One, "Daily soil C emission as CO2e, ( kg CO2e / ha ) / d",
      kSoilCEmission},
-    {D, poCH4stock, 16.0L / 12, CH4, "Daily stock CH4 emission as CO2e, ( kg CO2e / ha ) / d", kAmount},
-    {D, poN2Odenitr, 44.0L / 28, N2O, "Daily soil N2O emission as CO2e, ( kg CO2e / ha ) / d", kAmount},
-    {D, poCH4fire, 16.0L / 12, CH4, "Daily fire CH4 emission as CO2e, ( kg CO2e / ha ) / d", kAmount},
-    {D, poN2Ofire, 44.0L / 28, N2O, "Daily fire N2O emission as CO2e, ( kg CO2e / ha ) / d", kAmount},
+    {D, poCH4stock, 16.0L / 12, CH4, "Daily stock CH4 emission as CO2e, ( kg CO2e / ha ) / d", kEmission},
+    {D, poN2Odenitr, 44.0L / 28, N2O, "Daily soil N2O emission as CO2e, ( kg CO2e / ha ) / d", kEmission},
+    {D, poCH4fire, 16.0L / 12, CH4, "Daily fire CH4 emission as CO2e, ( kg CO2e / ha ) / d", kEmission},
+    {D, poN2Ofire, 44.0L / 28, N2O, "Daily fire N2O emission as CO2e, ( kg CO2e / ha ) / d", kEmission},
 };
 
 constexpr Factor MS = Factor::MilkSolids, NM = Factor::NMilk;
 
 const SeriesRow kAnimal[] = {
-    {A, aoIntake, 1, One, "Intake, ( kg / animal ) / yr", kAmount},
-    {A, aoNintake, 1, One, "N intake, ( kg N / animal ) / yr", kAmount},
-    {A, aoPasIntake, 1, One, "Pasture intake, ( kg / animal ) / yr", kAmount},
-    {A, aoPasNintake, 1, One, "Pasture N intake, ( kg N / animal ) / yr", kAmount},
-    {A, aoConcIntake, 1, One, "Concentrate intake, ( kg / animal ) / yr", kAmount},
-    {A, aoConcNintake, 1, One, "Concentrate N intake, ( kg N / animal ) / yr", kAmount},
-    {A, aoMRIntake, 1, One, "MR intake, ( kg / animal ) / yr", kAmount},
-    {A, aoMRNintake, 1, One, "MR N intake, ( kg N / animal ) / yr", kAmount},
-    {A, aoFrgIntake, 1, One, "Forage intake, ( kg / animal ) / yr", kAmount},
-    {A, aoFrgNintake, 1, One, "Forage N intake, ( kg N / animal ) / yr", kAmount},
-    {A, aoMilk, 1, One, "Lactation, ( L / animal ) / year", kAmount},
-    {A, aoMilk, 1, MS, "Lactation, ( kg solids / animal ) / year", kAmount},
-    {A, aoMilk, 1, NM, "Lactation N, ( kg N / animal ) / year", kAmount},
-    {Y, aoMilk, 1, One, "Lactation, ( L / animal ) / day, daily stats", kAmount},
-    {Y, aoMilk, 1, MS, "Lactation, ( kg solids / animal ) / day, daily stats", kAmount},
-    {Y, aoMilk, 1, NM, "Lactation, ( kg N / animal ) / day, daily stats", kAmount},
-    {D, aoIntake, 1, One, "Intake, ( kg / animal ) / day", kAmount},
-    {D, aoPasIntake, 1, One, "Pasture intake, ( kg / animal ) / day", kAmount},
-    {D, aoConcIntake, 1, One, "Concentrate intake, ( kg / animal ) / day", kAmount},
-    {D, aoMRIntake, 1, One, "MR intake, ( kg / animal ) / day", kAmount},
-    {D, aoFrgIntake, 1, One, "Forage intake, ( kg / animal ) / day", kAmount},
-    {D, aoMEintake, 1, One, "ME intake, ( MJ / animal ) / day", kAmount},
+    {A, aoIntake, 1, One, "Intake, ( kg / animal ) / yr", kIntake},
+    {A, aoNintake, 1, One, "N intake, ( kg N / animal ) / yr", kIntake},
+    {A, aoPasIntake, 1, One, "Pasture intake, ( kg / animal ) / yr", kIntake},
+    {A, aoPasNintake, 1, One, "Pasture N intake, ( kg N / animal ) / yr", kIntake},
+    {A, aoConcIntake, 1, One, "Concentrate intake, ( kg / animal ) / yr", kIntake},
+    {A, aoConcNintake, 1, One, "Concentrate N intake, ( kg N / animal ) / yr", kIntake},
+    {A, aoMRIntake, 1, One, "MR intake, ( kg / animal ) / yr", kIntake},
+    {A, aoMRNintake, 1, One, "MR N intake, ( kg N / animal ) / yr", kIntake},
+    {A, aoFrgIntake, 1, One, "Forage intake, ( kg / animal ) / yr", kIntake},
+    {A, aoFrgNintake, 1, One, "Forage N intake, ( kg N / animal ) / yr", kIntake},
+    {A, aoMilk, 1, One, "Lactation, ( L / animal ) / year", kMilk},
+    {A, aoMilk, 1, MS, "Lactation, ( kg solids / animal ) / year", kMilk},
+    {A, aoMilk, 1, NM, "Lactation N, ( kg N / animal ) / year", kMilk},
+    {Y, aoMilk, 1, One, "Lactation, ( L / animal ) / day, daily stats", kMilk},
+    {Y, aoMilk, 1, MS, "Lactation, ( kg solids / animal ) / day, daily stats", kMilk},
+    {Y, aoMilk, 1, NM, "Lactation, ( kg N / animal ) / day, daily stats", kMilk},
+    {D, aoIntake, 1, One, "Intake, ( kg / animal ) / day", kIntake},
+    {D, aoPasIntake, 1, One, "Pasture intake, ( kg / animal ) / day", kIntake},
+    {D, aoConcIntake, 1, One, "Concentrate intake, ( kg / animal ) / day", kIntake},
+    {D, aoMRIntake, 1, One, "MR intake, ( kg / animal ) / day", kIntake},
+    {D, aoFrgIntake, 1, One, "Forage intake, ( kg / animal ) / day", kIntake},
+    {D, aoMEintake, 1, One, "ME intake, ( MJ / animal ) / day", kIntake},
     {D, aoPasDig, 100, One, "Pasture intake digestibility, %", kPercent},
-    {D, aoMilk, 1, One, "Lactation, ( L / animal ) / day", kAmount},
-    {D, aoMilk, 1, MS, "Lactation, ( kg solids / animal ) / day", kAmount},
-    {D, aoMilk, 1, NM, "Lactation, ( kg N / animal ) / day", kAmount},
-    {D, aoW, 1, One, "Animal weight, kg", kAmount},
-    {D, aoW_P, 1, One, "Animal weight: protein, kg", kAmount},
-    {D, aoW_H, 1, One, "Animal weight: water, kg", kAmount},
-    {D, aoW_F, 1, One, "Animal weight; fat: kg", kAmount},
+    {D, aoMilk, 1, One, "Lactation, ( L / animal ) / day", kMilk},
+    {D, aoMilk, 1, MS, "Lactation, ( kg solids / animal ) / day", kMilk},
+    {D, aoMilk, 1, NM, "Lactation, ( kg N / animal ) / day", kMilk},
+    {D, aoW, 1, One, "Animal weight, kg", kWeight},
+    {D, aoW_P, 1, One, "Animal weight: protein, kg", kProteinWeight},
+    {D, aoW_H, 1, One, "Animal weight: water, kg", kWaterWeight},
+    {D, aoW_F, 1, One, "Animal weight; fat: kg", kFatWeight},
 };
 
 const SeriesRow kPaddock[] = {
     {A, poNetPhys, 0.001L, One, "Net phys, kg C / yr", kNetPhys},
-    {A, poIntake, 0.001L, One, "Intake, kg dwt / yr", kAmount},
-    {A, poCutYield, 1, One, "Cut yield, ( t dwt / ha ) / yr", kAmount},
-    {A, poGrainYield, 1, One, "Annual grain yield, ( kg / ha ) / year", kAmount},
+    {A, poIntake, 0.001L, One, "Intake, kg dwt / yr", kCarbonFlux},
+    {A, poCutYield, 1, One, "Cut yield, ( t dwt / ha ) / yr", kYield},
+    {A, poGrainYield, 1, One, "Annual grain yield, ( kg / ha ) / year", kYield},
     {A, poHarvestIndex, 1, One, "Grain yield harvest index, ( kg grain / kg dwt )", kFraction},
-    {A, poGrainProtein, 100, One, "Grain protein, %", kPercent},
-    {A, poCtoSoil, 0.001L, One, "C to soil, ( t C / ha ) / yr", kAmount},
-    {A, poNfixed, 1, One, "N fixed, ( kg N / ha ) / yr )", kAmount},
-    {M, poCutGrowthRate, 1, One, "Cut growth rate, ( kg dwt / ha ) / day, monthly stats", kAmount},
-    {M, poNfixed, 1, One, "N fixed, ( kg N / ha ) / month, monthly stats", kAmount},
+    {A, poGrainProtein, 100, One, "Grain protein, %", kGrainProtein},
+    {A, poCtoSoil, 0.001L, One, "C to soil, ( t C / ha ) / yr", kCarbonFlux},
+    {A, poNfixed, 1, One, "N fixed, ( kg N / ha ) / yr )", kNFlux},
+    {M, poCutGrowthRate, 1, One, "Cut growth rate, ( kg dwt / ha ) / day, monthly stats", kCarbonFlux},
+    {M, poNfixed, 1, One, "N fixed, ( kg N / ha ) / month, monthly stats", kNFlux},
     {Y, poNetPhys, 1, One, "Net phys, ( kg C / ha ) / day, daily stats", kNetPhys},
-    {Y, poIntake, 1, One, "Intake, ( kg dwt / ha ) / day, daily stats", kAmount},
-    {Y, poCtoSoil, 1, One, "C to soil, ( kg C / ha ) / day, daily stats", kAmount},
+    {Y, poIntake, 1, One, "Intake, ( kg dwt / ha ) / day, daily stats", kCarbonFlux},
+    {Y, poCtoSoil, 1, One, "C to soil, ( kg C / ha ) / day, daily stats", kCarbonFlux},
     {Y, poGLFwater, 1, One, "GLF water, daily stats", kFraction},
     {Y, poGLFN, 1, One, "GLF N, daily stats", kFraction},
-    {D, poStockDensity, 1, One, "Stock density, animals / ha", kAmount},
-    {D, poTotalDwt, 1, One, "Total dwt, t / ha", kAmount, poTotalDwt_ps},
-    {D, poLiveDwt, 1, One, "Live dwt, t / ha", kAmount},
-    {D, poDeadDwt, 1, One, "Dead dwt, t / ha", kAmount},
-    {D, poLeafDwt, 1, One, "Leaf dwt, t / ha", kAmount},
-    {D, poSheathDwt, 1, One, "Sheath dwt, t / ha", kAmount},
-    {D, poGrainDwt, 1, One, "Grain dwt, t / ha", kAmount},
-    {D, poRootDwt, 1, One, "Root dwt, t / ha", kAmount},
-    {D, poLAIlive, 1, One, "LAI live", kAmount, poLAIlive_ps},
-    {D, poLAIdead, 1, One, "LAI dead", kAmount},
-    {D, poLAItot, 1, One, "LAI tot", kAmount},
-    {D, poCutYield, 1, One, "Cut yield, t / ha", kAmount},
+    {D, poStockDensity, 1, One, "Stock density, animals / ha", kStockDensity},
+    {D, poTotalDwt, 1, One, "Total dwt, t / ha", kPool, poTotalDwt_ps},
+    {D, poLiveDwt, 1, One, "Live dwt, t / ha", kPool},
+    {D, poDeadDwt, 1, One, "Dead dwt, t / ha", kPool},
+    {D, poLeafDwt, 1, One, "Leaf dwt, t / ha", kPool},
+    {D, poSheathDwt, 1, One, "Sheath dwt, t / ha", kPool},
+    {D, poGrainDwt, 1, One, "Grain dwt, t / ha", kPool},
+    {D, poRootDwt, 1, One, "Root dwt, t / ha", kPool},
+    {D, poLAIlive, 1, One, "LAI live", kLiveLAI, poLAIlive_ps},
+    {D, poLAIdead, 1, One, "LAI dead", kDeadLAI},
+    {D, poLAItot, 1, One, "LAI tot", kDeadLAI},
+    {D, poCutYield, 1, One, "Cut yield, t / ha", kYield},
     {D, poNetPhys, 1, One, "Net phys, ( kg C / ha ) / day", kNetPhys},
     {D, poGrowthRate, 1, One, "Growth rate, ( kg / ha ) / d", kNetGrowth, poGrowthRate_ps},
-    {D, poNetPosGrowthRate, 1, One, "Net pos growth rate, ( kg / ha ) / d", kAmount},
+    {D, poNetPosGrowthRate, 1, One, "Net pos growth rate, ( kg / ha ) / d", kCarbonFlux},
     {D, poGLFwater, 1, One, "GLF water", kFraction},
-    {D, poShootN, 1, One, "Shoot N%", kPercent, poShootN_ps},
-    {D, poLiveShootN, 1, One, "Live shoot N%", kPercent},
-    {D, poDeadShootN, 1, One, "Dead shoot N%", kPercent},
-    {D, poRootN, 1, One, "Root N%", kPercent},
+    {D, poShootN, 1, One, "Shoot N%", kTissueNPercent, poShootN_ps},
+    {D, poLiveShootN, 1, One, "Live shoot N%", kTissueNPercent},
+    {D, poDeadShootN, 1, One, "Dead shoot N%", kTissueNPercent},
+    {D, poRootN, 1, One, "Root N%", kTissueNPercent},
     {D, poGLFN, 1, One, "GLF N", kFraction},
     {D, poDigTotal, 100, One, "Total digestibility, %", kPercent},
     {D, poDigLive, 100, One, "Live digestibility, %", kPercent},
     {D, poDigDead, 100, One, "Dead digestibility, %", kPercent},
     {D, poDeadToLitter, 100, One, "Dead to litter, % / day", kPercent},
-    {A, poET, 1, One, "Annual ET, mm / year", kAmount},
-    {A, poTransp, 1, One, "Annual transp, mm / year", kAmount},
-    {A, poEvap, 1, One, "Annual evap, mm / year", kAmount},
-    {A, poRunoff, 1, One, "Annual runoff, mm / year", kAmount},
-    {A, poDrainage, 1, One, "Annual drainage, mm / year", kAmount},
-    {M, poET, 1, One, "Monthly ET, mm / month, monthly stats", kAmount},
-    {M, poTransp, 1, One, "Monthly transp, mm / month, monthly stats", kAmount},
-    {M, poEvap, 1, One, "Monthly evap, mm / month, monthly stats", kAmount},
-    {M, poRunoff, 1, One, "Monthly runoff, mm / month, monthly stats", kAmount},
-    {M, poDrainage, 1, One, "Monthly drainage, mm / month, monthly stats", kAmount},
-    {D, poET, 1, One, "ET, mm / day", kAmount},
-    {D, poTransp, 1, One, "Transp, mm / day", kAmount},
-    {D, poEvap, 1, One, "Evap, mm / day", kAmount},
-    {D, poRunoff, 1, One, "Runoff, mm / day", kAmount},
-    {D, poIrrigation, 1, One, "Irrigation, mm / day", kAmount},
-    {D, poDrainage, 1, One, "Drainage, mm / day", kAmount},
+    {A, poET, 1, One, "Annual ET, mm / year", kDayET},
+    {A, poTransp, 1, One, "Annual transp, mm / year", kDayEvaporation},
+    {A, poEvap, 1, One, "Annual evap, mm / year", kDayEvaporation},
+    {A, poRunoff, 1, One, "Annual runoff, mm / year", kWaterInflow},
+    {A, poDrainage, 1, One, "Annual drainage, mm / year", kWaterInflow},
+    {M, poET, 1, One, "Monthly ET, mm / month, monthly stats", kDayET},
+    {M, poTransp, 1, One, "Monthly transp, mm / month, monthly stats", kDayEvaporation},
+    {M, poEvap, 1, One, "Monthly evap, mm / month, monthly stats", kDayEvaporation},
+    {M, poRunoff, 1, One, "Monthly runoff, mm / month, monthly stats", kWaterInflow},
+    {M, poDrainage, 1, One, "Monthly drainage, mm / month, monthly stats", kWaterInflow},
+    {D, poET, 1, One, "ET, mm / day", kDayET},
+    {D, poTransp, 1, One, "Transp, mm / day", kDayEvaporation},
+    {D, poEvap, 1, One, "Evap, mm / day", kDayEvaporation},
+    {D, poRunoff, 1, One, "Runoff, mm / day", kWaterInflow},
+    {D, poIrrigation, 1, One, "Irrigation, mm / day", kWaterInflow},
+    {D, poDrainage, 1, One, "Drainage, mm / day", kWaterInflow},
     {A, poSoilCbalance, 0.001L, One, "Annual soil C balance, ( t C / ha ) / yr", kSoilCChange},
     {A, poSoilCbalance_fast, 0.001L, One, "Annual fast soil C balance, ( t C / ha ) / yr", kSoilCChange},
     {A, poSoilCbalance_slow, 0.001L, One, "Annual slow soil C balance, ( t C / ha ) / yr", kSoilCChange},
-    {A, poHalfLife_fast, 1, One, "Fast pool half-life, yr", kAmount},
-    {A, poHalfLife_slow, 1, One, "Slow pool half-life, yr", kAmount},
-    {A, poNleach, 1, One, "Annual N leach, ( kg N / ha ) / yr", kAmount},
-    {A, poNrunoff, 1, One, "Annual N runoff, ( kg N / ha ) / yr", kAmount},
-    {A, poN2Odenitr, 1, One, "Annual N2O denitr, ( kg N / ha ) / yr", kAmount},
-    {A, poN2denitr, 1, One, "Annual N2 denitr, ( kg N / ha ) / yr", kAmount},
-    {A, poTotalDenitr, 1, One, "Annual total denitr, ( kg N / ha ) / yr", kAmount},
-    {A, poVolat, 1, One, "Annual volat, ( kg N / ha ) / yr", kAmount},
-    {A, poAtmNinput, 1, One, "Annual atmospheric N input, ( kg N / ha ) / yr", kAmount},
-    {A, poNoutput, 1, One, "Annual N output, ( kg N / ha ) / yr", kAmount},
-    {A, poNmineralization, 1, One, "Annual N mineralization, ( kg N / ha ) / yr", kAmount},
-    {A, poDungCin, 1, One, "Annual dung C inputs, ( kg C / ha ) / yr", kAmount},
-    {A, poDungNin, 1, One, "Annual dung N inputs, ( kg N / ha ) / yr", kAmount},
-    {A, poUrineNin, 1, One, "Annual urine N inputs, ( kg N / ha ) / yr", kAmount},
-    {A, poFertN, 1, One, "Annual fert N, ( kg N / ha ) / yr", kAmount},
-    {M, poNleach, 1, One, "Monthly N leach, ( kg N / ha ) / month, monthly stats", kAmount},
-    {M, poN2Odenitr, 1000, One, "Monthly N2O denitr, ( g N / ha ) / month, monthly stats", kAmount},
-    {M, poNrunoff, 1000, One, "Monthly runoff, ( g N / ha ) / month, monthly stats", kAmount},
-    {M, poTotalDenitr, 1000, One, "Monthly total denitr, ( g N / ha ) / month, monthly stats", kAmount},
-    {M, poVolat, 1000, One, "Monthly volat, ( g N / ha ) / month, monthly stats", kAmount},
-    {M, poAtmNinput, 1000, One, "Monthly atmospheric N input, ( g N / ha ) / month, monthly stats", kAmount},
-    {M, poNoutput, 1000, One, "Monthly output, ( g N / ha ) / month, monthly stats", kAmount},
+    {A, poHalfLife_fast, 1, One, "Fast pool half-life, yr", kHalfLife},
+    {A, poHalfLife_slow, 1, One, "Slow pool half-life, yr", kHalfLife},
+    {A, poNleach, 1, One, "Annual N leach, ( kg N / ha ) / yr", kNFlux},
+    {A, poNrunoff, 1, One, "Annual N runoff, ( kg N / ha ) / yr", kNFlux},
+    {A, poN2Odenitr, 1, One, "Annual N2O denitr, ( kg N / ha ) / yr", kNFlux},
+    {A, poN2denitr, 1, One, "Annual N2 denitr, ( kg N / ha ) / yr", kNFlux},
+    {A, poTotalDenitr, 1, One, "Annual total denitr, ( kg N / ha ) / yr", kNFlux},
+    {A, poVolat, 1, One, "Annual volat, ( kg N / ha ) / yr", kNFlux},
+    {A, poAtmNinput, 1, One, "Annual atmospheric N input, ( kg N / ha ) / yr", kNFlux},
+    {A, poNoutput, 1, One, "Annual N output, ( kg N / ha ) / yr", kNFlux},
+    {A, poNmineralization, 1, One, "Annual N mineralization, ( kg N / ha ) / yr", kNFlux},
+    {A, poDungCin, 1, One, "Annual dung C inputs, ( kg C / ha ) / yr", kCarbonFlux},
+    {A, poDungNin, 1, One, "Annual dung N inputs, ( kg N / ha ) / yr", kNFlux},
+    {A, poUrineNin, 1, One, "Annual urine N inputs, ( kg N / ha ) / yr", kNFlux},
+    {A, poFertN, 1, One, "Annual fert N, ( kg N / ha ) / yr", kNFlux},
+    {M, poNleach, 1, One, "Monthly N leach, ( kg N / ha ) / month, monthly stats", kNFlux},
+    {M, poN2Odenitr, 1000, One, "Monthly N2O denitr, ( g N / ha ) / month, monthly stats", kNFlux},
+    {M, poNrunoff, 1000, One, "Monthly runoff, ( g N / ha ) / month, monthly stats", kNFlux},
+    {M, poTotalDenitr, 1000, One, "Monthly total denitr, ( g N / ha ) / month, monthly stats", kNFlux},
+    {M, poVolat, 1000, One, "Monthly volat, ( g N / ha ) / month, monthly stats", kNFlux},
+    {M, poAtmNinput, 1000, One, "Monthly atmospheric N input, ( g N / ha ) / month, monthly stats", kNFlux},
+    {M, poNoutput, 1000, One, "Monthly output, ( g N / ha ) / month, monthly stats", kNFlux},
     {M, poNmineralization, 1000, One, "Monthly N mineralization, ( g N / ha ) / month, monthly stats",
-     kAmount},
-    {M, poFertN, 1, One, "Monthly fert N, ( kg N / ha ) / month, monthly stats", kAmount},
-    {M, poDungCin, 1, One, "Monthly dung C, ( kg C / ha ) / month, monthly stats", kAmount},
-    {M, poDungNin, 1, One, "Monthly dung N, ( kg N / ha ) / month, monthly stats", kAmount},
-    {M, poUrineNin, 1, One, "Monthly urine N, ( kg N / ha ) / month, monthly stats", kAmount},
-    {D, poFertN, 1, One, "Daily fert N, ( kg / N ha ) / d", kAmount},
-    {D, poDungCin, 1, One, "Dung C inputs, ( kg / C ha ) / d", kAmount},
-    {D, poDungNin, 1, One, "Dung N inputs, ( kg / N ha ) / d", kAmount},
-    {D, poUrineNin, 1, One, "Urine N inputs, ( kg N / ha ) / d", kAmount},
-    {D, poLitter, 1, One, "Litter, t / ha", kAmount},
-    {D, poDung, 1, One, "Dung, t / ha", kAmount},
-    {D, poSoilCpc30_tot, 1, One, "Total soil C 0-30cm, %", kPercent},
-    {D, poSoilCpc30_fast, 1, One, "Fast soil C 0-30cm, %", kPercent},
-    {D, poSoilCpc30_slow, 1, One, "Slow soil C 0-30cm, %", kPercent},
-    {D, poSoilCpc30_inert, 1, One, "Inert soil C 0-30cm, %", kPercent},
-    {D, poSoilCt30_tot, 1, One, "Total soil C 0-30cm, t / ha", kAmount},
-    {D, poSoilCt30_fast, 1, One, "Fast soil C 0-30cm, t / ha", kAmount},
-    {D, poSoilCt30_slow, 1, One, "Slow soil C 0-30cm, t / ha", kAmount},
-    {D, poSoilCt30_inert, 1, One, "Inert soil C 0-30cm, t / ha", kAmount},
-    {D, poSoilCpc_0_10cm, 1, One, "Soil C 0-10cm, %", kPercent},
-    {D, poSoilCpc_10_20cm, 1, One, "Soil C 10-20cm, %", kPercent},
-    {D, poSoilCpc_20_30cm, 1, One, "Soil C 20-30cm, %", kPercent},
-    {D, poSoilCpc_30_40cm, 1, One, "Soil C 30-40cm, %", kPercent},
-    {D, poSoilCpc_40_50cm, 1, One, "Soil C 40-50cm, %", kPercent},
-    {D, poSoilCt_0_10cm, 1, One, "Soil C 0-10cm, t / ha", kAmount},
-    {D, poSoilCt_10_20cm, 1, One, "Soil C 10-20cm, t / ha", kAmount},
-    {D, poSoilCt_20_30cm, 1, One, "Soil C 20-30cm, t / ha", kAmount},
-    {D, poSoilCt_30_40cm, 1, One, "Soil C 30-40cm, t / ha", kAmount},
-    {D, poSoilCt_40_50cm, 1, One, "Soil C 40-50cm, t / ha", kAmount},
-    {D, poCN30_tot, 1, One, "C:N (30 cm), total", kAmount},
-    {D, poCN30_fastslow, 1, One, "C:N (30 cm), fast + slow", kAmount},
-    {D, poCN30_fast, 1, One, "C:N (30 cm), fast", kAmount},
-    {D, poCN30_slow, 1, One, "C:N (30 cm), slow", kAmount},
-    {D, poCN30_inert, 1, One, "C:N (30 cm), inert", kAmount},
-    {D, poSoilC_tot, 1, One, "Total soil carbon, t / ha", kAmount},
-    {D, poSoilC_fast, 1, One, "Fast soil carbon, t / ha", kAmount},
-    {D, poSoilC_slow, 1, One, "Slow soil carbon, t / ha", kAmount},
-    {D, poSoilC_inert, 1, One, "Inert soil carbon, t / ha", kAmount},
-    {D, poNleach, 1000, One, "N leach, ( g N / ha ) / day", kAmount},
-    {D, poNrunoff, 1000, One, "N runoff, ( g N / ha ) / day", kAmount},
-    {D, poN2Odenitr, 1000, One, "N2O denitr, ( g N / ha ) / day", kAmount},
-    {D, poN2denitr, 1000, One, "N2 denitr, ( g N / ha ) / day", kAmount},
-    {D, poTotalDenitr, 1000, One, "Total denitr, ( g N / ha ) / day", kAmount},
-    {D, poVolat, 1000, One, "Volatilization, ( g N / ha ) / day", kAmount},
-    {D, poAtmNinput, 1000, One, "Atmospheric N input, ( g N / ha ) / day", kAmount},
-    {D, poNoutput, 1000, One, "Output, ( g N / ha ) / day", kAmount},
-    {D, poNmineralization, 1000, One, "N mineralization, ( g N / ha ) / day", kAmount},
+     kNFlux},
+    {M, poFertN, 1, One, "Monthly fert N, ( kg N / ha ) / month, monthly stats", kNFlux},
+    {M, poDungCin, 1, One, "Monthly dung C, ( kg C / ha ) / month, monthly stats", kCarbonFlux},
+    {M, poDungNin, 1, One, "Monthly dung N, ( kg N / ha ) / month, monthly stats", kNFlux},
+    {M, poUrineNin, 1, One, "Monthly urine N, ( kg N / ha ) / month, monthly stats", kNFlux},
+    {D, poFertN, 1, One, "Daily fert N, ( kg / N ha ) / d", kNFlux},
+    {D, poDungCin, 1, One, "Dung C inputs, ( kg / C ha ) / d", kCarbonFlux},
+    {D, poDungNin, 1, One, "Dung N inputs, ( kg / N ha ) / d", kNFlux},
+    {D, poUrineNin, 1, One, "Urine N inputs, ( kg N / ha ) / d", kNFlux},
+    {D, poLitter, 1, One, "Litter, t / ha", kPool},
+    {D, poDung, 1, One, "Dung, t / ha", kPool},
+    {D, poSoilCpc30_tot, 1, One, "Total soil C 0-30cm, %", kSoilCPercent},
+    {D, poSoilCpc30_fast, 1, One, "Fast soil C 0-30cm, %", kSoilCPercent},
+    {D, poSoilCpc30_slow, 1, One, "Slow soil C 0-30cm, %", kSoilCPercent},
+    {D, poSoilCpc30_inert, 1, One, "Inert soil C 0-30cm, %", kSoilCPercent},
+    {D, poSoilCt30_tot, 1, One, "Total soil C 0-30cm, t / ha", kSoilC30cm},
+    {D, poSoilCt30_fast, 1, One, "Fast soil C 0-30cm, t / ha", kSoilC30cm},
+    {D, poSoilCt30_slow, 1, One, "Slow soil C 0-30cm, t / ha", kSoilC30cm},
+    {D, poSoilCt30_inert, 1, One, "Inert soil C 0-30cm, t / ha", kSoilC30cm},
+    {D, poSoilCpc_0_10cm, 1, One, "Soil C 0-10cm, %", kSoilCPercent},
+    {D, poSoilCpc_10_20cm, 1, One, "Soil C 10-20cm, %", kSoilCPercent},
+    {D, poSoilCpc_20_30cm, 1, One, "Soil C 20-30cm, %", kSoilCPercent},
+    {D, poSoilCpc_30_40cm, 1, One, "Soil C 30-40cm, %", kSoilCPercent},
+    {D, poSoilCpc_40_50cm, 1, One, "Soil C 40-50cm, %", kSoilCPercent},
+    {D, poSoilCt_0_10cm, 1, One, "Soil C 0-10cm, t / ha", kSoilC10cm},
+    {D, poSoilCt_10_20cm, 1, One, "Soil C 10-20cm, t / ha", kSoilC10cm},
+    {D, poSoilCt_20_30cm, 1, One, "Soil C 20-30cm, t / ha", kSoilC10cm},
+    {D, poSoilCt_30_40cm, 1, One, "Soil C 30-40cm, t / ha", kSoilC10cm},
+    {D, poSoilCt_40_50cm, 1, One, "Soil C 40-50cm, t / ha", kSoilC10cm},
+    {D, poCN30_tot, 1, One, "C:N (30 cm), total", kCN},
+    {D, poCN30_fastslow, 1, One, "C:N (30 cm), fast + slow", kCN},
+    {D, poCN30_fast, 1, One, "C:N (30 cm), fast", kCN},
+    {D, poCN30_slow, 1, One, "C:N (30 cm), slow", kCN},
+    {D, poCN30_inert, 1, One, "C:N (30 cm), inert", kCN},
+    {D, poSoilC_tot, 1, One, "Total soil carbon, t / ha", kWholeProfileC},
+    {D, poSoilC_fast, 1, One, "Fast soil carbon, t / ha", kWholeProfileC},
+    {D, poSoilC_slow, 1, One, "Slow soil carbon, t / ha", kWholeProfileC},
+    {D, poSoilC_inert, 1, One, "Inert soil carbon, t / ha", kWholeProfileC},
+    {D, poNleach, 1000, One, "N leach, ( g N / ha ) / day", kNFlux},
+    {D, poNrunoff, 1000, One, "N runoff, ( g N / ha ) / day", kNFlux},
+    {D, poN2Odenitr, 1000, One, "N2O denitr, ( g N / ha ) / day", kNFlux},
+    {D, poN2denitr, 1000, One, "N2 denitr, ( g N / ha ) / day", kNFlux},
+    {D, poTotalDenitr, 1000, One, "Total denitr, ( g N / ha ) / day", kNFlux},
+    {D, poVolat, 1000, One, "Volatilization, ( g N / ha ) / day", kNFlux},
+    {D, poAtmNinput, 1000, One, "Atmospheric N input, ( g N / ha ) / day", kNFlux},
+    {D, poNoutput, 1000, One, "Output, ( g N / ha ) / day", kNFlux},
+    {D, poNmineralization, 1000, One, "N mineralization, ( g N / ha ) / day", kNFlux},
 };
 
 struct LayerRow {
@@ -259,8 +353,8 @@ struct LayerRow {
 const LayerRow kLayers[] = {
     // Water fills no more than the pores: a percentage of the layer's volume up to 100 × its pores.
     {loSWC, 100, "Soil water content, % volume", "Soil water", {TColumnRange::LayerPores, 0, 100}},
-    {loNO3, 1, "NO3 concentration, ppm", "NO3", kAmount},
-    {loNH4, 1, "NH4 concentration, ppm", "NH4", kAmount},
+    {loNO3, 1, "NO3 concentration, ppm", "NO3", kConcentration},
+    {loNH4, 1, "NH4 concentration, ppm", "NH4", kConcentration},
 };
 
 // The columns the blocks carry besides their series: the dates of daily blocks, the day of the year

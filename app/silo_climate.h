@@ -47,7 +47,10 @@ struct TClimateDomain {
 // to 2000 mm (the most measured is 1825 mm); a day's radiation to 50 MJ/m² (the sun's daily total
 // above the atmosphere, at its greatest, is under 49); vapour pressure to 200 hPa (saturation at
 // 60 °C); wind speed, as a day's mean, to 120 m/s (above the strongest gust measured); CO2 from
-// 1 ppm (the leaves' response to CO2 divides by it) to 10,000 ppm; elevation from -500 m (the
+// 100 ppm to 10,000 ppm: the air has held no less than about 180 ppm while grasses have grown (the
+// ice ages' least), and near 100 ppm a C3 leaf at summer temperatures gains no carbon; its leaves'
+// area per carbon grows as one over the root of the CO2 response, which falls towards 0 with the
+// CO2, so an air of almost none gives leaf areas no canopy holds; elevation from -500 m (the
 // lowest dry land is about -430 m) to 9000 m.
 inline constexpr TClimateDomain kClimateDomains[] = {
     {TClimateValue::Latitude, "latitude", -90, 90, "degrees", 1},
@@ -58,7 +61,7 @@ inline constexpr TClimateDomain kClimateDomains[] = {
     {TClimateValue::Radiation, "radiation", 0, 50e6, "MJ/m²", 1e6},
     {TClimateValue::VapourPressure, "vapour pressure", 0, 20000, "hPa", 100},
     {TClimateValue::WindSpeed, "wind speed", 0, 120, "m/s", 1},
-    {TClimateValue::CO2, "CO2", 1, 10000, "ppm", 1},
+    {TClimateValue::CO2, "CO2", 100, 10000, "ppm", 1},
 };
 
 // Every value has its entry: a reader of another file that gives the same value (a constant wind

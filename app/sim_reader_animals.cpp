@@ -328,8 +328,10 @@ const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
         F("k_Fd", &A::k_Fd, kAmount),
         F("k_Fg", &A::k_Fg, kAmount),
         F("al_travel", &A::al_travel, kAmount),
-        F("E_P", &A::E_P, kPositive),
-        F("E_F", &A::E_F, kPositive),
+        // The energy of a kg of body protein and of fat: their heats of combustion, 22 to 25 and 37 to
+        // 40 MJ/kg. An animal whose fat costs almost nothing lays down fat without end.
+        F("E_P", &A::E_P, Domain{22, 25}),
+        F("E_F", &A::E_F, Domain{37, 40}),
         F("Y_Pg", &A::Y_Pg, kPositiveFraction),
         F("Y_Fg", &A::Y_Fg, kPositiveFraction),
         F("Y_Pd", &A::Y_Pd, kFraction),
@@ -444,6 +446,29 @@ void CheckMilkEnergy(XmlNode params, const model::TAnimalParams& p) {
                v("E_UN", p.E_UN) + "): a litre would cost no energy and lactation give negative milk");
 }
 
+// Protein grows from its birth W_Pb towards the mature W_Pmx by a daily step of
+// W_P D_Pg ln(W_Pmx / W_P), D_Pg = mu_Pg / ln(W_Pmx / W_Pb): an animal born no lighter than it
+// grows has no growth to make, and a D_Pg above 1 a day steps past the mature protein, which the
+// animal's weights are held to.
+void CheckGrowth(XmlNode params, const model::TAnimalParams& p) {
+    const auto v = [&](const char* name, float value) {
+        return std::string(name) + " " + ValueText(value) + " (element " + PathOf(params, name) + ")";
+    };
+    const std::string sizes = v("Wb", p.Wb) + ", " + v("Wmx_opt", p.Wmx_opt) + ", " + v("fFmn", p.fFmn) +
+                              " and " + v("fFmx_opt", p.fFmx_opt);
+    if (!(p.W_Pmx > p.W_Pb))
+        Refuse(PathOf(params, "Wb"), "a birth protein of " + ValueText(p.W_Pb) +
+                                         " kg is not below the mature " + ValueText(p.W_Pmx) + " kg (" +
+                                         sizes + "): the animal has no growth to make");
+    if (p.D_Pg > 1)
+        Refuse(PathOf(params, "mu_Pg"), ValueText(p.mu_Pg) + " a day, with " + sizes +
+                                            ", is a protein growth "
+                                            "rate D_Pg of " +
+                                            ValueText(p.D_Pg) +
+                                            " a day, past the 1 at which a "
+                                            "day's growth steps past the mature protein");
+}
+
 }  // namespace
 
 int ReadAnimalSet(XmlNode set, TFileProps& fp, model::TQXanimal& animal, const rtl::FormatSettings& fs) {
@@ -470,6 +495,7 @@ int ReadAnimalSet(XmlNode set, TFileProps& fp, model::TQXanimal& animal, const r
     ReadFields(params, p, AnimalParamsTable(), ReadContext{fs, BuildOf(fp)});
     a.SetParams(p);
     CheckMilkEnergy(params, a.Params());
+    CheckGrowth(params, a.Params());
     SetFirstName(a.Names(), setName);
     a.SetCoreAnimalType(core);
     animal.Assign(&a);

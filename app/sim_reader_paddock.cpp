@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <tuple>
 
+#include "app/silo_climate.h"
 #include "app/sim_reader_fields.h"
+#include "model/leaf.h"
 #include "model/nutrient.h"
 #include "model/plant_params.h"
 #include "model/water.h"
@@ -30,6 +32,7 @@ constexpr Domain kBulkDensity{0, kParticleDensity};
 // The power of a one-way flux's response to a share of 0 to 1 (denitrification's to the filled
 // pores): below 0 the share's power passes 1, its sine turns negative and so does the flux.
 constexpr Domain kFluxShape{0, 100};
+constexpr double kThinnestLeaf = 2.2222222 / 0.010;
 
 }  // namespace
 
@@ -97,7 +100,9 @@ const std::vector<Field<TPlantParams>>& PlantParamsTable() {
         F("Nup_resp_coeff", &P::Nup_resp_coeff, kAmount),
         F("Nfix_resp_coeff", &P::Nfix_resp_coeff, kAmount),
         F("al_Nfix", &P::al_Nfix, kFraction),
-        F("sigma_ref", &P::sigma_ref, Domain{0, 1000}),
+        // Leaf area per kg of leaf carbon: no leaf is thinner than 10 g of dry matter a m² (the
+        // thinnest measured hold about 14), 2.2222 kg of it a kg of carbon: 222.2 m²/kg C.
+        F("sigma_ref", &P::sigma_ref, Domain{0, kThinnestLeaf}),
         F("k_light", &P::k_light, Domain{0, 10}),
         F("mu_ref", &P::mu_ref, kAmount),
         F("th_r_coeff", &P::th_r_coeff, kFraction),
@@ -384,7 +389,9 @@ void CheckRichestTissue(XmlNode params, const TPlantParams& p, bool crop) {
                           "no carbon; the share must be below 1");
     const bool leafMax = p.fNu_leaf_mx[elN] >= p.fNu_leaf_opt[elN];
     const Single leaf = leafMax ? p.fNu_leaf_mx[elN] : p.fNu_leaf_opt[elN];
-    const double sheath = std::max(1.0, static_cast<double>(p.fNu_sheath_sf));
+    // The roots take the day's N as the sheath does, fNu_root_sf times the leaf's.
+    const double sheath =
+        std::max({1.0, static_cast<double>(p.fNu_sheath_sf), static_cast<double>(p.fNu_root_sf)});
     const double ceiling = leaf * (crop ? sheath * sheath : sheath) / (1 - remobC);
     if (ceiling * kProteinOfNToC <= kMostProteinFraction) return;
     const auto shown = [](double v) {
@@ -395,11 +402,36 @@ void CheckRichestTissue(XmlNode params, const TPlantParams& p, bool crop) {
     Refuse(PathOf(params, leafMax ? "fNu_leaf_mx" : "fNu_leaf_opt"),
            "value 2 of the list (N): a leaf N:C of " + ValueText(leaf) + ", with a sheath of " +
                ValueText(p.fNu_sheath_sf) + " times the leaf's (element " + PathOf(params, "fNu_sheath_sf") +
-               (crop ? "), squared in a crop whose grain shares the leaf's N," : ")") + " and " +
+               ") and roots of " + ValueText(p.fNu_root_sf) + " times it (element " +
+               PathOf(params, "fNu_root_sf") +
+               (crop ? "), the larger squared in a crop whose grain shares the leaf's N," : ")") + " and " +
                ValueText(p.fNu_remob[elC]) + " of a dying tissue's carbon given back (element " + remob +
                "), lets a tissue reach an N:C of " + shown(ceiling) + ", a protein fraction of " +
                shown(ceiling * kProteinOfNToC) + ", past the " + shown(kMostProteinFraction) +
                " a fibre of 5 % leaves");
+}
+
+// The canopy the model lights is at most 100 layers of LAI 0.1: a plant that starts with more live
+// leaf than that has leaf no light reaches, which it neither grows nor keeps by its light. Its
+// starting live leaf is Wsh_0 x fLive_0 x rho_leaf_0 kg C/m², of sigma_ref / sqrt(fC) m² a kg; the
+// CO2 factor fC is least at the least CO2 a climate may give.
+constexpr double kLitCanopyLAI = 10;
+void CheckStartingCanopy(XmlNode params, const TPlantParams& p, bool c3, const TPleaf_Params& leaf) {
+    TPleaf probe(c3);
+    probe.SetParams(leaf);
+    probe.SetEnv({0, 20, static_cast<Single>(ClimateDomain(TClimateValue::CO2).lo)});
+    const double area = p.sigma_ref / std::sqrt(static_cast<double>(probe.fC()));
+    const double lai = static_cast<double>(p.Wsh_0) * p.fLive_0 * p.rho_leaf_0 * area;
+    if (!(lai > kLitCanopyLAI)) return;
+    const auto v = [&](const char* name, float value) {
+        return std::string(name) + " " + ValueText(value) + " (element " + PathOf(params, name) + ")";
+    };
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%g", lai);
+    Refuse(PathOf(params, "Wsh_0"), "a start of " + ValueText(p.Wsh_0) + " kg C/m² of shoot, with " +
+                                        v("fLive_0", p.fLive_0) + ", " + v("rho_leaf_0", p.rho_leaf_0) +
+                                        " and " + v("sigma_ref", p.sigma_ref) + ", is a live LAI of up to " +
+                                        shown + ", past the 10 of the canopy the model lights");
 }
 
 }  // namespace
@@ -455,6 +487,7 @@ int ReadPlantSet(XmlNode set, TFileProps& fp, std::unique_ptr<TQXPlant>& plant,
                ValueText(pp.LAR_Topt) + " is not above LAR_Tmn " + ValueText(pp.LAR_Tmn) + " (element " +
                    PathOf(params, "LAR_Tmn") + "): the leaves' appearance rises from the one to the other");
     CheckRichestTissue(params, pp, kind == kPlantKindCrop);
+    CheckStartingCanopy(params, pp, p->C3(), lp);
     if (ctx.build < 108) pp.GrazePref_live = 1.0f;
     p->SetParams(pp);
     plant = std::move(p);

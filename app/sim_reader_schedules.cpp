@@ -63,13 +63,15 @@ const std::vector<Field<TNitrInhibParams>>& InhibitorTable() {
 
 const std::vector<Field<TFireParams>>& FireTable() {
     using P = TFireParams;
+    // The ash's N per unit of its carbon joins the soil's organic matter, which holds no more N than
+    // carbon.
     static const std::vector<Field<P>> t = {
-        F("ImplementFire", &P::ImplementFire),    F("FireFreq", &P::FireFreq, Domain{1, 1000}),
-        F("Fire_yr_ref", &P::Fire_yr_ref, kYear), F("Fire_dy", &P::Fire_dy, kDayOfMonth),
-        F("Fire_mn", &P::Fire_mn, kMonth),        F("FireRandom", &P::FireRandom),
-        F("eps_fire", &P::eps_fire, kFraction),   F("be_CH4", &P::be_CH4, kFraction),
-        F("be_COx", &P::be_COx, kFraction),       F("be_N2O", &P::be_N2O, kFraction),
-        F("fN_ash", &P::fN_ash, kAmount),         F("gam_ash", &P::gam_ash, kFraction),
+        F("ImplementFire", &P::ImplementFire),      F("FireFreq", &P::FireFreq, Domain{1, 1000}),
+        F("Fire_yr_ref", &P::Fire_yr_ref, kYear),   F("Fire_dy", &P::Fire_dy, kDayOfMonth),
+        F("Fire_mn", &P::Fire_mn, kMonth),          F("FireRandom", &P::FireRandom),
+        F("eps_fire", &P::eps_fire, kFraction),     F("be_CH4", &P::be_CH4, kFraction),
+        F("be_COx", &P::be_COx, kFraction),         F("be_N2O", &P::be_N2O, kFraction),
+        F("fN_ash", &P::fN_ash, kNutrientToCarbon), F("gam_ash", &P::gam_ash, kFraction),
     };
     return t;
 }

@@ -7,8 +7,8 @@ FACTS describes the run that produced the workbook (its first and last day, padd
 systems, management option, what was ticked, greenhouse-gas and milk factors, plant species by
 slot, layer depths). From these and its own series tables the checker derives which sheets must
 exist and in which order, the titles of every block, and recomputes every annual sum, monthly
-statistic and day-of-year statistic from the daily blocks. Prints each failure; exit status 1
-when any check failed.
+statistic and day-of-year statistic from the daily blocks. A sheet that no check reads is a
+failure of its own. Prints each failure; exit status 1 when any check failed.
 """
 import datetime
 import json
@@ -255,6 +255,7 @@ class Checker:
         self.facts = facts
         self.failures = []
         self.checked_values = 0
+        self.visited = set()  # the sheets a check has read
         wb = openpyxl.load_workbook(path, read_only=True)
         self.names = wb.sheetnames
         self.sheets = {n: Sheet(wb[n]) for n in wb.sheetnames}
@@ -265,6 +266,11 @@ class Checker:
         for name, table in (("ghg", GHG), ("animal", ANIMAL), ("paddock", PADDOCK)):
             self.tables[name] = [(row[0], row[1], single(eval(row[2], {}, env)), row[3],
                                   row[4] if len(row) > 4 else None) for row in table]
+
+    def sheet(self, name):
+        """The sheet of that name, counted as checked."""
+        self.visited.add(name)
+        return self.sheets[name]
 
     def fail(self, msg):
         self.failures.append(msg)
@@ -354,7 +360,7 @@ class Checker:
 
     def data_sheet(self, name, table, n):
         """Checks a data sheet; returns its dates and {variable: (values, scale)} of curve 0."""
-        sheet = self.sheets[name]
+        sheet = self.sheet(name)
         if sheet.cell(1, 1) != "Simulation data":
             self.fail(f"{name}: A1 is {sheet.cell(1, 1)!r}")
         dates, blocks = self.daily(sheet, 1, 3, True)
@@ -452,7 +458,7 @@ class Checker:
         return c
 
     def summary_sheet(self, name, table, dates, series):
-        sheet = self.sheets[name]
+        sheet = self.sheet(name)
         if sheet.cell(1, 1) != "Annual sums":
             self.fail(f"{name}: A1 is {sheet.cell(1, 1)!r}")
         kinds = {k: [e for e in table if e[0] == k] for k in "AMY"}
@@ -470,7 +476,7 @@ class Checker:
 
     def ghg_sheet(self):
         name = "Whole farm GHG balance"
-        sheet = self.sheets[name]
+        sheet = self.sheet(name)
         table = self.tables["ghg"]
         if sheet.cell(1, 1) != "Annual GHG balance":
             self.fail(f"{name}: A1 is {sheet.cell(1, 1)!r}")
@@ -488,7 +494,7 @@ class Checker:
         self.annual_blocks(sheet, [e for e in table if e[0] == "A"], 3, 1, dates, series)
 
     def profile_sheet(self, name, heading):
-        sheet = self.sheets[name]
+        sheet = self.sheet(name)
         if sheet.cell(1, 1) != heading:
             self.fail(f"{name}: A1 is {sheet.cell(1, 1)!r}, not {heading!r}")
         dates, blocks = self.daily(sheet, 1, 3, True)
@@ -497,7 +503,7 @@ class Checker:
             self.fail(f"{name}: layer titles {[t for t, _ in blocks]} differ from {want}")
 
     def info_sheet(self):
-        sheet = self.sheets["Info"]
+        sheet = self.sheet("Info")
         lines = [r[0] for r in sheet.rows if r and r[0] is not None]
         want = [f"Paddock {p}" for p in sorted(self.facts["paddocks"])]
         got = [t for t in lines if isinstance(t, str) and t.startswith("Paddock ")]
@@ -528,6 +534,10 @@ class Checker:
                 title = next(t for t, s in LAYERS if s == stem)
                 heading = f"{title}, whole farm" if where == "whole farm" else f"{title}, paddock {where.split()[1]}"
                 self.profile_sheet(name, heading)
+        # A sheet no branch above read would pass unseen.
+        for name in self.names:
+            if name not in self.visited:
+                self.fail(f"{name}: not checked")
 
 
 def main():
@@ -540,7 +550,7 @@ def main():
     checker.run()
     for msg in checker.failures[:50]:
         print("FAIL:", msg)
-    print(f"{len(checker.names)} sheets, {checker.checked_values} recomputed values, {len(checker.failures)} failures")
+    print(f"{len(checker.names)} sheets, {len(checker.visited)} checked, {checker.checked_values} recomputed values, {len(checker.failures)} failures")
     if checker.checked_values == 0:
         print("FAIL: nothing was recomputed")
         return 1

@@ -418,14 +418,21 @@ TEST(ExcelClimate, DaysASiloFileWouldRefuseAreRefusedNamingTheCell) {
              ws.SetCell(12, 8, 20000.0);
              p.CO2_const = false;
          },
-         TExcelClimateCode::ReadError, site + "cell H12 (CO2): 20000 is outside 1 to 10000 ppm"},
+         TExcelClimateCode::ReadError, site + "cell H12 (CO2): 20000 is outside 100 to 10000 ppm"},
         // The leaves' response to CO2 divides by it: a day without CO2 stopped the run.
         {"no CO2",
          [](office::Worksheet& ws, model::TClimateParams& p) {
              ws.SetCell(12, 8, 0.0);
              p.CO2_const = false;
          },
-         TExcelClimateCode::ReadError, site + "cell H12 (CO2): 0 is outside 1 to 10000 ppm"},
+         TExcelClimateCode::ReadError, site + "cell H12 (CO2): 0 is outside 100 to 10000 ppm"},
+        // An air of almost no CO2 gave leaves of such area per carbon that the live LAI reached 13.
+        {"less CO2 than grasses grow in",
+         [](office::Worksheet& ws, model::TClimateParams& p) {
+             ws.SetCell(12, 8, 99.0);
+             p.CO2_const = false;
+         },
+         TExcelClimateCode::ReadError, site + "cell H12 (CO2): 99 is outside 100 to 10000 ppm"},
         {"a wind speed the store takes past its ceiling",
          [](office::Worksheet& ws, model::TClimateParams& p) {
              ws.SetCell(12, 7, 500.0);

@@ -113,7 +113,8 @@ TEST(ResultsWorkbookChecker, SyntheticRunPassesTheIndependentChecks) {
     const std::string path = SaveExport(run, ch);
     const CheckResult r = RunChecker(path, Facts(shape, run, ch), run.Root());
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("16 sheets"), std::string::npos) << r.output;
+    // Every sheet is read by a check of its own: a sheet the checker passed over fails it.
+    EXPECT_NE(r.output.find("16 sheets, 16 checked"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(" 0 failures"), std::string::npos) << r.output;
     std::cout << r.output;
 }

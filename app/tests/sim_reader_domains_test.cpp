@@ -131,18 +131,19 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
     const auto element = [](const std::string& path) { return " (element " + path + ")"; };
     // A plant set's richest tissue: its leaf N:C, the sheath's factor and the carbon share given back,
     // then the N:C and protein fraction they let a tissue reach.
-    const auto richestOf = [&](const std::string& set, const char* leaf, const char* sheath,
+    const auto richestOf = [&](const std::string& set, const char* leaf, const char* sheath, const char* root,
                                const char* remob, const char* ratio, const char* protein,
                                const char* squared) {
         return std::string("value 2 of the list (N): a leaf N:C of ") + leaf + ", with a sheath of " +
-               sheath + " times the leaf's" + element(set + "fNu_sheath_sf") + squared + " and " + remob +
+               sheath + " times the leaf's" + element(set + "fNu_sheath_sf") + " and roots of " + root +
+               " times it" + element(set + "fNu_root_sf") + squared + " and " + remob +
                " of a dying tissue's carbon given back" + element(set + "fNu_remob") +
                ", lets a tissue reach an N:C of " + ratio + ", a protein fraction of " + protein +
                ", past the 0.95 a fibre of 5 % leaves";
     };
     const auto richest = [&](const char* leaf, const char* sheath, const char* remob, const char* ratio,
-                             const char* protein) {
-        return richestOf(plant, leaf, sheath, remob, ratio, protein, "");
+                             const char* protein, const char* root = "0.5") {
+        return richestOf(plant, leaf, sheath, root, remob, ratio, protein, "");
     };
     // The wheat example with its crop written out as a custom set, its sheath three times as rich as
     // its leaf: a pasture may have that (below), but the crop's grain taking the growth gave its
@@ -207,7 +208,7 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
         {"litter reference digestibility", WithValue(custom, "digLitter_ref", "1e-4"),
          "qxPaddock1/SoilNutrient/qxNutrient/Parameters/digLitter_ref", "9.99999975e-05 is outside 0.05..1"},
         {"constant CO2 past the climates'", WithValue(rotation, "CO2_const_value", "20000"),
-         "QXsim/ClimateParams/CO2_const_value", "20000 is outside 1..10000"},
+         "QXsim/ClimateParams/CO2_const_value", "20000 is outside 100..10000"},
         {"constant wind past the climates'", WithValue(rotation, "WS_const_value", "1e6"),
          "QXsim/ClimateParams/WS_const_value", "1000000 is outside 0..120"},
         {"soil volatilisation", WithValue(custom, "K_volat", "10"),
@@ -369,8 +370,31 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
          WithValue(custom, "fNu_remob", "0.9;0.5;0.5;0.2;0.5;"), plant + "fNu_leaf_mx",
          richest("0.111111097", "0.5", "0.899999976", "1.11111", "3.125")},
         {"crop sheath three times its leaf's N:C", richCrop, crop + "fNu_leaf_mx",
-         richestOf(crop, "0.111111097", "3", "0", "1", "2.8125",
-                   ", squared in a crop whose grain shares the leaf's N,")},
+         richestOf(crop, "0.111111097", "3", "0.5", "0", "1", "2.8125",
+                   ", the larger squared in a crop whose grain shares the leaf's N,")},
+        // Roots share the day's N as the sheath does: roots ten times as rich as the leaf held 38 % N.
+        {"roots ten times the leaf's N:C", WithValue(custom, "fNu_root_sf", "10"), plant + "fNu_leaf_mx",
+         richest("0.111111097", "0.5", "0", "1.11111", "3.125", "10")},
+        // A shoot of 10 kg C/m² started at a live LAI of 140, and a leaf of 1000 m²/kg C at 16.
+        {"a start past the lit canopy", WithValue(custom, "Wsh_0", "10"), plant + "Wsh_0",
+         "a start of 10 kg C/m\u00b2 of shoot, with fLive_0 0.899999976" + element(plant + "fLive_0") +
+             ", rho_leaf_0 0.699999988" + element(plant + "rho_leaf_0") + " and sigma_ref 44.4444389" +
+             element(plant + "sigma_ref") +
+             ", is a live LAI of up to 389.324, past the 10 of the canopy the "
+             "model lights"},
+        // A set born heavier than it grows weighed 987,239 kg; a protein growth rate of a million
+        // a day stepped to 46 million kg.
+        {"born no lighter than it grows", WithValue(custom, "Wb", "1000"), animal + "Wb",
+         "a birth protein of 235 kg is not below the mature 105 kg (Wb 1000" + element(animal + "Wb") + ", " +
+             "Wmx_opt 600" + element(animal + "Wmx_opt") + ", fFmn 0.0599999987" + element(animal + "fFmn") +
+             " and fFmx_opt 0.300000012" + element(animal + "fFmx_opt") +
+             "): the animal has no growth to make"},
+        {"protein growth past the mature in a day", WithValue(custom, "mu_Pg", "5"), animal + "mu_Pg",
+         "5 a day, with Wb 50" + element(animal + "Wb") + ", " + "Wmx_opt 600" + element(animal + "Wmx_opt") +
+             ", fFmn 0.0599999987" + element(animal + "fFmn") + " and fFmx_opt 0.300000012" +
+             element(animal + "fFmx_opt") +
+             ", is a protein growth rate D_Pg of 2.28299332 a day, past the 1 at which a day's growth steps "
+             "past the mature protein"},
         {"all of a dying tissue's carbon given back", WithValue(custom, "fNu_remob", "1;1;1;1;1;"),
          plant + "fNu_remob",
          "value 1 of the list (carbon): 1 gives back all of a dying tissue's carbon, leaving its N in dead "
@@ -689,6 +713,80 @@ TEST(SimFileDomainEnds, EveryEndOfEverySingleElementLoads) {
     std::string names;
     for (const std::string& path : unread) names += " " + path;
     EXPECT_EQ("", names) << "not read where a base holds them";
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+// Domains whose ends are physical, pinned: a value on each end (as a file writes the Single) loads,
+// and the next Single past it is refused naming the element and the domain. The ash's share given
+// back is a fraction; no soil is denser than its particles; milk is no lighter than its fat.
+TEST(SimFileDomainEnds, PhysicalEndsArePinned) {
+    struct Pinned {
+        const char* path;  // as the readers' tables give it
+        float lo, hi;
+        const char* domain;
+    };
+    const Pinned pinned[] = {
+        {"QXsim/FireParams/gam_ash", 0, 1, "0..1"},
+        {"qxWater/SoilParameters/H_BD", 0, 2650, "0..2650"},
+        {"qxAnimal/Parameters/rho_milk", 0.9f, 1e6f, "0.9..1000000"},
+        // Ash joins organic matter, no richer in N than in carbon; no leaf thinner than 10 g/m² of
+        // dry matter; the heats of combustion of protein and fat; an air that grasses grow in.
+        {"QXsim/FireParams/fN_ash", 0, 1, "0..1"},
+        {"qxPlant/Parameters/sigma_ref", 0, 222.222214f, "0..222.22222"},
+        {"qxAnimal/Parameters/E_P", 22, 25, "22..25"},
+        {"qxAnimal/Parameters/E_F", 37, 40, "37..40"},
+        {"QXsim/ClimateParams/CO2_const_value", 100, 10000, "100..10000"},
+    };
+    const xml::IXMLDocument doc =
+        testing::Load(fs::path(ZELTO_SOURCE_DIR) / "app/tests/data/field_coverage.ztsx");
+    testing::LoadedExample loaded;
+    ASSERT_EQ("", ReadDocument(doc, loaded));
+    const auto written = [](double v) {
+        char t[32];
+        std::snprintf(t, sizeof t, "%.9g", v);
+        return std::string(t);
+    };
+    const std::vector<simfile::NumericElement> elements = simfile::NumericElements();
+    for (const Pinned& p : pinned) {
+        SCOPED_TRACE(p.path);
+        const auto e = std::find_if(elements.begin(), elements.end(), [&](const simfile::NumericElement& n) {
+            return n.path.ends_with(p.path);
+        });
+        ASSERT_NE(elements.end(), e) << "not in the readers' tables";
+        const std::regex pattern("(.*/)?" + std::regex_replace(e->path, std::regex("#"), "[0-9]+"));
+        xml::TXMLNode* node = FindElement(doc->DocumentElement(), pattern);
+        ASSERT_NE(nullptr, node);
+        std::vector<xml::TXMLNode*> lists;
+        testing::LeafElements(node, lists);
+        std::vector<std::u16string> original;
+        for (xml::TXMLNode* list : lists) original.push_back(list->Text());
+        const auto load = [&](float value) {
+            for (std::size_t i = 0; i < lists.size(); ++i) {
+                const std::string text = rtl::Utf16ToUtf8(original[i]);
+                const auto entries = std::count(text.begin(), text.end(), ';');
+                std::string v = entries == 0 ? written(value) : "";
+                for (long k = 0; k < entries; ++k) v += written(value) + ";";
+                lists[i]->SetText(rtl::Utf8ToUtf16(v));
+            }
+            return ReadDocument(doc, loaded);
+        };
+        const float below = std::nextafter(p.lo, -HUGE_VALF), above = std::nextafter(p.hi, HUGE_VALF);
+        for (const float inside : {p.lo, p.hi}) {
+            EXPECT_EQ(std::string::npos, load(inside).find(" is outside ")) << inside;
+        }
+        for (const float outside : {below, above}) {
+            const std::string refusal = load(outside);
+            EXPECT_NE(std::string::npos, refusal.find(" is outside " + std::string(p.domain) + " (element "))
+                << outside << ": " << refusal;
+            EXPECT_NE(std::string::npos, refusal.find(p.path)) << refusal;
+        }
+        for (std::size_t i = 0; i < lists.size(); ++i) lists[i]->SetText(original[i]);
+    }
 }
 
 }  // namespace

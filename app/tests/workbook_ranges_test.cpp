@@ -6,12 +6,15 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "app/tests/batch_model_test_support.h"
 #include "app/tests/sim_reader_test_support.h"
 #include "app/tests/workbook_ranges_test_support.h"
+#include "model/animal.h"
 #include "platform/os/testing/temp_folder.h"
+#include "testdata/testdata.h"
 
 namespace app {
 namespace {
@@ -34,19 +37,109 @@ TEST(ColumnRanges, EveryColumnTheExportCanWriteHasOne) {
     }
 }
 
-// Fractions and percentages: a title that says it is a share in percent holds 0..100.
+// Fractions and percentages: a title that says it is a share in percent holds 0..100 at most.
 TEST(ColumnRanges, PercentagesAndFractions) {
     for (const TColumnSpec& s : ExportColumnSpecs()) {
         const std::string t = s.title;
         if (t.find('%') != std::string::npos && s.range.kind == TColumnRange::Fixed) {
             EXPECT_EQ(0, s.range.lo) << t;
-            EXPECT_EQ(100, s.range.hi) << t;
+            EXPECT_LE(s.range.hi, 100) << t;
         }
         if (t.rfind("GLF", 0) == 0 || t.find("harvest index") != std::string::npos) {
             EXPECT_EQ(0, s.range.lo) << t;
             EXPECT_EQ(1, s.range.hi) << t;
         }
     }
+}
+
+// The signed columns, listed a second time with what makes each signed. Every other column runs
+// one way and keeps 0 as its floor: a one-way column marked signed, or a signed one held to 0, fails.
+TEST(ColumnRanges, OnlyTheBalancesAreSigned) {
+    const std::string netCO2e = "CH4 and N2O as CO2e less the soil's carbon gained as CO2e";
+    const std::string soilCEmission = "-(soil carbon today - soil carbon yesterday)";
+    const std::string soilCBalance = "soil carbon today - soil carbon yesterday";
+    const std::string netPhys = "gross photosynthesis - maintenance, growth and N respiration";
+    const std::map<std::pair<TColumnGroup, std::string>, std::string> formulas = {
+        {{TColumnGroup::GHG, "Annual net CO2e emission ( t CO2e / ha ) / yr"}, netCO2e},
+        {{TColumnGroup::GHG, "Daily net CO2e emission ( kg CO2e / ha ) / d"}, netCO2e},
+        {{TColumnGroup::GHG, "Annual soil C emission, ( t C / ha ) / yr"}, soilCEmission},
+        {{TColumnGroup::GHG, "Annual soil C emission as CO2e, ( t CO2e / ha ) / yr"}, soilCEmission},
+        {{TColumnGroup::GHG, "Daily soil C emission, ( kg C / ha ) / d"}, soilCEmission},
+        {{TColumnGroup::GHG, "Daily soil C emission as CO2e, ( kg CO2e / ha ) / d"}, soilCEmission},
+        {{TColumnGroup::Paddock, "Annual soil C balance, ( t C / ha ) / yr"}, soilCBalance},
+        {{TColumnGroup::Paddock, "Annual fast soil C balance, ( t C / ha ) / yr"}, soilCBalance},
+        {{TColumnGroup::Paddock, "Annual slow soil C balance, ( t C / ha ) / yr"}, soilCBalance},
+        {{TColumnGroup::Paddock, "Net phys, kg C / yr"}, netPhys},
+        {{TColumnGroup::Paddock, "Net phys, ( kg C / ha ) / day, daily stats"}, netPhys},
+        {{TColumnGroup::Paddock, "Net phys, ( kg C / ha ) / day"}, netPhys},
+        {{TColumnGroup::Paddock, "Growth rate, ( kg / ha ) / d"}, "shoot growth - shoot to litter"},
+    };
+    std::size_t found = 0;
+    for (const TColumnSpec& s : ExportColumnSpecs()) {
+        const bool listed = formulas.count({s.group, s.title}) == 1;
+        found += listed;
+        EXPECT_EQ(listed, s.range.lo < 0)
+            << s.title << (listed ? " is signed by its formula" : " runs one way");
+    }
+    EXPECT_EQ(formulas.size(), found) << "a listed column is not written";
+}
+
+// A column without an upper end says why; one with an end has no such reason.
+TEST(ColumnRanges, AnOpenColumnSaysWhy) {
+    for (const TColumnSpec& s : ExportColumnSpecs()) {
+        if (s.range.kind != TColumnRange::Fixed) continue;
+        const bool open = std::isinf(s.range.hi);
+        EXPECT_EQ(open, s.range.unboundedBecause != nullptr && *s.range.unboundedBecause != '\0') << s.title;
+        if (s.range.leastPositive > 0) {
+            EXPECT_GT(s.range.leastPositive, s.range.lo) << s.title;
+        }
+    }
+}
+
+// An animal's ends are its own set's: the heaviest preset (cattle and dairy) ends at 105 kg of
+// protein, 315 kg of water and 343.6 kg of fat, 763.6 kg besides its foetus of about birth weight; a
+// set of ten times the mature weight, at ten times those but the foetus.
+TEST(ColumnRanges, WeightsEndAtTheRunsOwnSets) {
+    std::array<double, 4> heaviest{};
+    model::TAnimalParams heaviestSet{};
+    for (int type = 1; type <= model::kAnimalCategories; ++type) {
+        const model::TQXanimal animal(type);
+        const std::array<double, 4> ends = testing::BodyEnds(animal.Params());
+        if (ends[TColumnRange::LiveWeight] > heaviest[TColumnRange::LiveWeight]) {
+            heaviest = ends;
+            heaviestSet = animal.Params();
+        }
+    }
+    // The foetus: of its birth weight, and the little it may grow on its last days.
+    const auto foetusOf = [](const std::array<double, 4>& e) {
+        return e[TColumnRange::LiveWeight] - e[TColumnRange::Protein] - e[TColumnRange::Water] -
+               e[TColumnRange::Fat];
+    };
+    const double foetus = foetusOf(heaviest);
+    EXPECT_NEAR(105, heaviest[TColumnRange::Protein], 1e-3);
+    EXPECT_NEAR(315, heaviest[TColumnRange::Water], 1e-3);
+    EXPECT_NEAR(600 * 0.45 * 0.7 / 0.55, heaviest[TColumnRange::Fat], 1e-3);
+    EXPECT_GT(foetus, heaviestSet.W_kid_b);
+    EXPECT_LT(foetus, heaviestSet.W_kid_b * 1.05);
+
+    model::TQXanimal big(1);
+    model::TAnimalParams set = heaviestSet;
+    set.Wmx_opt *= 10;
+    big.SetParams(set);
+    const std::array<double, 4> ends = testing::BodyEnds(big.Params());
+    for (const auto part : {TColumnRange::Protein, TColumnRange::Water, TColumnRange::Fat})
+        EXPECT_NEAR(10 * heaviest[part], ends[part], heaviest[part] * 1e-5) << part;
+    EXPECT_NEAR(foetus, foetusOf(ends), foetus * 1e-5);
+    // A set whose greatest fat fraction lies below its optimum still lays fat down to the optimum.
+    model::TQXanimal lean(1);
+    set = heaviestSet;
+    set.fFmx_mx = 0;
+    lean.SetParams(set);
+    EXPECT_NEAR(600 * 0.3, testing::BodyEnds(lean.Params())[TColumnRange::Fat], 1e-3);
+    for (const TColumnSpec& s : ExportColumnSpecs())
+        if (std::string_view(s.title).starts_with("Animal weight")) {
+            EXPECT_EQ(TColumnRange::AnimalBody, s.range.kind) << s.title;
+        }
 }
 
 // One year of the dairy example, every export ticked, its workbook saved and read back.
@@ -70,10 +163,30 @@ protected:
         ASSERT_EQ(TLoadCode::Loaded, runner.Load(dir / "farm.ztsx"));
         book_ = new testing::TBookCells(runner.RunAndExport(dir / "farm.ztsx", dir / "farm.xlsx"));
         facts_ = new testing::TRangeFacts(testing::RangeFacts(runner.Model().Sim()));
+        // Every kind of sheet the export writes: two herds of dairy cows (two animal systems, and
+        // their averages on "All animals") rotated over four paddocks (the whole farm's sheets and
+        // profiles), for a year.
+        std::string flock = testing::ReadFileText(testing::ExamplesDir() / "dairy_rotation.ztsx");
+        for (const auto& [from, to] :
+             {std::pair<std::string, std::string>{"<dt_End>31/12/2013", "<dt_End>31/12/2010"},
+              {"<NoAnimals3>12;0;", "<NoAnimals3>12;8;"},
+              {"<ImplementAnimalSysNo3>TRUE;FALSE;", "<ImplementAnimalSysNo3>TRUE;TRUE;"}}) {
+            ASSERT_NE(flock.find(from), std::string::npos) << from;
+            flock.replace(flock.find(from), from.size(), to);
+        }
+        std::ofstream(dir / "flock.ztsx", std::ios::binary) << flock;
+        fs::copy_file(testdata::ClimateFile("ruakura.silo.txt"), dir / "ruakura.silo.txt",
+                      fs::copy_options::overwrite_existing);
+        testing::TBatchRunner flockRunner(dir / "user");
+        ASSERT_EQ(TLoadCode::Loaded, flockRunner.Load(dir / "flock.ztsx"));
+        allKinds_ = new testing::TBookCells(flockRunner.RunAndExport(dir / "flock.ztsx", dir / "flock.xlsx"));
+        allKindsFacts_ = new testing::TRangeFacts(testing::RangeFacts(flockRunner.Model().Sim()));
     }
     static void TearDownTestSuite() {
         delete book_;
         delete facts_;
+        delete allKinds_;
+        delete allKindsFacts_;
     }
 
     // The cell of the column titled `title` on the sheet, `below` rows under the title.
@@ -92,10 +205,14 @@ protected:
 
     static testing::TBookCells* book_;
     static testing::TRangeFacts* facts_;
+    static testing::TBookCells* allKinds_;
+    static testing::TRangeFacts* allKindsFacts_;
 };
 
 testing::TBookCells* WorkbookRanges::book_ = nullptr;
 testing::TRangeFacts* WorkbookRanges::facts_ = nullptr;
+testing::TBookCells* WorkbookRanges::allKinds_ = nullptr;
+testing::TRangeFacts* WorkbookRanges::allKindsFacts_ = nullptr;
 
 TEST_F(WorkbookRanges, ASoundRunPassesWithEveryValueUnderItsColumn) {
     ASSERT_NE(book_, nullptr);
@@ -159,6 +276,103 @@ TEST_F(WorkbookRanges, AValueOutsideItsColumnIsNamedWithItsRowAndDay) {
         } else {
             ASSERT_EQ(1u, report.faults.size()) << report.Text();
             EXPECT_NE(report.faults[0].Text().find(c.expected), std::string::npos) << report.faults[0].Text();
+        }
+    }
+}
+
+// Every sheet kind the export writes is read and each of its values checked: several paddocks and
+// the whole farm, several animal systems and "All animals", the greenhouse-gas sheet and the
+// profiles of a paddock and of the whole farm. A sheet the check passed over fails here.
+TEST_F(WorkbookRanges, EverySheetKindIsCheckedWhole) {
+    ASSERT_NE(allKinds_, nullptr);
+    const testing::TRangeReport report = testing::CheckRanges(*allKinds_, *allKindsFacts_);
+    EXPECT_EQ("", report.Text());
+    std::set<std::string> names;
+    for (const testing::TSheetCells& s : *allKinds_) {
+        names.insert(s.name);
+        if (s.name == "Info") continue;
+        long long numbers = 0;
+        for (int r = 0; r < s.cells.Rows(); ++r)
+            for (int c = 0; c < s.cells.Cols(); ++c)
+                if (testing::ranges_detail::Number(s.cells.At(r, c))) ++numbers;
+        EXPECT_GT(numbers, 0) << s.name;
+        const auto checked = report.valuesBySheet.find(s.name);
+        EXPECT_EQ(numbers, checked == report.valuesBySheet.end() ? 0 : checked->second)
+            << "'" << s.name << "': not every value checked";
+    }
+    for (const char* kind :
+         {"Whole farm GHG balance", "All animals", "Animal, summary", "Animal 1, data", "Animal 1, summary",
+          "Animal 2, data", "Animal 2, summary", "Whole farm", "Whole farm summary", "Pdk 1, data",
+          "Pdk 2, data", "Pdk 2, summary", "Soil water, whole farm", "Soil water, pdk 1", "NO3, whole farm",
+          "NO3, pdk 1", "NH4, whole farm", "NH4, pdk 1"})
+        EXPECT_EQ(1u, names.count(kind)) << kind << " is not in the workbook";
+}
+
+// Each end of the physical ranges, a value on it (which holds) and one just past it (which is named).
+TEST_F(WorkbookRanges, EachEndHoldsAndAValueJustPastItDoesNot) {
+    ASSERT_NE(book_, nullptr);
+    struct End {
+        const char* sheet;
+        const char* column;
+        int below;
+        double end;
+        double past;  // towards the outside
+    };
+    // Penman's evaporation at the climate's ends (22.76 mm of net radiation, 390.49 of the air's
+    // heat), and a day's ET of it and as much transpiration.
+    const double day = 413.251678, et = 2 * day;
+    const double up = 1 + 0x1p-16, tiny = 1e-30;
+    // The dairy cows' own set: live weight at their fattest, with the largest foetus.
+    ASSERT_EQ(1u, facts_->bodies.count(1));
+    const std::array<double, 4> body = facts_->bodies.at(1);
+    EXPECT_GT(body[TColumnRange::LiveWeight], 763.6);
+    const End ends[] = {
+        {"Pdk 1, data", "Total soil C 0-30cm, %", 5, 45, 45 * up},
+        {"Pdk 1, data", "Inert soil C 0-30cm, %", 5, 45, 45 * up},
+        {"Pdk 1, data", "Soil C 0-10cm, %", 5, 45, 45 * up},
+        {"Pdk 1, data", "Soil C 40-50cm, %", 5, 0, -tiny},
+        {"Pdk 1, data", "Soil C 0-10cm, t / ha", 5, 1192.5, 1192.5 * up},
+        {"Pdk 1, data", "Total soil C 0-30cm, t / ha", 5, 3577.5, 3577.5 * up},
+        {"Pdk 1, data", "Shoot N%", 5, 15.2, 15.2 * up},
+        {"Pdk 1, data", "Live shoot N%", 5, 15.2, 15.2 * up},
+        {"Pdk 1, data", "Dead shoot N%", 5, 15.2, 15.2 * up},
+        {"Pdk 1, data", "Root N%", 5, 15.2, 15.2 * up},
+        {"Pdk 1, data", "Root N%", 5, 0, -tiny},
+        {"Pdk 1, summary", "Grain protein, %", 1, 95 * 366, 95 * 366 * up},
+        {"Pdk 1, data", "C:N (30 cm), total", 5, 1, 1 / up},
+        {"Pdk 1, data", "C:N (30 cm), inert", 5, 0, -tiny},
+        {"Pdk 1, data", "C:N (30 cm), fast", 5, 1e9, 0.5},
+        {"Pdk 1, data", "LAI live", 5, 1e6, -tiny},
+        {"Pdk 1, data", "LAI dead", 5, 0, -tiny},
+        {"Pdk 1, data", "ET, mm / day", 5, et, et * up},
+        {"Pdk 1, data", "Transp, mm / day", 5, day, day * up},
+        {"Pdk 1, data", "Evap, mm / day", 5, day, day * up},
+        {"Pdk 1, summary", "Annual ET, mm / year", 1, et * 366, et * 366 * up},
+        {"Pdk 1, summary", "Annual evap, mm / year", 1, day * 366, day * 366 * up},
+        {"Animal 1, data", "Animal weight, kg", 5, body[TColumnRange::LiveWeight],
+         body[TColumnRange::LiveWeight] * up},
+        {"Animal 1, data", "Animal weight: protein, kg", 5, 105, 105 * up},
+        {"Animal 1, data", "Animal weight: water, kg", 5, 315, 315 * up},
+        {"Animal 1, data", "Animal weight; fat: kg", 5, 600 * 0.45 * 0.7 / 0.55,
+         600 * 0.45 * 0.7 / 0.55 * up},
+        {"Animal 1, data", "Animal weight; fat: kg", 5, 0, -tiny},
+        {"Animal 1, data", "Intake, ( kg / animal ) / day", 5, 0, -tiny},
+        {"Pdk 1, data", "Volatilization, ( g N / ha ) / day", 5, 0, -tiny},
+        {"Pdk 1, data", "Total digestibility, %", 5, 100, 100 * up},
+        {"Pdk 1, data", "GLF N", 5, 1, 1 * up},
+    };
+    for (const End& e : ends) {
+        SCOPED_TRACE(std::string(e.sheet) + " / " + e.column);
+        for (const bool inside : {true, false}) {
+            testing::TBookCells book = *book_;
+            Cell(book, e.sheet, e.column, e.below) = inside ? e.end : e.past;
+            const testing::TRangeReport report = testing::CheckRanges(book, *facts_);
+            if (inside) {
+                EXPECT_EQ("", report.Text()) << e.end;
+            } else {
+                ASSERT_EQ(1u, report.faults.size()) << e.past << "\n" << report.Text();
+                EXPECT_EQ(e.column, report.faults[0].column);
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 // under no title the table knows, a sheet the table does not know and a value that is not finite
 // are faults too. Reads the cells once; cheap next to the run that wrote them.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -27,7 +28,20 @@ struct TRangeFacts {
     // The pores of soil layers 1..32 of each paddock the run implements (entry 0 is layer 1), by
     // paddock number.
     std::map<int, std::vector<double>> pores;
+    // The most of each part of an animal's body (TColumnRange::BodyPart: live weight, protein,
+    // water, fat, kg) the set of each animal system the run has allows, by system number.
+    std::map<int, std::array<double, 4>> bodies;
 };
+
+// The ends of an animal's body its set allows, as the export's table derives them: protein W_Pmx,
+// water W_Hmx, fat the larger of W_Fmx_opt and W_Fmx_mx, and a live weight of the three and the
+// largest foetus, W_kid_b exp(max(2 k_foetus, -k_foetus tau_Preg)).
+inline std::array<double, 4> BodyEnds(const model::TAnimalParams& a) {
+    const double k = a.k_foetus, tau = a.tau_Preg;
+    const double foetus = a.W_kid_b * std::exp(std::max(2 * k, -k * tau));
+    const double protein = a.W_Pmx, water = a.W_Hmx, fat = std::max(a.W_Fmx_opt, a.W_Fmx_mx);
+    return {protein + water + fat + foetus, protein, water, fat};
+}
 
 // The pores of a layer are what its bulk density leaves of its volume against the density of the
 // soil's particles (2650 kg/m³); worked out here from the soil the paddock was given, not from the
@@ -43,6 +57,8 @@ inline TRangeFacts RangeFacts(const model::TQXsim& sim) {
         for (int l = 1; l <= model::kMaxLayers; ++l)
             layers.push_back(1 - static_cast<double>(soil.BD[l]) / 2650);
     }
+    for (int n = 1; n <= model::kAnimalSystems; ++n)
+        if (sim.Animals[n]) f.bodies[n] = BodyEnds(sim.Animals[n]->Params());
     return f;
 }
 
@@ -62,6 +78,7 @@ struct TRangeFault {
 struct TRangeReport {
     long long values = 0;   // values checked
     long long columns = 0;  // value columns checked (a statistics block has eight, and its days)
+    std::map<std::string, long long> valuesBySheet;  // values checked, by sheet
     std::vector<TRangeFault> faults;
     // The first few faults, one a line ("" for none).
     std::string Text(std::size_t most = 6) const {
@@ -77,6 +94,7 @@ namespace ranges_detail {
 // A range's ends for one value: the table's, widened for the days a block adds up.
 struct Ends {
     double lo, hi;
+    double leastPositive = 0;  // a value above 0 is at least this (0: any)
     // Whether v lies within them. The model's values are Singles, so an end other than 0 holds to a
     // Single's precision (a few units in its last place); 0, and the ends of dates, hold exactly.
     bool Hold(double v, bool exact) const {
@@ -84,6 +102,7 @@ struct Ends {
         const auto loose = [&](double end, double towards) {
             return exact || end == 0 || !std::isfinite(end) ? end : end + towards * std::fabs(end) * 0x1p-20;
         };
+        if (v > 0 && v < loose(leastPositive, -1)) return false;
         return v >= loose(lo, -1) && v <= loose(hi, +1);
     }
 };
@@ -96,7 +115,8 @@ inline Ends Widen(double lo, double hi, int kind) {
 inline std::string EndsText(const Ends& e) {
     std::ostringstream o;
     o.precision(9);
-    o << e.lo << ".." << e.hi;
+    if (e.leastPositive > 0) o << "0, or ";
+    o << (e.leastPositive > 0 ? e.leastPositive : e.lo) << ".." << e.hi;
     return o.str();
 }
 
@@ -155,10 +175,12 @@ public:
             group = TColumnGroup::GHG;
         else if (name == "All animals" || name == "Animal, summary" ||
                  NumberBetween(name, "Animal ", ", data") > 0 ||
-                 NumberBetween(name, "Animal ", ", summary") > 0)
+                 NumberBetween(name, "Animal ", ", summary") > 0) {
             group = TColumnGroup::Animal;
-        else if (name == "Whole farm" || name == "Whole farm summary" ||
-                 NumberBetween(name, "Pdk ", ", data") > 0 || NumberBetween(name, "Pdk ", ", summary") > 0)
+            animal_ = std::max(NumberBetween(name, "Animal ", ", data"),
+                               NumberBetween(name, "Animal ", ", summary"));
+        } else if (name == "Whole farm" || name == "Whole farm summary" ||
+                   NumberBetween(name, "Pdk ", ", data") > 0 || NumberBetween(name, "Pdk ", ", summary") > 0)
             group = TColumnGroup::Paddock;
         else
             return LayerSheet(specs);
@@ -256,6 +278,7 @@ private:
             if (!v) continue;
             Claim(r, c);
             ++report_.values;
+            ++report_.valuesBySheet[sheet_.name];
             if (e.Hold(*v, s.group == TColumnGroup::DateColumns)) continue;
             report_.faults.push_back({sheet_.name, title, Where(kind, above, r, c), *v, EndsText(e)});
         }
@@ -263,7 +286,12 @@ private:
 
     Ends EndsOf(const TColumnRange& range, int kind, std::optional<double> pores) const {
         switch (range.kind) {
-            case TColumnRange::Fixed: return Widen(range.lo, range.hi, kind);
+            case TColumnRange::Fixed: {
+                Ends e = Widen(range.lo, range.hi, kind);
+                // A sum or a statistic of days may lie anywhere between 0 and the least a day holds.
+                if (kind == exDaily) e.leastPositive = range.leastPositive;
+                return e;
+            }
             case TColumnRange::LayerPores:
                 // A layer no paddock has holds nothing.
                 return pores ? Widen(range.lo * *pores, range.hi * *pores, kind) : Ends{0, 0};
@@ -271,6 +299,13 @@ private:
             case TColumnRange::RunYears:
                 return {static_cast<double>(rtl::DecodeDate(facts_.firstDay).year),
                         static_cast<double>(rtl::DecodeDate(facts_.lastDay).year)};
+            case TColumnRange::AnimalBody: {
+                // A system the run has not set holds nothing; all animals, at most the heaviest.
+                double most = 0;
+                for (const auto& [n, ends] : facts_.bodies)
+                    if (animal_ == 0 || n == animal_) most = std::max(most, ends[range.body]);
+                return Widen(0, most, kind);
+            }
             case TColumnRange::Unset: break;
         }
         // No range: nothing is inside it.
@@ -318,6 +353,7 @@ private:
     const TRangeFacts& facts_;
     TRangeReport& report_;
     std::vector<char> claimed_;
+    int animal_ = 0;  // the animal system of an animal sheet; 0 for all animals
 };
 
 }  // namespace ranges_detail
