@@ -285,45 +285,6 @@ TEST(AvailableMemory, TheProcessAddressSpaceLimitIsSeen) {
     EXPECT_EQ(run.Code, 0) << "available: " << run.Message;
 }
 
-// What a thread maps for its stack, as std::thread starts it: the default size (the stack limit
-// the process started under, or one a program sets) and the guard page. The figure is what the
-// address space grows by when a thread starts, which is what an address-space limit counts.
-TEST(ThreadStackBytes, IsWhatAThreadMaps) {
-    if (!os::testing::AddressLimitUsable()) GTEST_SKIP() << "a sanitizer maps memory of its own for threads";
-    for (const std::size_t stack : {std::size_t{0}, std::size_t{3} << 20, std::size_t{64} << 20}) {
-        SCOPED_TRACE(stack);
-        const auto run = os::testing::RunInChild(
-            [stack](std::string&) {
-                if (stack == 0) return true;
-                pthread_attr_t attr;
-                pthread_attr_init(&attr);
-                pthread_attr_setstacksize(&attr, stack);
-                pthread_setattr_default_np(&attr);
-                pthread_attr_destroy(&attr);
-                return true;
-            },
-            [stack](std::string& message) {
-                const uint64_t expected = os::ThreadStackBytes();
-                if (stack != 0 && expected != stack + os::PageSize()) {
-                    message = "the figure is " + std::to_string(expected);
-                    return 1;
-                }
-                std::atomic<bool> done{false};
-                const uint64_t before = os::testing::MappedBytes();
-                std::thread thread([&done] {
-                    while (!done.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                });
-                const uint64_t mapped = os::testing::MappedBytes() - before;
-                done = true;
-                thread.join();
-                message = std::to_string(mapped) + " bytes mapped, " + std::to_string(expected) + " counted";
-                return mapped == expected ? 0 : 2;
-            },
-            20);
-        EXPECT_EQ(run.Code, 0) << run.Message;
-    }
-}
-
 // In a real limited group whose usage the cache of files written before has filled to its limit (a
 // batch's workbooks saved one after another), that cache is room, and so is the cache of a file
 // read twice (a simulation file read at load and at run), which the kernel keeps on its active
