@@ -98,6 +98,7 @@ std::string FilesList(const std::vector<int>& numbers) {
 struct TLoadMessage {
     std::vector<int> pastureOnly;           // file numbers
     std::vector<std::string> notConverted;  // "path: reason"
+    std::vector<std::string> listed;        // files already in the list, not loaded again
 
     // "" when there is nothing to tell. severalFiles: the load read more than one file, so the
     // pasture-only files are named.
@@ -112,6 +113,10 @@ struct TLoadMessage {
             text += "\nand " + std::to_string(notConverted.size() - told) +
                     " more files with a value that does not convert (" + kStatusFileErrorPrefix +
                     std::to_string(static_cast<int>(TLoadCode::BadValue)) + ")";
+        const std::size_t named = NamedInMessage(listed.size());
+        for (std::size_t k = 0; k < named; ++k) text += (text.empty() ? "" : "\n") + listed[k];
+        if (named < listed.size())
+            text += "\nand " + std::to_string(listed.size() - named) + " more files already in the list";
         return text;
     }
 };
@@ -196,8 +201,18 @@ void TBatchSession::Load(const std::vector<std::string>& fileNames) {
         FView.SetCursor(TCursorKind::HourGlass);
         TLoadMessage told;
         int loading = 0;
+        // A file listed twice would run twice into one workbook: each file is listed once, however
+        // it is named.
+        std::map<std::string, int> listed;
+        for (int i = 0; i < FFileCount; ++i)
+            listed.emplace(OneSpelling(FSimFileNames[static_cast<std::size_t>(i)]), i + 1);
         for (const std::string& path : fileNames) {
             FView.ShowLoading(++loading, static_cast<int>(fileNames.size()));
+            if (const auto [at, added] = listed.emplace(OneSpelling(path), FFileCount + 1); !added) {
+                told.listed.push_back(path + " is file " + std::to_string(at->second) +
+                                      " of the list already; it was not loaded again");
+                continue;
+            }
             FSimFileNames.push_back(path);
             FNotes.emplace_back();
             ++FFileCount;
@@ -446,6 +461,8 @@ void TBatchSession::Run(std::chrono::steady_clock::time_point batchStart) {
         FView.ShowMessage(TMessageKind::Confirmation, "Run what??");
         return;
     }
+    // The choices are taken once: every file of the batch exports what Run was pressed with, and a
+    // choice changed meanwhile can never leave a file with nothing to export.
     if (ReadChoices) Choices = ReadChoices();
     if (!(Choices.GHG || Choices.Stock || Choices.Paddock || Choices.SoilWater || Choices.SoilN)) {
         FView.ShowMessage(TMessageKind::Confirmation, kNothingToExport);
@@ -524,6 +541,13 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
         SetStatus(index, FileErrorStatus(code));
         return true;
     }
+    // A workbook the save would keep is told before the simulation, not after it: the check before
+    // the batch may be hours old (a workbook opened and saved in another program meanwhile).
+    if (const std::string kept = ResultsWorkbooksOnly()(FOutputFileNames[at]); !kept.empty()) {
+        note = kept;
+        SetStatus(index, kStatusExportError);
+        return true;
+    }
 
     FView.SetStatusLine("Running:  " + ShortenToMyDocuments(path));
     FView.SetCursor(TCursorKind::AppStart);
@@ -547,7 +571,7 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
     int shownMonth = -1;
 
     TRunOutcome outcome;
-    // The run is measured for the sheets chosen when the batch, or the export before it, began.
+    // The run is measured for the sheets chosen at Run.
     FModel->PlanExport(Choices);
     // Messages are handled after each day, and inside a day that runs long, so Cancel is seen.
     const model::TDayPoll messages([this] { FView.ProcessMessages(); });
@@ -583,8 +607,6 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
     if (outcome.kind == TRunOutcome::Stopped) note = outcome.message;
 
     const std::string& outName = FOutputFileNames[at];
-    // What the boxes say now is what this file exports, whatever they said at Run.
-    if (ReadChoices) Choices = ReadChoices();
     FView.SetStatusLine("Exporting to:  " + ShortenToMyDocuments(outName));
     switch (ExportAndSave(path, outName, outcome, note)) {
         case TSaveEnd::Saved:

@@ -211,8 +211,7 @@ public:
     bool Busy() const { return FRunning; }
 
     TExportChoices Choices;  // the export check boxes and "Export paddock no:"
-    // When set, asked for the choices when each file's export starts (and at Run), so a change
-    // made during a run applies from the next export on.
+    // When set, asked for the choices once at Run; the whole batch exports what it answers.
     std::function<TExportChoices()> ReadChoices;
 
     const std::string& OutputDir() const { return FOutputDir; }

@@ -106,12 +106,13 @@ std::string ElapsedText(double seconds);
 constexpr int kExitAllDone = 0;
 constexpr int kExitNotAllDone = 1;
 constexpr int kExitUsage = 2;
-// After a signal: 128 + its number (130 for SIGINT, 143 for SIGTERM).
+// After a signal: 128 + its number (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP).
 constexpr int kExitSignalBase = 128;
 
 // The program on the command line: loads and runs the simulation files given as the window's Load
 // and Run would, prints the file list to out and progress and messages to err (errIsTerminal: err
-// is a terminal). SIGINT and SIGTERM act as Cancel; a second one ends the program at once. The
+// is a terminal). SIGINT, SIGTERM and SIGHUP act as Cancel, also while the files are read (the
+// list is printed, nothing run); a second SIGINT or SIGTERM ends the program at once. The
 // result is the exit status: 0 when every file ended "Done", 1 otherwise or when out could not be
 // written, 2 for a usage error or a batch that cannot be run as given (nothing is run), 128 + the
 // signal's number after a signal.

@@ -31,8 +31,11 @@ TCliBatchView* g_view = nullptr;
 volatile std::sig_atomic_t g_signal = 0;
 
 // The first signal cancels, inside the day under way too, as Cancel does; a second one is for a
-// user who will not wait for that and ends the program as the signal would.
+// user who will not wait for that and ends the program as the signal would. A closed terminal or
+// ssh session may send SIGHUP more than once (the kernel to the foreground job, the shell to each
+// of its jobs): a repeated SIGHUP is no user's second interrupt, and the cancel goes on.
 extern "C" void OnInterrupt(int sig) {
+    if (g_signal != 0 && sig == SIGHUP) return;
     if (g_signal != 0) {
         std::signal(sig, SIG_DFL);
         std::raise(sig);
@@ -49,16 +52,17 @@ public:
     explicit SignalsCancel(TCliBatchView& view) {
         g_signal = 0;
         g_view = &view;
-        std::signal(SIGINT, OnInterrupt);
-        std::signal(SIGTERM, OnInterrupt);
+        for (const int sig : kSignals) std::signal(sig, OnInterrupt);
     }
     ~SignalsCancel() {
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
+        for (const int sig : kSignals) std::signal(sig, SIG_DFL);
         g_view = nullptr;
     }
     SignalsCancel(const SignalsCancel&) = delete;
     SignalsCancel& operator=(const SignalsCancel&) = delete;
+
+private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 };
 
 void PrintUsage(std::ostream& out) {
@@ -67,7 +71,7 @@ void PrintUsage(std::ostream& out) {
            "one results workbook (.xlsx) per file. Interrupting the program cancels the batch\n"
            "inside the simulated day under way, or stops the save under way: that file's\n"
            "workbook is not written and no later file runs. A second interrupt ends the program\n"
-           "at once.\n"
+           "at once. A closed terminal (SIGHUP) cancels as an interrupt does.\n"
            "\n"
            "Options:\n"
            "  -o, --output-folder DIR  write the workbooks to DIR (default: the documents folder,\n"
@@ -84,11 +88,13 @@ void PrintUsage(std::ostream& out) {
            "                           (default: the user's locale)\n"
            "  -h, --help               show this help\n"
            "      --version            show the program's and the model's versions\n"
-           "A long option's value may also follow an '=' (--output-folder=DIR).\n"
+           "A long option's value may also follow an '=' (--output-folder=DIR), and any beginning of\n"
+           "its name that fits no other will do (--same); short options may be bundled, with a\n"
+           "value attached (-sp3).\n"
            "\n"
            "Exit status: 0 when every file ended \"Done\", 1 otherwise or when standard output\n"
            "cannot be written, 2 for a usage error or a batch that cannot be run as given, 130\n"
-           "after an interrupt (143 after SIGTERM).\n";
+           "after an interrupt (143 after SIGTERM, 129 after SIGHUP).\n";
 }
 
 // Whether the system has the locale: one that is not installed would read every file with the
@@ -108,93 +114,144 @@ struct Arguments {
     TExportChoices choices{true, true, true, true, true, 1};
 };
 
-// False with a message on standard error for an argument it does not understand.
+// The options, as getopt_long knows them: a long name, the short letter (0: none) and whether a
+// value follows.
+struct TOption {
+    const char* name;
+    char letter;
+    bool hasValue;
+};
+constexpr TOption kOptions[] = {
+    {"help", 'h', false},        {"version", 0, false},    {"output-folder", 'o', true},
+    {"same-folder", 's', false}, {"paddock", 'p', true},   {"no-ghg", 0, false},
+    {"no-stock", 0, false},      {"no-paddock", 0, false}, {"no-soil-water", 0, false},
+    {"no-soil-n", 0, false},     {"locale", 0, true},
+};
+
+// The option a long name given as typed (without "--") stands for: the one of that name, else the
+// only one it begins. nullptr with a message when there is none or more than one.
+const TOption* LongOption(const std::string& typed, std::ostream& err) {
+    std::vector<const TOption*> candidates;
+    for (const TOption& o : kOptions) {
+        if (typed == o.name) return &o;
+        if (!typed.empty() && std::string(o.name).rfind(typed, 0) == 0) candidates.push_back(&o);
+    }
+    if (candidates.size() == 1) return candidates.front();
+    if (candidates.empty()) {
+        err << "zeltobatch: unknown option --" << typed << "\n";
+    } else {
+        err << "zeltobatch: option --" << typed << " is ambiguous; possibilities:";
+        for (const TOption* o : candidates) err << " --" << o->name;
+        err << "\n";
+    }
+    return nullptr;
+}
+
+// False with a message on standard error for an argument it does not understand. Options are
+// read as getopt_long reads them: anywhere among the files until "--"; short ones bundled ("-sp3")
+// with a value attached ("-p3") or in the next argument; long ones by any unambiguous beginning of
+// their name, a value after '=' or in the next argument.
 bool Parse(int argc, const char* const* argv, Arguments& args, bool& help, bool& version, std::ostream& err) {
     help = false;
     version = false;
     bool filesOnly = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        // "--name=value" is "--name value".
-        std::string attached;
-        bool hasAttached = false;
-        if (!filesOnly && a.rfind("--", 0) == 0) {
-            if (const auto eq = a.find('='); eq != std::string::npos) {
-                attached = a.substr(eq + 1);
-                a.resize(eq);
-                hasAttached = true;
-            }
-        }
-        auto value = [&](std::string& target) {
+    // Takes option o, named `shown` in messages, with its value (when it has one) from `attached`
+    // or the next argument.
+    const auto take = [&](const TOption& o, const std::string& shown, bool hasAttached,
+                          const std::string& attached, int& i) {
+        std::string value;
+        if (o.hasValue) {
             if (hasAttached) {
-                target = attached;
+                value = attached;
             } else if (i + 1 < argc) {
-                target = argv[++i];
-            } else {
-                err << "zeltobatch: " << a << " needs a value\n";
+                value = argv[++i];
+            }
+            if (value.empty()) {
+                err << "zeltobatch: " << shown << " needs a value\n";
                 return false;
             }
-            if (target.empty()) {
-                err << "zeltobatch: " << a << " needs a value\n";
-                return false;
-            }
-            return true;
-        };
-        const bool isFlag = a == "-h" || a == "--help" || a == "--version" || a == "-s" ||
-                            a == "--same-folder" || a == "--no-ghg" || a == "--no-stock" ||
-                            a == "--no-paddock" || a == "--no-soil-water" || a == "--no-soil-n";
-        if (hasAttached && isFlag) {
-            err << "zeltobatch: " << a << " takes no value\n";
+        } else if (hasAttached) {
+            err << "zeltobatch: " << shown << " takes no value\n";
             return false;
         }
-        if (filesOnly || a.empty() || a[0] != '-') {
+        const std::string name = o.name;
+        if (name == "help") {
+            help = true;
+        } else if (name == "version") {
+            version = true;
+        } else if (name == "output-folder") {
+            args.outputDir = value;
+        } else if (name == "same-folder") {
+            args.sameFolder = true;
+        } else if (name == "paddock") {
+            char* end = nullptr;
+            const long p = std::strtol(value.c_str(), &end, 10);
+            if (*end != '\0' || p < 1 || p > 30) {
+                err << "zeltobatch: the paddock must be a number from 1 to 30\n";
+                return false;
+            }
+            args.choices.ProfilePaddock = static_cast<int>(p);
+        } else if (name == "no-ghg") {
+            args.choices.GHG = false;
+        } else if (name == "no-stock") {
+            args.choices.Stock = false;
+        } else if (name == "no-paddock") {
+            args.choices.Paddock = false;
+        } else if (name == "no-soil-water") {
+            args.choices.SoilWater = false;
+        } else if (name == "no-soil-n") {
+            args.choices.SoilN = false;
+        } else if (name == "locale") {
+            args.locale = value;
+            if (!LocaleInstalled(args.locale)) {
+                err << "zeltobatch: the locale " << args.locale
+                    << " is not installed ('locale -a' lists those that are)\n";
+                return false;
+            }
+        }
+        return true;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (filesOnly || a.size() < 2 || a[0] != '-') {
             // An empty name is a mistake of the command (a job array's index past its list), not a
             // file to be told as missing with a workbook named ".xlsx".
             if (a.empty()) {
                 err << "zeltobatch: an empty argument is not a file name\n";
                 return false;
             }
+            if (!filesOnly && a == "-") {
+                err << "zeltobatch: unknown option -\n";
+                return false;
+            }
             args.files.push_back(a);
         } else if (a == "--") {
             filesOnly = true;
-        } else if (a == "-h" || a == "--help") {
-            help = true;
-        } else if (a == "--version") {
-            version = true;
-        } else if (a == "-o" || a == "--output-folder") {
-            if (!value(args.outputDir)) return false;
-        } else if (a == "-s" || a == "--same-folder") {
-            args.sameFolder = true;
-        } else if (a == "-p" || a == "--paddock") {
-            std::string n;
-            if (!value(n)) return false;
-            char* end = nullptr;
-            const long p = std::strtol(n.c_str(), &end, 10);
-            if (n.empty() || *end != '\0' || p < 1 || p > 30) {
-                err << "zeltobatch: the paddock must be a number from 1 to 30\n";
+        } else if (a[1] == '-') {
+            // "--name=value" is "--name value".
+            const auto eq = a.find('=');
+            const std::string typed = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+            const TOption* o = LongOption(typed, err);
+            if (o == nullptr) return false;
+            const bool hasAttached = eq != std::string::npos;
+            if (!take(*o, std::string("--") + o->name, hasAttached, hasAttached ? a.substr(eq + 1) : "", i))
                 return false;
-            }
-            args.choices.ProfilePaddock = static_cast<int>(p);
-        } else if (a == "--no-ghg") {
-            args.choices.GHG = false;
-        } else if (a == "--no-stock") {
-            args.choices.Stock = false;
-        } else if (a == "--no-paddock") {
-            args.choices.Paddock = false;
-        } else if (a == "--no-soil-water") {
-            args.choices.SoilWater = false;
-        } else if (a == "--no-soil-n") {
-            args.choices.SoilN = false;
-        } else if (a == "--locale") {
-            if (!value(args.locale)) return false;
-            if (!LocaleInstalled(args.locale)) {
-                err << "zeltobatch: the locale " << args.locale
-                    << " is not installed ('locale -a' lists those that are)\n";
-                return false;
-            }
         } else {
-            err << "zeltobatch: unknown option " << a << "\n";
-            return false;
+            // A bundle of short options; one that takes a value takes the rest of the bundle.
+            for (std::size_t k = 1; k < a.size(); ++k) {
+                const TOption* o = nullptr;
+                for (const TOption& candidate : kOptions)
+                    if (candidate.letter != 0 && candidate.letter == a[k]) o = &candidate;
+                if (o == nullptr) {
+                    err << "zeltobatch: unknown option "
+                        << (k == 1 ? a : std::string("-") + a[k] + " (in " + a + ")") << "\n";
+                    return false;
+                }
+                const std::string rest = a.substr(k + 1);
+                const bool attached = o->hasValue && !rest.empty();
+                if (!take(*o, std::string("-") + a[k], attached, rest, i)) return false;
+                if (o->hasValue) break;
+            }
         }
     }
     // Both say where the workbooks go: taking either would write them where the user did not ask.
@@ -307,16 +364,15 @@ int RunArguments(const Arguments& args, std::ostream& out, std::ostream& err, bo
     for (const std::string& f : args.files) files.push_back(Absolute(f));
     const auto batchStart = std::chrono::steady_clock::now();
     session.Load(files);
-    // An interrupt while the files were read: nothing is run.
-    if (g_signal != 0) {
-        err << "Cancelled\n";
-        return kExitSignalBase + g_signal;
-    }
     const TExportChoices& c = args.choices;
     // A batch refused as a whole is refused before anything is simulated, and told as a usage
     // error is: the list still says what became of each file.
     bool refused = false;
-    if (!(c.GHG || c.Stock || c.Paddock || c.SoilWater || c.SoilN)) {
+    if (g_signal != 0) {
+        // An interrupt while the files were read: nothing is run, and the list says so, the files
+        // that loaded with an empty status as a cancelled batch leaves them.
+        err << "Cancelled\n";
+    } else if (!(c.GHG || c.Stock || c.Paddock || c.SoilWater || c.SoilN)) {
         err << kNothingToExport << "\nzeltobatch: nothing was run\n";
         refused = true;
     } else if (!CanRunAsGiven(session, args, err)) {

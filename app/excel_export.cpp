@@ -282,7 +282,7 @@ TExportSetupCode TZeltoExcelExport::InitExport_excel() {
     app_ = std::move(started);
     xlOLE = app_.get();
     xlBook = &xlOLE->GetWorkbooks().Add(office::xlWBATWorksheet);
-    xlBook->SetCustomProperty(kResultsMarkName, kResultsMarkValue);
+    xlBook->SetDigestProperty(kResultsMarkName, std::string(kResultsMarkValue) + " ");
 
     try {
         xlSheet = &xlBook->Worksheets(1);

@@ -254,19 +254,25 @@ private:
 };
 
 // The mark every results workbook carries: a custom document property, which a reader finds in the
-// package's directory without loading the workbook, and which the spreadsheet programs keep when
-// the workbook is edited and saved.
+// package's directory without loading the workbook, whose text is kResultsMarkValue, a space and
+// the digest of the package's other parts as the save wrote them (office::PackageDigest). The
+// spreadsheet programs keep the property when a workbook is edited and saved, but not the parts:
+// the digest tells the workbook as written from one worked in since.
 inline constexpr const char* kResultsMarkName = "ZeltoBatch";
 inline constexpr const char* kResultsMarkValue = "results workbook";
+// Why a results workbook that is no longer known to be as it was written is kept (WhyNotReplace).
+extern const char* const kMayHoldChanges;
 
 // Why a results workbook may not replace the file of that name, said as what follows the file's
 // name: "is not a results workbook of this program (not a workbook)" (or "(a workbook this program
-// did not write)", "(a symbolic link)", "(a folder)", ...), "cannot be read (Permission denied) to
-// tell whether it is a results workbook of this program", "cannot be written (Permission denied)",
-// or that it is another user's in a sticky folder. "" when no file has the name, or it is
-// one of ours (it carries the mark, or it was written before workbooks were marked and its first
-// sheet is the Info sheet as every export writes it) that the user may replace. The pre-run check
-// and the save ask the same.
+// did not write)", "(a symbolic link)", "(a folder)", ...), kMayHoldChanges for a results workbook
+// not known to be as this program wrote it (another program saved it, a sheet or cell was added,
+// it was written before the mark carried a digest, or it has no mark but looks like one), "cannot
+// be read (Permission denied) to tell whether it is a results workbook of this program", "cannot
+// be written (Permission denied)" (also for a file without write permission bits when root runs
+// the program), or that it is another user's in a sticky folder. "" when no file has the name, or
+// it is one of ours as it was written that the user may replace. The check before the run, the
+// one before each file's simulation and the save ask the same.
 std::string WhyNotReplace(const std::string& fileName);
 // The save's check (Workbook::SaveAs) that lets a results workbook replace only one of its kind,
 // naming the file it keeps and what that file is.

@@ -1,7 +1,8 @@
-// What a results workbook may replace when it is saved: only a results workbook this program wrote
-// and the user may replace, so that a rerun over yesterday's output folder replaces yesterday's
-// workbooks and nothing else (a climate workbook, the settings file, a user's own workbook or notes
-// of that name, a workbook the user made read-only).
+// What a results workbook may replace when it is saved: only a results workbook this program wrote,
+// still as it wrote it, that the user may replace, so that a rerun over yesterday's output folder
+// replaces yesterday's untouched workbooks and nothing else (a climate workbook, the settings file,
+// a user's own workbook or notes of that name, a results workbook the user has worked in, one the
+// user made read-only).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,10 +21,13 @@ namespace app {
 
 namespace {
 
-// A workbook written before workbooks carried the mark: its first sheet is the Info sheet, its
-// first lines as every export writes them. The read stops early on anything larger than such a
-// sheet, so a large workbook of someone else's costs little.
-bool EarlierResultsWorkbook(const std::string& fileName) {
+// Whether the workbook looks like a results workbook without its mark (one written before workbooks
+// were marked, or one another program saved without it): its first sheet is the Info sheet, its
+// first lines as every export writes them. Only the reason told for keeping it depends on this; no
+// look at the sheets can tell such a workbook untouched from one the user has worked in. The read
+// stops early on anything larger than such a sheet, so a large workbook of someone else's costs
+// little.
+bool LooksLikeResultsWorkbook(const std::string& fileName) {
     office::ReadBounds bounds;
     bounds.SheetCells = 1 << 14;
     bounds.TextBytes = 1 << 24;
@@ -48,6 +52,11 @@ bool EarlierResultsWorkbook(const std::string& fileName) {
 }
 
 }  // namespace
+
+const char* const kMayHoldChanges =
+    "is a results workbook of this program that may have been changed since it was written (saved by "
+    "another program, or given sheets or cells the export does not write; move or delete it to let a "
+    "run replace it)";
 
 std::string WhyNotReplace(const std::string& fileName) {
     const std::string notOurs = "is not a results workbook of this program (";
@@ -74,11 +83,31 @@ std::string WhyNotReplace(const std::string& fileName) {
     } catch (const std::exception&) {
         return notOurs + "not a workbook)";
     }
-    if (const auto mark = properties.find(kResultsMarkName);
-        (mark == properties.end() || mark->second != kResultsMarkValue) && !EarlierResultsWorkbook(fileName))
-        return notOurs + "a workbook this program did not write)";
+    // Ours untouched: the mark alone among the properties, carrying the digest of the package's
+    // other parts as they are now. Any other saving program writes the parts anew (LibreOffice
+    // keeps the mark but not the digest's parts), and a sheet or cell added changes them; a
+    // property added is the user's too.
+    const auto mark = properties.find(kResultsMarkName);
+    const std::string prefix = std::string(kResultsMarkValue) + " ";
+    const bool marked = mark != properties.end() && mark->second.starts_with(kResultsMarkValue);
+    bool untouched = false;
+    if (marked && properties.size() == 1 && mark->second.size() > prefix.size()) {
+        try {
+            untouched = mark->second == prefix + office::PackageDigest(fileName);
+        } catch (const std::exception&) {
+            untouched = false;
+        }
+    }
+    if (!untouched) {
+        if (!marked && !LooksLikeResultsWorkbook(fileName))
+            return notOurs + "a workbook this program did not write)";
+        return kMayHoldChanges;
+    }
     // A file made read-only is how a user keeps a workbook; the rename that saves would replace
-    // it all the same wherever the folder may be written.
+    // it all the same wherever the folder may be written, and root passes every access check, so
+    // the permission bits themselves are looked at first.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return std::string("cannot be written (") + std::strerror(EACCES) + ")";
     if (::faccessat(AT_FDCWD, fileName.c_str(), W_OK, AT_EACCESS) != 0) {
         const int error = errno;
         return std::string("cannot be written (") + std::strerror(error) + ")";

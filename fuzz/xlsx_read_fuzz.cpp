@@ -1,7 +1,7 @@
-// Fuzz target of the workbook reader: the bytes are a workbook package, its custom properties read
-// as a save reads them before it replaces a file, then opened and read through every sheet, as the
-// climate import and the grid read one. A refusal (EOleException) is
-// expected; crashes, hangs, sanitizer reports and any other exception are the faults looked for.
+// Fuzz target of the workbook reader: the bytes are a workbook package, its custom properties and
+// its parts' digest read as a save reads them before it replaces a file, then opened and read through every
+// sheet, as the climate import and the grid read one. A refusal (EOleException) is expected; crashes, hangs,
+// sanitizer reports and any other exception are the faults looked for.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::WriteInput(path, data, size);
     try {
         office::ReadCustomProperties(path);
+    } catch (const office::EOleException&) {
+    }
+    try {
+        if (office::PackageDigest(path).size() != 16) std::abort();
     } catch (const office::EOleException&) {
     }
     office::Application app;

@@ -90,6 +90,7 @@ void TQXPlant::Assign(const TQXclass* source) {
     nu_remob_leaf = s->nu_remob_leaf;
     nu_remob_sheath = s->nu_remob_sheath;
     nu_remob_root = s->nu_remob_root;
+    FRootsAtReset = s->FRootsAtReset;
 }
 
 void TQXPlant::SetDefs() {
@@ -190,6 +191,7 @@ void TQXPlant::SetC3(bool value) {
 }
 
 void TQXPlant::Init(int NoSp) {
+    FRootsAtReset = TElLayerArrayS{};
     if (FAnnual) {
         FVars = TPlantVars{};
         ResetPhase();
@@ -290,11 +292,35 @@ void TQXPlant::ResetPhase() {
     // balance: crops have no rho_leaf_0 of their own.
     rho_sheath = 1 - rho_leaf - rho_grain;
     FLeafStage = 3;
-    v.Wroot[elC] = 0;
-    v.Wroot[elN] = 0;
+    RootsDieAtReset();
     v.Wr_depth = p.Wr_depth_0_annual;
-    SetOptimumNitrogen();
+    // The shoot keeps its nitrogen with its carbon: setting it afresh from the carbon would make or
+    // destroy nitrogen. Without nutrients only the optimum ratios that it sets are used.
+    if (!NutrientsOn()) SetOptimumNitrogen();
     RestartGrowth();
+}
+
+void TQXPlant::RootsDieAtReset() {
+    TPlantVars& v = FVars;
+    const int layers = std::min(FSoilParams.NoSoilLayers, kMaxLayers);
+    Extended spread = 0;
+    for (int L = 1; L <= layers; ++L) spread += v.fWr_L[L];
+    for (int el : {elC, elN}) {
+        if (el == elN && !NutrientsOn()) {
+            v.Wroot[el] = 0;
+            break;
+        }
+        if (v.Wroot[el] == 0) continue;
+        if (spread > 0) {
+            for (int L = 1; L <= layers; ++L)
+                FRootsAtReset[el][L] = static_cast<Single>(
+                    FRootsAtReset[el][L] + static_cast<Extended>(v.Wroot[el]) * v.fWr_L[L] / spread);
+        } else {
+            // Roots with no distribution left lie in the top layer.
+            FRootsAtReset[el][1] += v.Wroot[el];
+        }
+        v.Wroot[el] = 0;
+    }
 }
 
 namespace {
@@ -436,6 +462,7 @@ void TQXPlant::SetToday(TDateTime date) {
     v.TotOutputs = TElArrayS{};
     Ffn_trample = 0;
     FSowingDiscard = TElArrayS{};
+    FRootsAtReset = TElLayerArrayS{};
 
     // Stress shifts new growth to the roots; for legumes water stress only.
     rho_shoot =
@@ -465,8 +492,15 @@ void TQXPlant::SetToday(TDateTime date) {
         PhenologyPasture();
     }
 
+    // The day opens with the roots that died at a reset today: they leave with the day's outputs.
     v.Balance[elC] = v.Wshoot[elC] + v.Wroot[elC];
     if (NutrientsOn()) v.Balance[elN] = v.Wshoot[elN] + v.Wroot[elN];
+    for (int el : {elC, elN}) {
+        if (el == elN && !NutrientsOn()) break;
+        Extended died = 0;
+        for (int L = 1; L <= kMaxLayers; ++L) died += FRootsAtReset[el][L];
+        if (died != 0) v.Balance[el] = static_cast<Single>(v.Balance[el] + died);
+    }
 }
 
 namespace {
@@ -1083,6 +1117,7 @@ void TQXPlant::UpdatePools() {
     TPlantVars& v = FVars;
     const TPlantParams& p = FParams;
     const bool nutrients = NutrientsOn();
+    CreditCarbonGivenBack();
     v.dWsh_net = v.dWsh;
     if (nutrients) {
         const Extended T = static_cast<Extended>(v.dW_grain[elC]) * fNu_grain_sf + v.dW_leaf[elC] +
@@ -1121,11 +1156,28 @@ void TQXPlant::UpdatePools() {
         const Extended dying = static_cast<Extended>(flux_root[el]) - nu_remob_root[el];
         for (int L = 1; L <= layers; ++L) {
             v.W_root2soil[el][L] = static_cast<Single>(dying * v.fWr_L[L]);
+            if (FRootsAtReset[el][L] != 0) v.W_root2soil[el][L] += FRootsAtReset[el][L];
             toSoil += v.W_root2soil[el][L];
         }
         v.TotOutputs[el] =
             static_cast<Single>(static_cast<Extended>(v.TotOutputs[el]) + v.W_shoot2litter[el] + toSoil);
     }
+}
+
+void TQXPlant::CreditCarbonGivenBack() {
+    TPlantVars& v = FVars;
+    const Extended back =
+        static_cast<Extended>(nu_remob_leaf[elC]) + nu_remob_sheath[elC] + nu_remob_root[elC];
+    if (back == 0) return;
+    const Extended growth = static_cast<Extended>(v.dWsh[elC]) + v.dWr[elC];
+    if (growth <= kTiny) {
+        // Nothing grows to take it: the dying tissue keeps its carbon for the litter and the soil.
+        nu_remob_leaf[elC] = nu_remob_sheath[elC] = nu_remob_root[elC] = 0;
+        return;
+    }
+    const Extended scale = 1 + back / growth;
+    for (Single* dW : {&v.dWsh[elC], &v.dW_leaf[elC], &v.dW_sheath[elC], &v.dW_grain[elC], &v.dWr[elC]})
+        *dW = static_cast<Single>(*dW * scale);
 }
 
 void TQXPlant::CalcMassBalance() {

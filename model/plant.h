@@ -318,6 +318,12 @@ private:
     // Sets the N of the cohorts from their carbon at the optimum ratios (dead pools at half),
     // and the N ratios of the pools with them.
     void SetOptimumNitrogen();
+    // The carbon that dying tissue gives back joins the day's new tissue, shared as the day's growth
+    // is, as the other elements' amounts do; a day that grows nothing takes none back.
+    void CreditCarbonGivenBack();
+    // Sends the roots to the soil as dying roots, spread over the layers as they are, and empties
+    // them (the reset of an annual's emergence).
+    void RootsDieAtReset();
     // The common end of InitVars and ResetPhase: no growth limit, the element totals at zero, and the
     // derived values and root distribution computed again.
     void RestartGrowth();
@@ -347,6 +353,9 @@ private:
     bool FFirstDay = false;
     int FPhase = 0;
     TElArrayS FSowingDiscard{};
+    // The roots an annual had when it re-emerged, by element and layer: they die with the reset and
+    // go to the soil with the day's dying roots.
+    TElLayerArrayS FRootsAtReset{};
 };
 
 }  // namespace model

@@ -21,6 +21,7 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -280,7 +281,7 @@ TEST_F(BatchRunTest, ClimateBesideTheSimulationIsReadWhateverLiesInTheCurrentFol
               session->Note(1).find("SILO climate file " + (dir / "ruakura.silo.txt").string()))
         << session->Note(1);
     EXPECT_EQ(std::string::npos, session->Note(1).find("read from")) << session->Note(1);
-    session->Load({a});
+    session->Load({Write("a2.ztsx", OneYear(example))});
     EXPECT_EQ(V({"File error: 5", "File error: 5"}), Statuses());
     EXPECT_NE(std::string::npos,
               session->Note(2).find("SILO climate file " + (dir / "ruakura.silo.txt").string()))
@@ -585,6 +586,19 @@ TEST_F(BatchRunTest, HeadlessProgramCommandLine) {
         {{outAttached.c_str(), "--same-folder", good.c_str()}, kBothFolders},
         {{"--no-such-option", good.c_str()}, "zeltobatch: unknown option --no-such-option"},
         {{"-x=1", good.c_str()}, "zeltobatch: unknown option -x=1"},
+        // Read as getopt_long reads them: bundles, attached values, unambiguous beginnings.
+        {{"-sx", good.c_str()}, "zeltobatch: unknown option -x (in -sx)"},
+        {{"-sp0", good.c_str()}, "zeltobatch: the paddock must be a number from 1 to 30"},
+        {{good.c_str(), "-sp"}, "zeltobatch: -p needs a value"},
+        {{"--pad=31", good.c_str()}, "zeltobatch: the paddock must be a number from 1 to 30"},
+        {{"--same=yes", good.c_str()}, "zeltobatch: --same-folder takes no value"},
+        {{"--no", good.c_str()},
+         "zeltobatch: option --no is ambiguous; possibilities: --no-ghg --no-stock --no-paddock "
+         "--no-soil-water "
+         "--no-soil-n"},
+        {{"--no-soil", good.c_str()},
+         "zeltobatch: option --no-soil is ambiguous; possibilities: --no-soil-water --no-soil-n"},
+        {{"-so", out.c_str(), good.c_str()}, kBothFolders},
         // A job array's index past its list gives an empty name: no file, and no workbook ".xlsx".
         {{good.c_str(), ""}, "zeltobatch: an empty argument is not a file name"},
         {{"--", ""}, "zeltobatch: an empty argument is not a file name"},
@@ -598,6 +612,13 @@ TEST_F(BatchRunTest, HeadlessProgramCommandLine) {
     }
     EXPECT_FALSE(fs::exists(dir / "out" / ".xlsx"));
     std::string printed, logged;
+    // Bundled and attached short options, long ones shortened: beside the file, paddock 3, no
+    // stock; then into the output folder.
+    EXPECT_EQ(0, RunProgram({"--loc=C", "-sp3", "--no-st", good.c_str()}, printed, logged)) << logged;
+    EXPECT_TRUE(fs::exists(dir / "good.xlsx")) << logged;
+    EXPECT_EQ(0, RunProgram({"--loc", "C", "--out", out.c_str(), "-p", "2", good.c_str()}, printed, logged))
+        << logged;
+    EXPECT_TRUE(fs::exists(dir / "out" / "good.xlsx")) << logged;
     // Started bare, the program tells what it is and how it is run.
     EXPECT_EQ(2, RunProgram({}, printed, logged));
     EXPECT_EQ(0u, logged.find("Usage: zeltobatch [options] SIMULATION_FILE...\n"));
@@ -1204,6 +1225,129 @@ TEST_F(BatchRunTest, HeadlessProgramEndsWithTheSignalsStatusAfterAnInterrupt) {
     }
 }
 
+// A batch of three files run by the headless program in a child (standard output to `list`),
+// sent `sig` `delay` after it starts reading the files; delay < 0: no signal. What it logged, its
+// raw exit and how long it took from the start of the reading.
+SignalledRun RunBatchAndSignal(const std::vector<std::string>& files, const fs::path& out,
+                               const fs::path& list, int sig, std::chrono::microseconds delay) {
+    SignalledRun r;
+    int pipeFds[2];
+    EXPECT_EQ(0, ::pipe(pipeFds));
+    // What the test printed stays out of the child's list.
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    EXPECT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        ::dup2(pipeFds[1], STDERR_FILENO);
+        const int listFd = ::open(list.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(listFd, STDOUT_FILENO);
+        // Each line reaches the file as it is written: a signal after the batch (the handlers
+        // gone) ends the program before any buffer would be flushed.
+        std::cout << std::unitbuf;
+        std::vector<const char*> args = {"zeltobatch", "--locale", "C", "-o", out.c_str()};
+        for (const std::string& f : files) args.push_back(f.c_str());
+        const int rc = RunHeadless(static_cast<int>(args.size()), args.data(), std::cout, std::cerr);
+        std::cerr.flush();
+        ::_exit(rc);
+    }
+    ::close(pipeFds[1]);
+    std::chrono::steady_clock::time_point reading{};
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+        r.logged.append(buffer, static_cast<std::size_t>(n));
+        // The handlers are in place once the files are being read.
+        if (reading == std::chrono::steady_clock::time_point{} &&
+            r.logged.find("Loading simulations") != std::string::npos) {
+            reading = std::chrono::steady_clock::now();
+            if (delay.count() >= 0) {
+                std::this_thread::sleep_for(delay);
+                ::kill(child, sig);
+            }
+        }
+    }
+    ::close(pipeFds[0]);
+    EXPECT_EQ(child, ::waitpid(child, &r.raw, 0));
+    r.took = std::chrono::steady_clock::now() - reading;
+    return r;
+}
+
+// Real signals, SIGINT, SIGTERM and SIGHUP (a closed terminal), at random points of a batch: while
+// its files are read, simulated, exported or saved, or after it. Whenever one comes the program
+// ends with the signal's status and prints the whole list, a file with an empty status when the
+// batch was cancelled before its end, and leaves no temporary file: only the workbooks of files
+// that ended "Done". ZELTO_SIGNAL_SEED chooses the first seed, ZELTO_SIGNAL_RUNS how many runs.
+TEST_F(BatchRunTest, HeadlessProgramSignalledAtRandomPointsPrintsTheListAndLeavesNoTemporaryFile) {
+    const char* seedText = std::getenv("ZELTO_SIGNAL_SEED");
+    const char* countText = std::getenv("ZELTO_SIGNAL_RUNS");
+    const std::uint32_t first =
+        seedText ? static_cast<std::uint32_t>(std::strtoul(seedText, nullptr, 10)) : 1;
+    const int runs = countText ? std::atoi(countText) : seedText ? 1 : 12;
+    std::printf("signalled batches: %d runs from seed %u\n", runs, first);
+    const std::vector<std::string> files = {Write("a.ztsx", example), Write("b.ztsx", example),
+                                            Write("c.ztsx", example)};
+    // How long the whole batch takes here, so that the signals fall all over it.
+    fs::create_directories(dir / "whole");
+    const SignalledRun whole =
+        RunBatchAndSignal(files, dir / "whole", dir / "whole.txt", 0, std::chrono::microseconds(-1));
+    ASSERT_TRUE(WIFEXITED(whole.raw) && WEXITSTATUS(whole.raw) == kExitAllDone) << whole.logged;
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(whole.took).count();
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    for (int k = 0; k < runs; ++k) {
+        const std::uint32_t seed = first + static_cast<std::uint32_t>(k);
+        std::mt19937 rng(seed);
+        const int sig = signals[std::uniform_int_distribution<int>(0, 2)(rng)];
+        // One in three while the files are still being read (the first few hundredths of the batch).
+        const long long within = std::uniform_int_distribution<int>(0, 2)(rng) == 0 ? span / 30 : span;
+        const auto delay =
+            std::chrono::microseconds(std::uniform_int_distribution<long long>(0, within)(rng));
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": signal " + std::to_string(sig) + " after " +
+                     std::to_string(delay.count()) + " us");
+        const fs::path out = dir / ("out" + std::to_string(seed));
+        const fs::path list = dir / ("list" + std::to_string(seed) + ".txt");
+        fs::create_directories(out);
+        const SignalledRun r = RunBatchAndSignal(files, out, list, sig, delay);
+
+        std::istringstream printed(ReadFileText(list));
+        std::vector<std::vector<std::string>> rows;
+        for (std::string line; std::getline(printed, line);) {
+            std::vector<std::string> cells;
+            std::istringstream cellsOf(line);
+            for (std::string cell; std::getline(cellsOf, cell, '\t');) cells.push_back(cell);
+            if (!line.empty() && line.back() == '\t') cells.emplace_back();
+            rows.push_back(cells);
+        }
+        ASSERT_EQ(4u, rows.size()) << r.logged;
+        for (int i = 1; i <= 3; ++i) {
+            const std::vector<std::string>& row = rows[static_cast<std::size_t>(i)];
+            ASSERT_EQ(5u, row.size()) << r.logged;
+            EXPECT_EQ(std::to_string(i), row[0]);
+            EXPECT_EQ(files[static_cast<std::size_t>(i - 1)], row[1]);
+            EXPECT_TRUE(row[4] == "Done" || row[4].empty()) << row[4];
+            EXPECT_EQ(row[4] == "Done", fs::exists(row[2])) << row[2] << ": " << row[4];
+        }
+        for (const auto& e : fs::directory_iterator(out))
+            EXPECT_EQ(std::string::npos, e.path().filename().string().find("zeltobatch-save"))
+                << e.path() << " left behind";
+        const bool allDone = rows[1][4] == "Done" && rows[2][4] == "Done" && rows[3][4] == "Done";
+        if (WIFSIGNALED(r.raw)) {
+            // Only once the batch is over and its handlers are gone does a signal end the program as
+            // it would any other.
+            EXPECT_EQ(sig, WTERMSIG(r.raw));
+            EXPECT_TRUE(allDone) << r.logged;
+        } else {
+            ASSERT_TRUE(WIFEXITED(r.raw));
+            // 0: the signal came after the program had ended.
+            if (!allDone || WEXITSTATUS(r.raw) != kExitAllDone) {
+                EXPECT_EQ(kExitSignalBase + sig, WEXITSTATUS(r.raw)) << r.logged;
+            }
+            if (!allDone) {
+                EXPECT_NE(std::string::npos, r.logged.find("Cancelled\n")) << r.logged;
+            }
+        }
+    }
+}
+
 // A workbook never replaces a file the batch reads: the simulation file itself, its climate file or
 // workbook, another file's climate, found by identity however it is named. The batch is refused
 // before anything runs, naming the workbook, the file writing it and the files reading it.
@@ -1539,9 +1683,8 @@ TEST_F(BatchRunTest, AWorkbookTheUserMayNotReplaceIsKept) {
     EXPECT_EQ(before, ReadFileText(book));
 }
 
-// A rerun over the folder of an earlier run replaces that run's workbooks: in one session, in a
-// second process after a first, and those an earlier build wrote before workbooks were marked
-// (told by their Info sheet, whoever saved them since). A workbook that only looks like one is kept.
+// A rerun over the folder of an earlier run replaces that run's workbooks as they were written: in
+// one session, and in a second process after a first.
 TEST_F(BatchRunTest, ARerunReplacesTheProgramsOwnEarlierWorkbooks) {
     const std::string farm = Write("farm.ztsx", OneYear(example));
     const fs::path book = dir / "out" / "farm.xlsx";
@@ -1549,8 +1692,10 @@ TEST_F(BatchRunTest, ARerunReplacesTheProgramsOwnEarlierWorkbooks) {
     session->Load({farm});
     session->Run();
     ASSERT_EQ(V({"Done"}), Statuses()) << log.str();
-    EXPECT_EQ((std::map<std::string, std::string>{{kResultsMarkName, kResultsMarkValue}}),
-              office::ReadCustomProperties(book.string()));
+    EXPECT_EQ(
+        (std::map<std::string, std::string>{
+            {kResultsMarkName, std::string(kResultsMarkValue) + " " + office::PackageDigest(book.string())}}),
+        office::ReadCustomProperties(book.string()));
     const auto first = FileIdentity(book.string());
     session->Run();
     EXPECT_EQ(V({"Done"}), Statuses()) << log.str();
@@ -1573,49 +1718,258 @@ TEST_F(BatchRunTest, ARerunReplacesTheProgramsOwnEarlierWorkbooks) {
         EXPECT_EQ(0u, answer->find("0\n")) << *answer;
         EXPECT_NE(before, FileIdentity(book.string())) << "run " << run;
     }
+}
 
-    // An earlier build's workbook: the same sheets without the mark, as openpyxl saves them again
-    // (its own writer, shared strings and all); and a workbook whose Info sheet is another's.
-    const std::string strip =
-        "/usr/bin/python3 -c \"import sys, openpyxl; wb = openpyxl.load_workbook(sys.argv[1]); "
-        "wb.worksheets[0].title = sys.argv[3]; wb.worksheets[0]['A1'] = sys.argv[4] or "
-        "wb.worksheets[0]['A1'].value; "
-        "wb.save(sys.argv[2])\" ";
+// Whether the tools that edit a workbook as users do are here: openpyxl under the system
+// interpreter, and LibreOffice when asked for.
+std::string MissingEditTools(bool libreOffice) {
+    if (std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") != 0)
+        return "openpyxl is not installed for /usr/bin/python3";
+    if (libreOffice && std::system("command -v soffice >/dev/null 2>&1") != 0)
+        return "soffice is not installed";
+    return "";
+}
+
+// A results workbook is replaced only as the program wrote it. One saved since by another program
+// (openpyxl with a sheet "My analysis" added or with nothing added, LibreOffice, which keeps the
+// mark), one whose sheets or properties were changed part by part with the mark kept, one with
+// the mark of a build before the mark carried a digest, and one without the mark whose Info sheet
+// is ours, is the user's: the check before the batch names it and says to move or delete it, a
+// batch run anyway refuses the file before its simulation ("Export error", the note naming the
+// workbook), the headless program runs nothing, and the workbook stays byte for byte. The same
+// parts deflated anew are still as written; a workbook that is not ours is told as before.
+TEST_F(BatchRunTest, AResultsWorkbookChangedSinceItWasWrittenIsKept) {
+    const bool soffice = MissingEditTools(true).empty();
+    if (const std::string missing = MissingEditTools(false); !missing.empty()) GTEST_SKIP() << missing;
+    const std::string farm = Write("farm.ztsx", OneYear(example));
+    const fs::path book = dir / "out" / "farm.xlsx", written = dir / "written.xlsx";
+    const std::string out = (dir / "out").string();
+    session->Choices = TExportChoices{true, false, false, false, false, 1};
+    session->Load({farm});
+    session->Run();
+    ASSERT_EQ(V({"Done"}), Statuses()) << log.str();
+    fs::copy_file(book, written);
+
+    const std::string editor = std::string(ZELTO_SOURCE_DIR) + "/app/tests/edit_results_workbook.py";
+    const std::string changed = kMayHoldChanges;
+    const std::string notOurs =
+        "is not a results workbook of this program (a workbook this program did not write)";
     struct Case {
-        const char* name;
-        const char* sheet;
-        const char* a1;  // "" to keep the Info sheet's own
-        bool replaced;
+        const char* edit;  // an edit of edit_results_workbook.py, or "libreoffice"
+        std::string why;   // "" when the workbook is replaced
     };
     const Case cases[] = {
-        {"an earlier build's workbook", "Info", "", true},
-        {"another's Info sheet", "Info", "Notes: (mine)", false},
-        {"another first sheet", "Summary", "", false},
+        {"add-sheet", changed},           {"resave", changed},
+        {"libreoffice", changed},         {"cell-in-place", changed},
+        {"part-added", changed},          {"property-added", changed},
+        {"mark-without-digest", changed}, {"another-info", notOurs},
+        {"another-first", notOurs},       {"recompressed", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const fs::path earlier = dir / "earlier.xlsx";
-        const std::string cmd =
-            strip + "'" + book.string() + "' '" + earlier.string() + "' '" + c.sheet + "' '" + c.a1 + "'";
-        ASSERT_EQ(0, std::system(cmd.c_str()));
-        ASSERT_TRUE(office::ReadCustomProperties(earlier.string()).empty()) << "openpyxl kept the mark";
-        fs::rename(earlier, book);
-        const std::string content = ReadFileText(book);
-        EXPECT_EQ(c.replaced
-                      ? ""
-                      : "is not a results workbook of this program (a workbook this program did not write)",
-                  WhyNotReplace(book.string()));
-        EXPECT_EQ(c.replaced ? V()
-                             : V({"file 1 would write its workbook over " + book.string() +
-                                  ", which is not a results workbook of this program (a workbook this "
-                                  "program did not write)"}),
-                  session->RunProblems());
-        if (c.replaced) {
-            session->Run();
-            EXPECT_EQ(V({"Done"}), Statuses()) << log.str();
-            EXPECT_NE(content, ReadFileText(book));
+        SCOPED_TRACE(c.edit);
+        const std::string edit = c.edit;
+        if (edit == "libreoffice" && !soffice) {
+            std::cout << "[ SKIPPED  ] the LibreOffice case: " << MissingEditTools(true) << '\n';
+            continue;
         }
+        const fs::path edited = dir / "edited";
+        fs::remove_all(edited);
+        fs::create_directories(edited);
+        std::string cmd;
+        if (edit == "libreoffice") {
+            // Loaded and saved again as xlsx, as a user who opens and saves it would.
+            cmd = "cd '" + dir.string() + "' && soffice -env:UserInstallation=file://" + edited.string() +
+                  "/profile --headless --convert-to 'xlsx:Calc MS Excel 2007 XML' --outdir '" +
+                  edited.string() + "' written.xlsx >/dev/null 2>&1";
+        } else {
+            cmd = "/usr/bin/python3 '" + editor + "' " + edit + " '" + written.string() + "' '" +
+                  (edited / "written.xlsx").string() + "'";
+        }
+        ASSERT_EQ(0, std::system(cmd.c_str())) << cmd;
+        if (edit == "libreoffice") {
+            ASSERT_EQ(
+                1u, office::ReadCustomProperties((edited / "written.xlsx").string()).count(kResultsMarkName))
+                << "LibreOffice dropped the mark";
+        }
+        fs::remove(book);
+        fs::copy_file(edited / "written.xlsx", book);
+        const std::string content = ReadFileText(book);
+        const auto identity = FileIdentity(book.string());
+
+        EXPECT_EQ(c.why, WhyNotReplace(book.string()));
+        EXPECT_EQ(c.why.empty()
+                      ? V()
+                      : V({"file 1 would write its workbook over " + book.string() + ", which " + c.why}),
+                  session->RunProblems());
+        bool simulated = false;
+        view.onRunning = [&](const std::string&) { simulated = true; };
+        session->Run();
+        view.onRunning = nullptr;
+        if (c.why.empty()) {
+            EXPECT_EQ(V({"Done"}), Statuses()) << log.str();
+            EXPECT_NE(identity, FileIdentity(book.string())) << "not replaced";
+            EXPECT_EQ("", WhyNotReplace(book.string())) << "the new workbook is not as written";
+            continue;
+        }
+        // Refused before the simulation, the workbook as it was.
+        EXPECT_EQ(V({"Export error"}), Statuses());
+        EXPECT_EQ(book.string() + " " + c.why + ", so it was left as it is", session->Note(1));
+        EXPECT_FALSE(simulated);
+        EXPECT_TRUE(content == ReadFileText(book)) << "changed";
+        // The program as a user runs it a second time over the folder: nothing runs.
+        std::string printed, logged;
+        EXPECT_EQ(2, RunProgram({"--locale", "C", "-o", out.c_str(), "--no-stock", "--no-paddock",
+                                 "--no-soil-water", "--no-soil-n", farm.c_str()},
+                                printed, logged));
+        EXPECT_EQ("Loading simulations\nzeltobatch: file 1 would write its workbook over " + book.string() +
+                      ", which " + c.why +
+                      "\nzeltobatch: rename such simulation files, or give -o another folder\n"
+                      "zeltobatch: nothing was run\n",
+                  logged);
+        EXPECT_TRUE(content == ReadFileText(book)) << "changed";
     }
+}
+
+// Generated sequences of what befalls a workbook between runs: runs, edits by other programs
+// (the zip-level ones of edit_results_workbook.py, and openpyxl's added sheet), a copy of the
+// workbook as written put back, its write permission taken and given back, its removal. A run
+// replaces the workbook exactly when it is as the program wrote it and has a write permission bit
+// (else the file ends "Export error" before its simulation and the workbook stays byte for byte),
+// and the check says so beforehand. ZELTO_WORKBOOK_SEED chooses the first seed (one sequence unless
+// ZELTO_WORKBOOK_SEQUENCES says how many).
+TEST_F(BatchRunTest, GeneratedSequencesReplaceAWorkbookExactlyWhenItIsAsWrittenAndWritable) {
+    if (const std::string missing = MissingEditTools(false); !missing.empty()) GTEST_SKIP() << missing;
+    const char* seedText = std::getenv("ZELTO_WORKBOOK_SEED");
+    const char* countText = std::getenv("ZELTO_WORKBOOK_SEQUENCES");
+    const auto first = seedText ? static_cast<std::uint32_t>(std::strtoul(seedText, nullptr, 10)) : 7301u;
+    const int sequences = countText ? std::atoi(countText) : seedText ? 1 : 4;
+    constexpr int kSteps = 16;
+    std::printf("workbook sequences: %d of %d steps from seed %u\n", sequences, kSteps, first);
+    const std::string farm = Write("farm.ztsx", OneYear(example));
+    const fs::path book = dir / "out" / "farm.xlsx", pristine = dir / "pristine.xlsx",
+                   edited = dir / "edited.xlsx";
+    const std::string editor = std::string(ZELTO_SOURCE_DIR) + "/app/tests/edit_results_workbook.py";
+    const char* const edits[] = {"cell-in-place",       "part-added",   "property-added",
+                                 "mark-without-digest", "recompressed", "add-sheet"};
+    session->Choices = TExportChoices{true, false, false, false, false, 1};
+    session->Load({farm});
+    for (int n = 0; n < sequences; ++n) {
+        const std::uint32_t seed = first + static_cast<std::uint32_t>(n);
+        std::mt19937 random(seed);
+        const auto pick = [&](int count) {
+            return static_cast<int>(random() % static_cast<unsigned>(count));
+        };
+        if (fs::exists(book)) ::chmod(book.c_str(), 0644);
+        fs::remove(book);
+        fs::remove(pristine);
+        bool exists = false, asWritten = false, writable = true;
+        std::string steps;
+        for (int step = 0; step < kSteps; ++step) {
+            // A run in three of eight steps, each other step in one.
+            const int roll = pick(8);
+            const int what = exists ? std::max(0, roll - 2) : roll < 5 ? 0 : 4;
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", steps" + steps);
+            if (what == 0) {
+                steps += " run";
+                const bool replace = !exists || (asWritten && writable);
+                EXPECT_EQ(replace, WhyNotReplace(book.string()).empty()) << WhyNotReplace(book.string());
+                const auto before = FileIdentity(book.string());
+                const std::string content = exists ? ReadFileText(book) : "";
+                session->Run();
+                if (replace) {
+                    ASSERT_EQ(V({"Done"}), Statuses()) << log.str();
+                    EXPECT_TRUE(!exists || before != FileIdentity(book.string())) << "not replaced";
+                    fs::remove(pristine);
+                    fs::copy_file(book, pristine);
+                    exists = asWritten = true;
+                } else {
+                    EXPECT_EQ(V({"Export error"}), Statuses());
+                    EXPECT_EQ(before, FileIdentity(book.string())) << "replaced";
+                    EXPECT_TRUE(content == ReadFileText(book)) << "changed";
+                }
+            } else if (what == 1) {
+                const std::string edit = edits[pick(6)];
+                fs::remove(edited);
+                const std::string cmd = "/usr/bin/python3 '" + editor + "' " + edit + " '" + book.string() +
+                                        "' '" + edited.string() + "' 2>/dev/null";
+                // An edit that finds nothing to change (no digest left to take away) is not made.
+                if (std::system(cmd.c_str()) != 0) continue;
+                steps += " " + edit;
+                ::chmod(book.c_str(), 0644);
+                fs::remove(book);
+                fs::copy_file(edited, book);
+                if (!writable) ::chmod(book.c_str(), 0444);
+                if (edit != "recompressed") asWritten = false;
+            } else if (what == 2) {
+                steps += " chmod a-w";
+                ::chmod(book.c_str(), 0444);
+                writable = false;
+            } else if (what == 3) {
+                steps += " chmod u+w";
+                ::chmod(book.c_str(), 0644);
+                writable = true;
+            } else if (what == 4) {
+                // The copy of the workbook as the last run wrote it, when there is one.
+                if (!fs::exists(pristine)) continue;
+                steps += " copy back";
+                if (exists) ::chmod(book.c_str(), 0644);
+                fs::remove(book);
+                fs::copy_file(pristine, book);
+                if (!writable) ::chmod(book.c_str(), 0444);
+                exists = asWritten = true;
+            } else {
+                steps += " delete";
+                ::chmod(book.c_str(), 0644);
+                fs::remove(book);
+                exists = asWritten = false;
+                writable = true;
+            }
+        }
+        std::printf("seed %u:%s\n", seed, steps.c_str());
+    }
+}
+
+// A workbook without write permission bits is kept whoever runs the program, root too (whom no
+// access check stops: the tests run as root in CI), told before the run and refused before the
+// simulation; given the bits back it is replaced as any other.
+TEST_F(BatchRunTest, AWorkbookWithoutWritePermissionIsKeptForEveryUser) {
+    const std::string farm = Write("farm.ztsx", OneYear(example));
+    const fs::path book = dir / "out" / "farm.xlsx";
+    const std::string out = (dir / "out").string();
+    session->Choices = TExportChoices{true, false, false, false, false, 1};
+    session->Load({farm});
+    session->Run();
+    ASSERT_EQ(V({"Done"}), Statuses()) << log.str();
+    const std::string why = std::string("cannot be written (") + std::strerror(EACCES) + ")";
+    for (const mode_t mode : {0444, 0400, 0555}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(0, ::chmod(book.c_str(), mode));
+        const std::string content = ReadFileText(book);
+        const auto identity = FileIdentity(book.string());
+        EXPECT_EQ(why, WhyNotReplace(book.string()));
+        bool simulated = false;
+        view.onRunning = [&](const std::string&) { simulated = true; };
+        session->Run();
+        view.onRunning = nullptr;
+        EXPECT_EQ(V({"Export error"}), Statuses());
+        EXPECT_EQ(book.string() + " " + why + ", so it was left as it is", session->Note(1));
+        EXPECT_FALSE(simulated);
+        std::string printed, logged;
+        EXPECT_EQ(2, RunProgram({"--locale", "C", "-o", out.c_str(), "--no-stock", "--no-paddock",
+                                 "--no-soil-water", "--no-soil-n", farm.c_str()},
+                                printed, logged));
+        EXPECT_NE(std::string::npos, logged.find(book.string() + ", which " + why + "\n")) << logged;
+        EXPECT_TRUE(content == ReadFileText(book)) << "changed";
+        EXPECT_EQ(identity, FileIdentity(book.string()));
+        struct stat st {};
+        ASSERT_EQ(0, ::stat(book.c_str(), &st));
+        EXPECT_EQ(mode, st.st_mode & 07777);
+    }
+    ASSERT_EQ(0, ::chmod(book.c_str(), 0644));
+    const auto identity = FileIdentity(book.string());
+    session->Run();
+    EXPECT_EQ(V({"Done"}), Statuses()) << log.str();
+    EXPECT_NE(identity, FileIdentity(book.string())) << "not replaced";
 }
 
 // The clean-up of a killed save's temporary file goes by the name's exact form: files of the user's

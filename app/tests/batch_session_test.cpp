@@ -244,6 +244,24 @@ TEST_F(BatchSessionTest, LoadShowsModelAndLoadCodePerFile) {
     EXPECT_EQ("KRT Pasture Model no longer supported", view.messages.back().second);
 }
 
+// A file already in the list, loaded again in the same Load or a later one and however it is
+// named, is not listed twice (it would run twice into one workbook): the message names its row.
+TEST_F(BatchSessionTest, AFileAlreadyListedIsNotLoadedAgain) {
+    session.Load({"/s/a.ztsx", "/s/b.ztsx", "/s/a.ztsx"});
+    EXPECT_EQ(V({"/s/a.ztsx", "/s/b.ztsx"}), session.SimFileNames());
+    ASSERT_EQ(1u, view.messages.size());
+    EXPECT_EQ("/s/a.ztsx is file 1 of the list already; it was not loaded again", view.messages[0].second);
+    session.Load({"/s/c.ztsx", "/s//b.ztsx", "/s/x/../c.ztsx"});
+    EXPECT_EQ(V({"/s/a.ztsx", "/s/b.ztsx", "/s/c.ztsx"}), session.SimFileNames());
+    ASSERT_EQ(2u, view.messages.size());
+    EXPECT_EQ(
+        "/s//b.ztsx is file 2 of the list already; it was not loaded again\n"
+        "/s/x/../c.ztsx is file 3 of the list already; it was not loaded again",
+        view.messages[1].second);
+    EXPECT_EQ(V({"", "", ""}), Statuses());
+    EXPECT_TRUE(session.SharedOutputFiles().empty());
+}
+
 // Forty files saved under another locale are forty clicks if each says so in a box of its own: the
 // files Load cannot read are told in one message once they are all read, the first few with their
 // reasons and the rest by count; each row keeps its own status and note.
@@ -281,7 +299,7 @@ TEST_F(BatchSessionTest, LoadTellsItsFilesInOneMessageAfterReadingThem) {
     ASSERT_EQ(2u, view.messages.size());
     EXPECT_NE(std::string::npos, view.messages[1].second.find("/sim/comma6.ztsx: "));
     EXPECT_EQ(std::string::npos, view.messages[1].second.find("more files"));
-    session.Load({"/sim/a.ztsx", "/sim/b.ztsx"});
+    session.Load({"/sim/b.ztsx", "/sim/c.ztsx"});
     EXPECT_EQ(2u, view.messages.size());
 }
 
@@ -527,24 +545,23 @@ TEST_F(BatchSessionTest, CancelDuringTheSaveStopsItAndEndsTheBatch) {
     EXPECT_EQ("batch 3: 1 done 0 failed 2 cancelled", Progress().back());
 }
 
-// Each export takes the choices as they are when it starts; a note of what it left out stays
-// with the file.
-TEST_F(BatchSessionTest, EachExportTakesTheChoicesOfItsStartAndKeepsItsNote) {
+// Run takes the choices once: a change made during the batch (every box unticked) reaches no
+// export, and a note of what an export left out stays with the file.
+TEST_F(BatchSessionTest, RunTakesTheChoicesOnceAndKeepsEachExportsNote) {
     scripts["/s/b.ztsx"].exportNote = "soil profile sheets left out";
     session.Load({"/s/a.ztsx", "/s/b.ztsx"});
     int asked = 0;
     session.ReadChoices = [&] {
-        ++asked;
-        // Changed while the first file ran: the second file exports without stock, paddock 3.
-        return asked <= 2 ? TExportChoices{true, true, true, true, true, 1}
-                          : TExportChoices{true, false, true, true, true, 3};
+        // Changed once the run began: nothing ticked, paddock 3.
+        return ++asked == 1 ? TExportChoices{true, true, true, true, true, 1}
+                            : TExportChoices{false, false, false, false, false, 3};
     };
     session.Run();
     ASSERT_EQ(2u, exportedChoices.size());
-    EXPECT_TRUE(exportedChoices[0].Stock);
-    EXPECT_EQ(1, exportedChoices[0].ProfilePaddock);
-    EXPECT_FALSE(exportedChoices[1].Stock);
-    EXPECT_EQ(3, exportedChoices[1].ProfilePaddock);
+    for (const TExportChoices& c : exportedChoices) {
+        EXPECT_TRUE(c.GHG && c.Stock && c.Paddock && c.SoilWater && c.SoilN);
+        EXPECT_EQ(1, c.ProfilePaddock);
+    }
     EXPECT_EQ(V({"Done", "Done"}), Statuses());
     EXPECT_EQ(V({"", "soil profile sheets left out"}), Notes());
 }
@@ -609,11 +626,11 @@ TEST_F(BatchSessionTest, NothingElseStartsWhileABatchRuns) {
 TEST_F(BatchSessionTest, FilesThatWouldWriteOneWorkbookAreFoundBeforeTheRun) {
     scripts["/t/bad/a.ztsx"].loadCode = TLoadCode::NotXml;
     session.Load(
-        {"/s/a.ztsx", "/t/a.hvsx", "/s/b.ztsx", "/t/bad/a.ztsx", "/u/a.ztsx", "/s/a.krtx", "/s/b.ztsx"});
+        {"/s/a.ztsx", "/t/a.hvsx", "/s/b.ztsx", "/t/bad/a.ztsx", "/u/a.ztsx", "/s/a.krtx", "/v/b.ztsx"});
     // A file that failed to load writes nothing.
     EXPECT_EQ(std::vector<std::vector<int>>({{1, 2, 5, 6}, {3, 7}}), session.SharedOutputFiles());
     session.SetSaveToSimFileDir(true);
-    EXPECT_EQ(std::vector<std::vector<int>>({{1, 6}, {3, 7}}), session.SharedOutputFiles());
+    EXPECT_EQ(std::vector<std::vector<int>>({{1, 6}}), session.SharedOutputFiles());
     session.Remove(7);
     session.Remove(6);
     EXPECT_TRUE(session.SharedOutputFiles().empty());

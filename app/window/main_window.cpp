@@ -295,7 +295,7 @@ void TFrmZeltoBatch::Btn_LoadClick() {
     }
     // The window answers between the files (ShowLoading).
     FLoading = true;
-    Working([&] { FSession->Load(names); });
+    Working([&] { FSession->Load(names); }, false);
 }
 
 void TFrmZeltoBatch::Btn_removeClick() {
@@ -398,19 +398,23 @@ void TFrmZeltoBatch::Btn_RunClick() {
         }
     }
     FNoteRow = 0;
-    Working([&] { FSession->Run(); });
+    Working([&] { FSession->Run(); }, true);
 }
 
 void TFrmZeltoBatch::Btn_CancelClick() {
     FSession->Cancel();
 }
 
-void TFrmZeltoBatch::Working(const std::function<void()>& work) {
-    const auto enable = [this](bool on) {
+void TFrmZeltoBatch::Working(const std::function<void()>& work, bool batch) {
+    const auto enable = [this, batch](bool on) {
         for (ui::TControl* c :
              std::initializer_list<ui::TControl*>{Btn_Load, Btn_remove, ISE_Remove, Btn_Clear,
                                                   Btn_OutputFolder, ChB_SaveToSimFileDir, Btn_Run})
             c->SetEnabled(on);
+        if (batch)
+            for (ui::TControl* c : std::initializer_list<ui::TControl*>{ChB_exGHG, ChB_exStock, ChB_exPaddock,
+                                                                        ChB_exSWC, ChB_exSoilN, ISE_L_pdkNo})
+                c->SetEnabled(on);
     };
     enable(false);
     try {

@@ -119,9 +119,10 @@ protected:
 private:
     void CreateControls();
     // Runs a batch or a load: the buttons that change the list or start a run, and the number
-    // Remove takes, are off meanwhile (Cancel and the export choices stay); a close asked for
-    // meanwhile closes the window after it.
-    void Working(const std::function<void()>& work);
+    // Remove takes, are off meanwhile (Cancel stays); during a batch the export choices are off
+    // too, showing what the batch exports, which Run took once. A close asked for meanwhile closes
+    // the window after it.
+    void Working(const std::function<void()>& work, bool batch);
     bool Busy() const { return FLoading || FSession->Busy(); }
     void ShowNote(int row);
     // The status line: wrapped in its place; a text longer than the place holds ends in "..." and

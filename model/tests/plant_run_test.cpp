@@ -1,6 +1,8 @@
 // Years of daily growth of a grass, a legume and a grain crop over a real climate, driven the
 // way a paddock drives a plant, with a simple bucket soil supplying water and mineral nitrogen.
-// Every day the plant's carbon and nitrogen balances must close without a pool floor binding.
+// Every day the plant's carbon and nitrogen balances must close without a pool floor binding, and
+// close from one day's end to the next (a day's set-up, an annual's re-emergence say, moves no mass
+// unbooked); plants that give back a share of their dying tissue's carbon close as well.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +37,7 @@ struct Case {
     const char* name;
     const char* climateFile;
     int type, kind;
+    Single carbonGivenBack = 0;  // the share of dying tissue's carbon given back (fNu_remob[C])
 };
 
 struct RunTotals {
@@ -67,6 +70,11 @@ TEST_P(PlantRun, DailyBalancesCloseOverYearsOfRealWeather) {
     ASSERT_TRUE(climate->ClimateSet());
     TQXPlant plant(c.type, c.kind);
     plant.Climate = climate;
+    if (c.carbonGivenBack > 0) {
+        TPlantParams params = plant.Params();
+        params.fNu_remob[elC] = c.carbonGivenBack;
+        plant.SetParams(params);
+    }
     plant.SetZTOptions(Options(true, true));
     const TPlant_WaterParams water = UniformWater(0.1f, 0.3f, 0.45f);
     plant.SetWaterParams(water);
@@ -83,8 +91,10 @@ TEST_P(PlantRun, DailyBalancesCloseOverYearsOfRealWeather) {
         nh4[L] = L <= 6 ? 0.001f : 0.0002f;
     }
     RunTotals t;
+    double resets = 0, givenBack = 0;
     const TClimateDates& dates = climate->Dates();
     for (TDateTime d = dates.dt_start; d <= dates.dt_end; d += 1) {
+        const TPlantVars yesterday = plant.Vars();
         const rtl::DateParts dp = rtl::DecodeDate(d);
         SCOPED_TRACE(dp.year * 10000 + dp.month * 100 + dp.day);
         climate->SetToday(d);
@@ -132,6 +142,25 @@ TEST_P(PlantRun, DailyBalancesCloseOverYearsOfRealWeather) {
             (el == elC ? t.worstCRatio : t.worstNRatio) =
                 std::max(el == elC ? t.worstCRatio : t.worstNRatio, ratio);
         }
+        // From yesterday's end to today's: what came in less what went out, sown residues and the
+        // roots of an annual's re-emergence included (they leave with the day's outputs).
+        for (int el : {elC, elN}) {
+            const double start = static_cast<double>(yesterday.Wshoot[el]) + yesterday.Wroot[el];
+            const double end = static_cast<double>(v.Wshoot[el]) + v.Wroot[el];
+            const double residual = start + v.TotInputs[el] - v.TotOutputs[el] - end;
+            const double scale = DayFlux(v, el) + std::fabs(start) + std::fabs(end);
+            ASSERT_LE(std::fabs(residual), 16 * FLT_EPSILON * scale + 1e-30)
+                << "element " << el << " from yesterday: start " << start << " end " << end;
+        }
+        if (c.kind == kPlantKindPasture && plant.Annual() && plant.Phase() == 2 && plant.veg_day_count == 1 &&
+            yesterday.Wroot[elC] > 0) {
+            double toSoil = 0;
+            for (int L = 1; L <= kMaxLayers; ++L) toSoil += v.W_root2soil[elC][L];
+            EXPECT_GE(toSoil, yesterday.Wroot[elC] * (1 - 1e-5)) << "an annual's roots at its re-emergence";
+            resets += yesterday.Wroot[elC];
+        }
+        givenBack += static_cast<double>(plant.nu_remob_leaf[elC]) + plant.nu_remob_sheath[elC] +
+                     plant.nu_remob_root[elC];
         // No cohort pool reached its floor: the day's flows alone keep every pool at or above 0.
         for (int el : {elC, elN}) {
             // A pool emptied exactly may come out a rounding step below 0.
@@ -195,15 +224,24 @@ TEST_P(PlantRun, DailyBalancesCloseOverYearsOfRealWeather) {
     if (plant.Legume()) {
         EXPECT_GT(t.fixed, 0.0);
     }
+    if (c.kind == kPlantKindPasture && plant.Annual()) {
+        EXPECT_GT(resets, 0) << "the annual never re-emerged with roots";
+    }
+    if (c.carbonGivenBack > 0) {
+        EXPECT_GT(givenBack, 0.01) << "no carbon was given back";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(EightYears, PlantRun,
-                         ::testing::Values(Case{"PerennialRyegrass", "ruakura.silo.txt", 7,
-                                                kPlantKindPasture},
-                                           Case{"WhiteClover", "ruakura.silo.txt", 11, kPlantKindPasture},
-                                           Case{"WinterWheat", "ruakura.silo.txt", 1, kPlantKindCrop},
-                                           Case{"Kikuyu", "dalby.silo.txt", 13, kPlantKindPasture},
-                                           Case{"SubClover", "dalby.silo.txt", 12, kPlantKindPasture},
-                                           Case{"Maize", "dalby.silo.txt", 4, kPlantKindCrop},
-                                           Case{"Turnip", "ruakura.silo.txt", 5, kPlantKindCrop}),
-                         [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    EightYears, PlantRun,
+    ::testing::Values(Case{"PerennialRyegrass", "ruakura.silo.txt", 7, kPlantKindPasture},
+                      Case{"WhiteClover", "ruakura.silo.txt", 11, kPlantKindPasture},
+                      Case{"WinterWheat", "ruakura.silo.txt", 1, kPlantKindCrop},
+                      Case{"Kikuyu", "dalby.silo.txt", 13, kPlantKindPasture},
+                      Case{"SubClover", "dalby.silo.txt", 12, kPlantKindPasture},
+                      Case{"Maize", "dalby.silo.txt", 4, kPlantKindCrop},
+                      Case{"Turnip", "ruakura.silo.txt", 5, kPlantKindCrop},
+                      Case{"PerennialRyegrass_givesBackCarbon", "ruakura.silo.txt", 7, kPlantKindPasture,
+                           0.3f},
+                      Case{"SubClover_givesBackCarbon", "dalby.silo.txt", 12, kPlantKindPasture, 0.3f}),
+    [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });

@@ -444,6 +444,11 @@ void Workbook::SetCustomProperty(const std::string& name, const std::string& val
     saved_ = false;
 }
 
+void Workbook::SetDigestProperty(const std::string& name, const std::string& prefix) {
+    SetCustomProperty(name, prefix);
+    digestProperty_ = {name, prefix};
+}
+
 void Workbook::Save() {
     if (fullName_.empty()) throw EOleException("The workbook has never been saved; it needs a file name");
     SaveAs(fullName_);

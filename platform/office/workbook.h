@@ -198,6 +198,11 @@ public:
     // them without loading the sheets (ReadCustomProperties).
     void SetCustomProperty(const std::string& name, const std::string& value);
     const std::map<std::string, std::string>& CustomProperties() const { return customProperties_; }
+    // A custom property whose value each save makes the prefix followed by the digest of every
+    // other part of the package it writes (PackageDigest), so that a reader can tell a file still
+    // as it was saved from one another program saved or changed since. One such property; it
+    // replaces a custom property of the same name.
+    void SetDigestProperty(const std::string& name, const std::string& prefix);
 
     // Used by the reader and the sheets.
     void MarkChanged() { saved_ = false; }
@@ -221,6 +226,7 @@ private:
     int saveThreads_ = 0;
     std::uint64_t activation_ = 0;
     std::map<std::string, std::string> customProperties_;
+    std::pair<std::string, std::string> digestProperty_;  // name and prefix; no name for none
 };
 
 // What reading one workbook may make the reader hold; past any of them it refuses the workbook
@@ -284,6 +290,11 @@ private:
 // cannot be opened, is not a regular file (never opened, so a FIFO cannot hold the caller) or is no
 // workbook package.
 std::map<std::string, std::string> ReadCustomProperties(const std::string& fileName);
+// The digest of the package's parts other than its custom properties, from its zip directory
+// (names, sizes and CRCs: nothing is inflated): what a save put after a digest property's prefix
+// when the file is as that save wrote it. Raises as ReadCustomProperties does, and on a package
+// of more parts than a workbook of ours has.
+std::string PackageDigest(const std::string& fileName);
 
 std::shared_ptr<Application> CreateApplication();
 std::shared_ptr<Application> GetActiveApplication();

@@ -2,6 +2,7 @@
 // carries (one date format besides the default), as spreadsheet programs expect to find them.
 #include "platform/office/xlsx_parts.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -120,6 +121,33 @@ std::size_t NumberText(double value, char* out) {
     for (char* p = out; p != r.ptr; ++p)
         if (*p == 'e') *p = 'E';  // the exponent as spreadsheet programs write it
     return static_cast<std::size_t>(r.ptr - out);
+}
+
+const char* const kCustomPropertiesPart = "docProps/custom.xml";
+
+// The zip directory already holds each part's size and CRC-32, so a package is checked without
+// inflating its sheets; a program that saves a workbook writes every part anew (styles, the
+// document properties, the workbook part), and a sheet or part added or taken away changes the
+// list of names. FNV-1a over the parts in name order, each as its name, a zero byte, the size
+// and the CRC in little-endian bytes.
+std::string PartsDigest(std::vector<PartSum> parts) {
+    std::erase_if(parts, [](const PartSum& p) { return p.name == kCustomPropertiesPart; });
+    std::sort(parts.begin(), parts.end(), [](const PartSum& a, const PartSum& b) { return a.name < b.name; });
+    std::uint64_t h = 14695981039346656037ull;
+    const auto add = [&h](unsigned char byte) {
+        h ^= byte;
+        h *= 1099511628211ull;
+    };
+    for (const PartSum& p : parts) {
+        for (const char c : p.name) add(static_cast<unsigned char>(c));
+        add(0);
+        for (int i = 0; i < 8; ++i) add(static_cast<unsigned char>(p.size >> (8 * i)));
+        for (int i = 0; i < 4; ++i) add(static_cast<unsigned char>(p.crc >> (8 * i)));
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string digest(16, '0');
+    for (int i = 15; i >= 0; --i, h >>= 4) digest[static_cast<std::size_t>(i)] = kHex[h & 15];
+    return digest;
 }
 
 }  // namespace office::xlsx

@@ -23,6 +23,7 @@
 
 #include "platform/office/sheet_store.h"
 #include "platform/office/workbook.h"
+#include "platform/office/xlsx_parts.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/utf.h"
 #include "xml/xmlreader.h"
@@ -130,6 +131,7 @@ public:
 
     const std::string& File() const { return file_; }
     const ReadBounds& Bounds() const { return bounds_; }
+    zip_t* Zip() const { return zip_; }
 
     // The part as a stream, or none when the package has no such part. A part larger than the
     // bound is refused before any of it is read.
@@ -513,12 +515,8 @@ void LoadSheet(const Package& pkg, const std::string& part, const BookInfo& info
     flushRow();
 }
 
-}  // namespace
-
-std::map<std::string, std::string> ReadCustomProperties(const std::string& fileName) {
-    // The properties of one document and the package's relationships take a few hundred bytes; a
-    // part far larger is no one's, and reading it would not be the cheap look this is.
-    constexpr zip_uint64_t kMostPart = zip_uint64_t{1} << 20;
+// The package of a regular file, never opening anything else (a FIFO would hold the caller).
+std::unique_ptr<Package> OpenRegularPackage(const std::string& fileName) {
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throw EOleException("'" + fileName + "' cannot be opened: " + std::strerror(errno));
     struct stat st {};
@@ -526,7 +524,38 @@ std::map<std::string, std::string> ReadCustomProperties(const std::string& fileN
         ::close(fd);
         throw EOleException("'" + fileName + "' is not a regular file");
     }
-    const Package pkg(fileName, fd);
+    return std::make_unique<Package>(fileName, fd);
+}
+
+}  // namespace
+
+std::string PackageDigest(const std::string& fileName) {
+    // A results workbook has a sheet part for each of at most a few hundred sheets and eight
+    // other parts; a package of far more is no one's of ours, and listing it would not be cheap.
+    constexpr zip_int64_t kMostParts = kMaxSheets + 64;
+    const std::unique_ptr<Package> pkg = OpenRegularPackage(fileName);
+    const zip_int64_t count = zip_get_num_entries(pkg->Zip(), 0);
+    if (count < 0 || count > kMostParts)
+        throw EOleException("'" + fileName + "' holds more parts than a workbook of ours");
+    std::vector<xlsx::PartSum> parts;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        constexpr zip_uint64_t kNeeded = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_CRC;
+        if (zip_stat_index(pkg->Zip(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0 ||
+            (st.valid & kNeeded) != kNeeded)
+            throw EOleException("'" + fileName + "' has a part whose name, size or CRC cannot be read");
+        parts.push_back({st.name, st.size, st.crc});
+    }
+    return xlsx::PartsDigest(std::move(parts));
+}
+
+std::map<std::string, std::string> ReadCustomProperties(const std::string& fileName) {
+    // The properties of one document and the package's relationships take a few hundred bytes; a
+    // part far larger is no one's, and reading it would not be the cheap look this is.
+    constexpr zip_uint64_t kMostPart = zip_uint64_t{1} << 20;
+    const std::unique_ptr<Package> opened = OpenRegularPackage(fileName);
+    const Package& pkg = *opened;
     std::string part = "docProps/custom.xml";
     for (const auto& [id, rel] : ReadRelationships(pkg, "_rels/.rels", "", kMostPart))
         if (EndsWith(rel.first, "/custom-properties")) part = rel.second;

@@ -608,12 +608,17 @@ public:
                                     kSmallPartLevel, 0));
         Check(zipWriteInFileInZip(zip_, text.data(), static_cast<unsigned>(text.size())));
         Check(zipCloseFileInZip(zip_));
+        const auto* bytes = reinterpret_cast<const Bytef*>(text.data());
+        sums_.push_back(
+            {name, text.size(),
+             static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), bytes, static_cast<uInt>(text.size())))});
     }
     // A part deflated by the caller, given in pieces; large ones carry the zip64 sizes.
     void BeginRaw(const char* name, bool large) {
         const zip_fileinfo info = Info();
         Check(zipOpenNewFileInZip2_64(zip_, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                       kSmallPartLevel, 1, large ? 1 : 0));
+        raw_ = name;
     }
     void WriteRaw(const std::vector<unsigned char>& bytes) {
         for (std::size_t at = 0; at < bytes.size();) {
@@ -622,7 +627,12 @@ public:
             at += n;
         }
     }
-    void EndRaw(std::uint64_t size, uLong crc) { Check(zipCloseFileInZipRaw64(zip_, size, crc)); }
+    void EndRaw(std::uint64_t size, uLong crc) {
+        Check(zipCloseFileInZipRaw64(zip_, size, crc));
+        sums_.push_back({raw_, size, static_cast<std::uint32_t>(crc)});
+    }
+    // The digest of the parts added so far (xlsx::PartsDigest), as a reader of the file finds it.
+    std::string Digest() const { return xlsx::PartsDigest(sums_); }
     void Close() {
         const int rc = zipClose(zip_, nullptr);
         zip_ = nullptr;
@@ -643,6 +653,8 @@ private:
     }
     zipFile zip_ = nullptr;
     std::string name_;
+    std::string raw_;  // the part being given in pieces
+    std::vector<xlsx::PartSum> sums_;
 };
 
 std::string Attribute(const std::string& text) {
@@ -761,9 +773,11 @@ std::string CustomProperties(const std::map<std::string, std::string>& propertie
     return x + "</Properties>";
 }
 
-// Writes the whole package into `file`.
+// Writes the whole package into `file`; the digest property (when named) gets its prefix and the
+// digest of the other parts, which are all written before the custom properties' part.
 void WritePackage(const std::string& file, std::vector<SheetPlan>& sheets, int activeIndex,
-                  const std::map<std::string, std::string>& properties, int threads,
+                  std::map<std::string, std::string> properties,
+                  const std::pair<std::string, std::string>& digestProperty, int threads,
                   const std::atomic<bool>* cancel, const std::string& fileName) {
     std::vector<Piece> pieces;
     for (std::size_t i = 0; i < sheets.size(); ++i) {
@@ -802,7 +816,9 @@ void WritePackage(const std::string& file, std::vector<SheetPlan>& sheets, int a
     zip.Add("xl/styles.xml", std::string(xlsx::kXmlDeclaration) + xlsx::kStyles);
     zip.Add("docProps/core.xml", CoreProperties());
     zip.Add("docProps/app.xml", AppProperties(sheets));
-    if (custom) zip.Add("docProps/custom.xml", CustomProperties(properties));
+    if (!digestProperty.first.empty())
+        properties[digestProperty.first] = digestProperty.second + zip.Digest();
+    if (custom) zip.Add(xlsx::kCustomPropertiesPart, CustomProperties(properties));
     zip.Close();
 }
 
@@ -1009,7 +1025,7 @@ void Workbook::SaveAs(const std::string& fileName, const std::atomic<bool>* canc
         plan.active = i == ActiveSheetIndex();
         sheets.push_back(std::move(plan));
     }
-    WritePackage(temporary.Name(), sheets, ActiveSheetIndex(), customProperties_,
+    WritePackage(temporary.Name(), sheets, ActiveSheetIndex(), customProperties_, digestProperty_,
                  saveThreads_ > 0 ? saveThreads_ : DefaultSaveThreads(), cancel, fileName);
     // A cancel that came while the package was closed still keeps the old workbook.
     if (Cancelled(cancel)) SaveCancelled(fileName);

@@ -443,7 +443,7 @@ TEST_F(MainWindowTest, LoadCountsTheFilesAndAnswersBetweenThem) {
     Window->OnProcess = [&](int) {
         if (closed == 0) Window->Close();
     };
-    Load({a, b});
+    Load({Example("d.ztsx"), Example("e.ztsx")});
     EXPECT_EQ(1, closed);
     EXPECT_FALSE(Window->Showing());
     EXPECT_EQ(5, Window->Session().FileCount());
@@ -789,22 +789,36 @@ TEST_F(MainWindowTest, RunsRefusalOffersWhatTheUserHasNotDoneAlready) {
     EXPECT_EQ(0, Window->Processed);
 }
 
-// The export boxes are read when each file's export starts: a box unticked during the run leaves
-// its sheets out of the workbook exported after it.
-TEST_F(MainWindowTest, ExportChoicesChangedDuringARunApplyToTheExportsAfterTheChange) {
-    Load({Example("a.ztsx")});
+// Run takes the export choices once: during the batch the boxes and "Export paddock no:" are off,
+// a click on them changes nothing, and every file exports what Run was pressed with (unticking
+// every box during a run must not leave a workbook holding only its Info sheet).
+TEST_F(MainWindowTest, ExportChoicesAreTakenAtRunAndCannotChangeDuringIt) {
+    Load({Example("a.ztsx"), Example("b.ztsx")});
+    Window->ISE_L_pdkNo->SetValue(1);
+    const std::vector<ui::TControl*> choices = {Window->ChB_exGHG, Window->ChB_exStock, Window->ChB_exPaddock,
+                                                Window->ChB_exSWC, Window->ChB_exSoilN, Window->ISE_L_pdkNo};
+    bool clicked = false;
     Window->OnProcess = [&](int n) {
-        if (n == 20) {
-            EXPECT_TRUE(Window->ChB_exStock->Enabled());
-            Click(Window->ChB_exStock);
-            Window->ISE_L_pdkNo->SetValue(30);
+        if (n != 20) return;
+        clicked = true;
+        for (ui::TControl* c : choices) {
+            EXPECT_FALSE(c->Enabled()) << c->Name().toStdString();
+            if (c != Window->ISE_L_pdkNo) Click(c);
         }
     };
     Click(Window->Btn_Run);
+    ASSERT_TRUE(clicked);
     EXPECT_EQ("Done", Cell(4, 1));
-    const std::vector<std::string> sheets = SheetNames(Output() / "a.xlsx");
-    EXPECT_FALSE(Has(sheets, "Animal 1, data"));
-    EXPECT_TRUE(Has(sheets, "Pdk 1, data"));
+    EXPECT_EQ("Done", Cell(4, 2));
+    for (ui::TControl* c : choices) EXPECT_TRUE(c->Enabled()) << c->Name().toStdString();
+    for (ui::TCheckBox* box : {Window->ChB_exGHG, Window->ChB_exStock, Window->ChB_exPaddock,
+                               Window->ChB_exSWC, Window->ChB_exSoilN})
+        EXPECT_TRUE(box->Checked()) << box->Name().toStdString();
+    for (const char* book : {"a.xlsx", "b.xlsx"}) {
+        const std::vector<std::string> sheets = SheetNames(Output() / book);
+        EXPECT_TRUE(Has(sheets, "Animal 1, data")) << book;
+        EXPECT_TRUE(Has(sheets, "Pdk 1, data")) << book;
+    }
 }
 
 // A multi-paddock farm whose "Export paddock no:" it does not have: the workbook has no profile

@@ -16,8 +16,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -452,6 +454,58 @@ TEST_F(WorkbookTest, CustomPropertiesAreSavedAndReadBackWithoutLoadingTheWorkboo
     EXPECT_THROW(ReadCustomProperties((dir_ / "missing.xlsx").string()), EOleException);
     ASSERT_EQ(0, ::mkfifo((dir_ / "fifo.xlsx").c_str(), 0600));
     EXPECT_THROW(ReadCustomProperties((dir_ / "fifo.xlsx").string()), EOleException);
+}
+
+// A digest property carries the digest of every other part of the package as the save wrote it,
+// which PackageDigest finds again from the file's zip directory: the same for the same workbook
+// saved again (in a second save, on any number of threads), different when a cell, a sheet's name
+// or the sheets differ. The property's own part is left out, so other properties beside it count
+// only through the property list (the caller's to look at).
+TEST_F(WorkbookTest, ADigestPropertyCarriesTheDigestOfTheOtherParts) {
+    Application app;
+    const auto save = [&](const std::string& name, const std::function<void(Workbook&)>& change,
+                          int threads) {
+        Workbook& book = app.GetWorkbooks().Add();
+        book.Worksheets(1).SetName("Info");
+        book.Worksheets(1).SetCell(1, 1, std::string("Zelto: (5.8.2)"));
+        Worksheet& data = book.AddSheetAfterLast();
+        data.SetName("Whole farm");
+        VariantArray block(3000, 4);
+        for (int r = 0; r < 3000; ++r)
+            for (int c = 0; c < 4; ++c) block.At(r, c) = r * 0.25 + c;
+        data.GetRange(1, 1, 3000, 4).SetValue(block);
+        book.SetDigestProperty("Mark", "ours ");
+        book.SetCustomProperty("Other", "text");
+        if (change) change(book);
+        book.SetSaveThreads(threads);
+        const fs::path file = dir_ / name;
+        book.SaveAs(file.string());
+        book.Close();
+        const std::map<std::string, std::string> properties = ReadCustomProperties(file.string());
+        const std::string digest = PackageDigest(file.string());
+        EXPECT_EQ(16u, digest.size()) << name;
+        EXPECT_EQ("ours " + digest, properties.count("Mark") != 0 ? properties.at("Mark") : "(none)") << name;
+        EXPECT_EQ(2u, properties.size()) << name;
+        return digest;
+    };
+    const std::string first = save("first.xlsx", nullptr, 1);
+    EXPECT_EQ(first, save("again.xlsx", nullptr, 4));
+    EXPECT_EQ(first,
+              save(
+                  "other-property.xlsx", [](Workbook& b) { b.SetCustomProperty("Other", "changed"); }, 2));
+    const std::map<std::string, std::function<void(Workbook&)>> changes = {
+        {"cell.xlsx", [](Workbook& b) { b.Worksheets(2).SetCell(2000, 3, 1.5); }},
+        {"name.xlsx", [](Workbook& b) { b.Worksheets(2).SetName("Whole farm 2"); }},
+        {"sheet.xlsx", [](Workbook& b) { b.AddSheetAfterLast().SetName("My analysis"); }},
+        {"active.xlsx", [](Workbook& b) { b.Worksheets(2).Activate(); }},
+    };
+    std::set<std::string> digests = {first};
+    for (const auto& [name, change] : changes)
+        EXPECT_TRUE(digests.insert(save(name, change, 2)).second) << name;
+
+    std::ofstream(dir_ / "text.xlsx") << "not a workbook";
+    EXPECT_THROW(PackageDigest((dir_ / "text.xlsx").string()), EOleException);
+    EXPECT_THROW(PackageDigest((dir_ / "missing.xlsx").string()), EOleException);
 }
 
 // A save asked to replace only what its check lets go: a file the check keeps is left as it was,
