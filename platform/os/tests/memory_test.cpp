@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <string>
 #include <thread>
@@ -268,6 +269,39 @@ TEST(AvailableMemory, TheLowestOfEveryLimitThatAppliesWins) {
         for (const auto& [path, text] : m.tree) write(folder.Path() / "sys" / path, text);
         EXPECT_EQ(os::AvailableMemory(sources), m.expected);
     }
+}
+
+// Under an address-space limit, what the allocator holds free is room, and once the start of the
+// program's work is noted, what it uses is counted as at least that start and the working
+// allowance: a little more or less in use (a longer list of files, a cache made on first use) then
+// leaves the room a file is measured against as it was.
+TEST(AddressSpaceLeft, CountsFreeBlocksAsRoomAndTheWorkingAllowanceAsUsed) {
+    constexpr uint64_t kWork = os::kOwnWorkingBytes;
+    const struct {
+        const char* what;
+        uint64_t freeMapped, startUsed, expected;
+    } cases[] = {
+        {"no start noted: the limit less what is mapped", 0, 0, 1400 * kMB},
+        {"no start noted: free blocks are room", 100 * kMB, 0, 1500 * kMB},
+        {"in use within the allowance: the start and the allowance count", 100 * kMB, 480 * kMB,
+         1520 * kMB - kWork},
+        {"one more kilobyte in use within the allowance changes nothing", 100 * kMB - 1024, 480 * kMB,
+         1520 * kMB - kWork},
+        {"in use beyond the allowance: what is in use counts", 0, 560 * kMB, 1400 * kMB},
+    };
+    os::testing::TTempFolder folder("address-space-left");
+    os::TMemorySources sources;
+    sources.Status = (folder.Path() / "status").string();
+    std::ofstream(sources.Status) << "Name: test\nVmSize: " << kMapped / 1024 << " kB\n";
+    sources.AddressLimit = 2000 * kMB;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sources.FreeMapped = c.freeMapped;
+        sources.StartUsed = c.startUsed;
+        EXPECT_EQ(os::AddressSpaceLeft(sources), c.expected);
+    }
+    sources.AddressLimit = ~uint64_t{0};
+    EXPECT_EQ(os::AddressSpaceLeft(sources), std::numeric_limits<uint64_t>::max());
 }
 
 // The process's own address-space limit is seen: under a cap of 1 GB no more than the cap less
