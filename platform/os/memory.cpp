@@ -118,9 +118,6 @@ TMemorySources ProcessMemorySources() {
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         sources.AddressLimit = static_cast<uint64_t>(limit.rlim_cur);
-    // Free blocks inside the allocator's heaps; what it took as mappings of their own went back to
-    // the system when freed.
-    sources.FreeMapped = static_cast<uint64_t>(mallinfo2().fordblks);
     sources.StartUsed = g_startUsed.load();
     return sources;
 }
@@ -172,7 +169,7 @@ uint64_t AddressSpaceLeft(const TMemorySources& sources) {
     if (sources.AddressLimit == ~uint64_t{0}) return std::numeric_limits<uint64_t>::max();
     uint64_t mappedKb = 0;
     const uint64_t mapped = ReadNumber(sources.Status, "VmSize:", mappedKb) ? mappedKb * 1024 : 0;
-    uint64_t used = mapped - std::min(mapped, sources.FreeMapped);
+    uint64_t used = mapped;
     if (sources.StartUsed != 0) used = std::max(used, sources.StartUsed + kOwnWorkingBytes);
     return sources.AddressLimit > used ? sources.AddressLimit - used : 0;
 }
@@ -187,9 +184,7 @@ void NoteStartOfWork() {
     uint64_t mappedKb = 0, stackKb = 0;
     ReadNumber("/proc/self/status", "VmSize:", mappedKb);
     ReadNumber("/proc/self/status", "VmStk:", stackKb);
-    const uint64_t used = (mappedKb - std::min(mappedKb, stackKb)) * 1024;
-    const uint64_t free = static_cast<uint64_t>(mallinfo2().fordblks);
-    g_startUsed.store(std::max<uint64_t>(used - std::min(used, free), 1));
+    g_startUsed.store(std::max<uint64_t>((mappedKb - std::min(mappedKb, stackKb)) * 1024, 1));
 }
 
 bool ShareAllocatorArena() {

@@ -21,8 +21,7 @@ std::size_t PageSize();
 // that applies to the process: its control group's and each enclosing group's (cgroup v2
 // memory.max, cgroup v1 memory.limit_in_bytes, less what the group already uses but for its file
 // cache, active and inactive, which the kernel reclaims on demand) and the address-space limit
-// (RLIMIT_AS, less the address space already mapped but for the allocator's free memory). The
-// lowest wins.
+// (RLIMIT_AS, less the address space already mapped; see AddressSpaceLeft). The lowest wins.
 uint64_t AvailableMemory();
 
 // Where AvailableMemory reads its figures; the defaults are the running process's. Tests point
@@ -34,29 +33,28 @@ struct TMemorySources {
     std::string CgroupRoot = "/sys/fs/cgroup";  // the v2 tree; v1 controllers in folders below it
     // The address-space limit in bytes; RLIM_INFINITY-like (all ones) when there is none.
     uint64_t AddressLimit = ~uint64_t{0};
-    // Bytes the process has mapped but free, which its next blocks take before anything new is
-    // mapped (the allocator's free memory).
-    uint64_t FreeMapped = 0;
     // What the process used when its work started, its main thread's stack left out
     // (NoteStartOfWork); 0 when not noted.
     uint64_t StartUsed = 0;
 };
-// The sources of the running process, its address-space limit and free memory included.
+// The sources of the running process, its address-space limit and the start of its work included.
 TMemorySources ProcessMemorySources();
 uint64_t AvailableMemory(const TMemorySources& sources);
-// The address space the process may still map under its address-space limit, with what it has
-// mapped but free; the largest number when there is no limit. Mappings the process never writes
-// (thread stacks, allocator arenas) count against this limit alone. Once the start of the
-// program's work is noted, it counts at least kOwnWorkingBytes used beyond that start.
+// The address space the process may still map under its address-space limit; the largest number
+// when there is no limit. Mappings the process never writes (thread stacks, allocator arenas)
+// count against this limit alone, and so do the allocator's free blocks, which a run's own
+// mappings cannot take. Once the start of the program's work is noted, it counts at least
+// kOwnWorkingBytes mapped beyond that start.
 uint64_t AddressSpaceLeft();
 uint64_t AddressSpaceLeft(const TMemorySources& sources);
 
 // The address space counted for the program's own work beyond what it used at its start, however
 // little of it is in use: the files it read (a simulation, its climate), the lists it keeps of a
-// batch's files and what libraries set up on first use. What these take varies by some kilobytes
-// with the files listed and the allocator's layout, and would otherwise decide whether a file at
+// batch's files, what libraries set up on first use and the allocator's free blocks among them.
+// What these take varies by some kilobytes to a megabyte with the files listed, the files run
+// before and the allocator's layout, and would otherwise decide whether a file at
 // the edge of a limit fits; counted as this whole, a file fits under a limit among many as it fits
-// alone. Every bundled example uses under 16 MB of it.
+// alone. Every bundled example, in a batch of many, maps under 24 MB of it.
 constexpr uint64_t kOwnWorkingBytes = uint64_t{32} << 20;
 // Notes what the process uses now as the start of its work (first thing in main, after
 // ShareAllocatorArena).

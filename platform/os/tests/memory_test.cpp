@@ -271,32 +271,31 @@ TEST(AvailableMemory, TheLowestOfEveryLimitThatAppliesWins) {
     }
 }
 
-// Under an address-space limit, what the allocator holds free is room, and once the start of the
-// program's work is noted, what it uses is counted as at least that start and the working
-// allowance: a little more or less in use (a longer list of files, a cache made on first use) then
-// leaves the room a file is measured against as it was.
-TEST(AddressSpaceLeft, CountsFreeBlocksAsRoomAndTheWorkingAllowanceAsUsed) {
+// Under an address-space limit, once the start of the program's work is noted, what it maps is
+// counted as at least that start and the working allowance: a little more or less mapped (a
+// longer list of files, a cache made on first use, the allocator's free blocks) then leaves the
+// room a file is measured against as it was.
+TEST(AddressSpaceLeft, CountsAtLeastTheStartAndTheWorkingAllowance) {
     constexpr uint64_t kWork = os::kOwnWorkingBytes;
     const struct {
         const char* what;
-        uint64_t freeMapped, startUsed, expected;
+        uint64_t mapped, startUsed, expected;
     } cases[] = {
-        {"no start noted: the limit less what is mapped", 0, 0, 1400 * kMB},
-        {"no start noted: free blocks are room", 100 * kMB, 0, 1500 * kMB},
-        {"in use within the allowance: the start and the allowance count", 100 * kMB, 480 * kMB,
-         1520 * kMB - kWork},
-        {"one more kilobyte in use within the allowance changes nothing", 100 * kMB - 1024, 480 * kMB,
-         1520 * kMB - kWork},
-        {"in use beyond the allowance: what is in use counts", 0, 560 * kMB, 1400 * kMB},
+        {"no start noted: the limit less what is mapped", kMapped, 0, 1400 * kMB},
+        {"mapped within the allowance: the start and the allowance count", kMapped, 580 * kMB,
+         1420 * kMB - kWork},
+        {"a page more mapped within the allowance changes nothing", kMapped + 4096, 580 * kMB,
+         1420 * kMB - kWork},
+        {"mapped beyond the allowance: what is mapped counts", kMapped, 560 * kMB, 1400 * kMB},
+        {"mapped beyond the limit: no room", 2100 * kMB, 560 * kMB, 0},
     };
     os::testing::TTempFolder folder("address-space-left");
     os::TMemorySources sources;
     sources.Status = (folder.Path() / "status").string();
-    std::ofstream(sources.Status) << "Name: test\nVmSize: " << kMapped / 1024 << " kB\n";
     sources.AddressLimit = 2000 * kMB;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        sources.FreeMapped = c.freeMapped;
+        std::ofstream(sources.Status) << "Name: test\nVmSize: " << c.mapped / 1024 << " kB\nVmStk: 132 kB\n";
         sources.StartUsed = c.startUsed;
         EXPECT_EQ(os::AddressSpaceLeft(sources), c.expected);
     }
