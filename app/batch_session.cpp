@@ -10,10 +10,14 @@
 #include <filesystem>
 #include <future>
 #include <map>
+#include <optional>
 #include <set>
+#include <system_error>
 
 #include "app/file_utils.h"
 #include "model/day_cancel.h"
+#include "platform/os/memory.h"
+#include "platform/os/thread.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/numeric.h"
 
@@ -38,11 +42,14 @@ bool IsRunStatus(const std::string& s) {
 }
 
 std::string ErrorText(const std::exception& e) {
+    // Memory that ran out is told as such, with the limit, whatever step it ran out in.
+    if (os::IsOutOfMemory(e)) return os::OutOfMemoryText();
     const std::string what = e.what();
     return what.empty() ? "unknown error" : what;
 }
 
 std::string FileErrorStatus(TLoadCode code) {
+    if (code == TLoadCode::OutOfMemory) return kStatusSimulationError;
     return kStatusFileErrorPrefix + std::to_string(static_cast<int>(code));
 }
 
@@ -225,7 +232,8 @@ void TBatchSession::Load(const std::vector<std::string>& fileNames) {
             if (code != TLoadCode::Loaded) {
                 if (code == TLoadCode::PastureOnly) told.pastureOnly.push_back(FFileCount);
                 FView.SetCellEx(kColStatus, FFileCount, FileErrorStatus(code));
-                FSimFileStatus.emplace_back(kError);
+                // A file that memory ran short for is tried again by Run.
+                FSimFileStatus.emplace_back(code == TLoadCode::OutOfMemory ? kOK : kError);
             } else {
                 FSimFileStatus.emplace_back(kOK);
             }
@@ -245,7 +253,7 @@ TLoadCode TBatchSession::LoadFile(int index, std::string& model) {
         return FModel->LoadSimFile(FSimFileNames[static_cast<std::size_t>(index)], model);
     } catch (const std::exception& e) {
         FNotes[static_cast<std::size_t>(index)] = ErrorText(e);
-        return TLoadCode::BadValue;
+        return os::IsOutOfMemory(e) ? TLoadCode::OutOfMemory : TLoadCode::BadValue;
     }
 }
 
@@ -622,7 +630,7 @@ TBatchSession::TSaveEnd TBatchSession::ExportAndSave(const std::string& simName,
     const TExportChoices choices = Choices;
     bool exported = false;
     std::string exportError;
-    std::future<void> working = std::async(std::launch::async, [&] {
+    std::packaged_task<void()> task([&] {
         try {
             exported = FModel->ExportResults(simName, choices, outcome);
         } catch (const std::exception& e) {
@@ -634,6 +642,15 @@ TBatchSession::TSaveEnd TBatchSession::ExportAndSave(const std::string& simName,
         FModel->SaveWorkbook(outName, &cancel);
         phase.store(Saved);
     });
+    std::future<void> working = task.get_future();
+    // The thread is joined (and its stack unmapped) before what its work refers to goes.
+    std::optional<os::TThread> worker;
+    try {
+        worker.emplace([&task] { task(); });
+    } catch (const std::system_error& e) {
+        note = ErrorText(e);
+        return TSaveEnd::Failed;
+    }
     const std::string shortName = ShortenToMyDocuments(outName);
     int shown = Exporting;
     const auto showPhase = [&] {

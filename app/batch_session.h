@@ -100,6 +100,7 @@ enum class TLoadCode : int {
     SiloClimate = 5,        // the SILO climate file is missing or unreadable
     WorkbookClimate = 6,    // the climate workbook is missing or unreadable
     PastureOnly = 99,       // written by the pasture-only edition
+    OutOfMemory = -1,       // memory ran out while it was read: no fault of the file's, no file error
 };
 
 // How one simulation's run ended inside RunSimulation.

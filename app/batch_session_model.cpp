@@ -3,6 +3,7 @@
 #include <cctype>
 #include <exception>
 #include <filesystem>
+#include <new>
 
 #include "app/file_utils.h"
 #include "app/silo_climate.h"
@@ -13,6 +14,7 @@
 #include "model/paddock.h"
 #include "platform/os/file_kind.h"
 #include "platform/os/memory.h"
+#include "platform/os/thread.h"
 #include "platform/rtl/conversions.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/numeric.h"
@@ -31,7 +33,7 @@ uint64_t RunAddressOnlyBytes(const model::TQXsim& sim) {
     int paddocks = 0;
     for (int p = 1; p <= model::kMaxPaddocks; ++p) paddocks += sim.GetImplementPaddock(p) ? 1 : 0;
     return TExportSize::AddressOnlyBytes() +
-           static_cast<uint64_t>(sim.PaddockTeam().HelpersToStart(paddocks)) * os::ThreadStackBytes();
+           static_cast<uint64_t>(sim.PaddockTeam().HelpersToStart(paddocks)) * os::TThread::MappedBytes();
 }
 
 TRunOutcome RunSimulationDays(model::TQXsim& sim, model::TStorage& store, const rtl::FormatSettings& fs,
@@ -114,6 +116,9 @@ TRunOutcome RunSimulationDays(model::TQXsim& sim, model::TStorage& store, const 
             dayDone();
             outcome.kind = TRunOutcome::Cancelled;
             break;
+        } catch (const std::bad_alloc&) {
+            // Memory that ran out ends the file's work: its days are no results of the farm's.
+            throw;
         } catch (const std::exception& e) {
             stop(day, e);
             break;
@@ -124,6 +129,8 @@ TRunOutcome RunSimulationDays(model::TQXsim& sim, model::TStorage& store, const 
         }
         try {
             store.SetStData();
+        } catch (const std::bad_alloc&) {
+            throw;
         } catch (const std::exception& e) {
             stop(day, e);
             break;
@@ -178,6 +185,14 @@ std::vector<TInputFile> TBatchModel::InputFiles() const {
 }
 
 TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
+    // What the file before left is given back before this one is measured (the export's block,
+    // which this run's measure counts again, and the allocator's free memory), so that it is
+    // measured against, and given, the room it would have alone.
+    xlExport.arrV = office::VariantArray();
+    for (TexInfoArray* catalogue : {&xlExport.exInfo_an, &xlExport.exInfo_pdk, &xlExport.exInfo_pdk_L,
+                                    &xlExport.exInfo_GHG, &xlExport.exInfo_Clm})
+        *catalogue = TexInfoArray();
+    os::ReleaseFreeMemory();
     model::TQXsim& sim = *QXsim;
     TRunOutcome outcome;
     const model::TZTOptions& options = sim.ZTOptions();

@@ -591,8 +591,9 @@ uint64_t TExportSize::PeakBytes() const {
 }
 
 uint64_t TExportSize::AddressOnlyBytes() {
-    // Each thread maps its stack and, for its allocations, an arena of its own.
-    return kExportThreads * (os::ThreadStackBytes() + os::kThreadArenaBytes);
+    // Each thread maps its stack and, unless the threads share the allocator's arena, an arena of
+    // its own for its allocations.
+    return kExportThreads * (os::TThread::MappedBytes() + os::ThreadArenaBytes());
 }
 
 }  // namespace app

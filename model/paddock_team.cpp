@@ -150,7 +150,7 @@ void TPaddockTeam::Stop() {
     FStopping = true;
     FGeneration.fetch_add(1);
     FutexWakeAll(FGeneration);
-    for (std::thread& t : FHelpers) t.join();
+    for (os::TThread& t : FHelpers) t.join();
     FHelpers.clear();
 }
 

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/thread.h"
+
 namespace model {
 
 // Whether a team of the default size shares its jobs or leaves them to the calling thread. On a
@@ -106,7 +108,7 @@ private:
     int FThreads = 1;
     bool FChoose = false;  // the default size: sharing only while it is faster
     TTeamChooser FChooser;
-    std::vector<std::thread> FHelpers;
+    std::vector<os::TThread> FHelpers;
     // The current job, valid while FState names its generation and is not closed.
     const std::function<void(int)>* FWork = nullptr;
     int FCount = 0;

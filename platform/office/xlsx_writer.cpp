@@ -33,6 +33,7 @@
 #include "platform/office/sheet_store.h"
 #include "platform/office/workbook.h"
 #include "platform/office/xlsx_parts.h"
+#include "platform/os/thread.h"
 #include "platform/rtl/utf.h"
 
 namespace office {
@@ -234,21 +235,27 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
     }
 }
 
-// The letters of every column (at most three, then their count), made once: each cell's reference
-// needs its column's.
+// The letters of every column (at most three, then their count), made when the program is built:
+// each cell's reference needs its column's, and a table made on the first save would be memory a
+// batch's later files find taken that the first file had.
 using ColumnName = std::array<char, 4>;
-const std::vector<ColumnName>& ColumnNames() {
-    static const std::vector<ColumnName> names = [] {
-        std::vector<ColumnName> n(static_cast<std::size_t>(kMaxColumns) + 1);
-        for (int c = 1; c <= kMaxColumns; ++c) {
-            const std::string letters = ColumnLetters(c);
-            ColumnName& name = n[static_cast<std::size_t>(c)];
-            std::copy(letters.begin(), letters.end(), name.begin());
-            name[3] = static_cast<char>(letters.size());
-        }
-        return n;
-    }();
-    return names;
+using ColumnNameTable = std::array<ColumnName, static_cast<std::size_t>(kMaxColumns) + 1>;
+constexpr ColumnNameTable MakeColumnNames() {
+    ColumnNameTable n{};
+    for (int c = 1; c <= kMaxColumns; ++c) {
+        char letters[3] = {};
+        int count = 0;
+        for (int rest = c; rest > 0; rest = (rest - 1) / 26)
+            letters[count++] = static_cast<char>('A' + (rest - 1) % 26);
+        ColumnName& name = n[static_cast<std::size_t>(c)];
+        for (int i = 0; i < count; ++i) name[static_cast<std::size_t>(i)] = letters[count - 1 - i];
+        name[3] = static_cast<char>(count);
+    }
+    return n;
+}
+constexpr ColumnNameTable kColumnNames = MakeColumnNames();
+const ColumnNameTable& ColumnNames() {
+    return kColumnNames;
 }
 
 std::string CellRef(int row, int col) {
@@ -400,7 +407,7 @@ struct PieceResult {
 void MakePiece(const SheetPlan& sheet, const Piece& piece, PieceWorkspace& space, PieceResult& result,
                const std::atomic<bool>* cancel) {
     const SheetStore& store = *sheet.store;
-    const std::vector<ColumnName>& columns = ColumnNames();
+    const ColumnNameTable& columns = ColumnNames();
     std::string& xml = space.xml;
     xml.clear();
     if (piece.first) xml += SheetHead(sheet);
@@ -490,7 +497,7 @@ public:
             stop_ = true;
         }
         wake_.notify_all();
-        for (std::thread& t : helpers_) t.join();
+        for (os::TThread& t : helpers_) t.join();
     }
     PieceMaker(const PieceMaker&) = delete;
     PieceMaker& operator=(const PieceMaker&) = delete;
@@ -567,7 +574,7 @@ private:
     std::size_t claimed_ = 0, released_ = 0;
     bool stop_ = false;
     std::unique_ptr<PieceWorkspace> callerSpace_;
-    std::vector<std::thread> helpers_;
+    std::vector<os::TThread> helpers_;
 };
 
 // How many threads a save uses when the workbook does not say: one per processor the process may

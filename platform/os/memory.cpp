@@ -1,16 +1,21 @@
 #include "platform/os/memory.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace os {
@@ -103,11 +108,17 @@ uint64_t GroupRoom(const std::string& root, std::string group, const TGroupFiles
 
 }  // namespace
 
+namespace {
+// What the process used when its work started (NoteStartOfWork); 0 until then.
+std::atomic<uint64_t> g_startUsed{0};
+}  // namespace
+
 TMemorySources ProcessMemorySources() {
     TMemorySources sources;
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         sources.AddressLimit = static_cast<uint64_t>(limit.rlim_cur);
+    sources.StartUsed = g_startUsed.load();
     return sources;
 }
 
@@ -158,18 +169,106 @@ uint64_t AddressSpaceLeft(const TMemorySources& sources) {
     if (sources.AddressLimit == ~uint64_t{0}) return std::numeric_limits<uint64_t>::max();
     uint64_t mappedKb = 0;
     const uint64_t mapped = ReadNumber(sources.Status, "VmSize:", mappedKb) ? mappedKb * 1024 : 0;
-    return sources.AddressLimit > mapped ? sources.AddressLimit - mapped : 0;
+    uint64_t used = mapped;
+    if (sources.StartUsed != 0) used = std::max(used, sources.StartUsed + kOwnWorkingBytes);
+    return sources.AddressLimit > used ? sources.AddressLimit - used : 0;
 }
 
-uint64_t ThreadStackBytes() {
-    pthread_attr_t attr;
-    std::size_t stack = std::size_t{8} << 20, guard = PageSize();
-    if (pthread_getattr_default_np(&attr) == 0) {
-        pthread_attr_getstacksize(&attr, &stack);
-        pthread_attr_getguardsize(&attr, &guard);
-        pthread_attr_destroy(&attr);
+namespace {
+std::atomic<bool> g_sharedArena{false};
+}  // namespace
+
+void NoteStartOfWork() {
+    // The main thread's stack is left out: it holds the program's arguments, so that one file
+    // would find a different start from the same file among many.
+    uint64_t mappedKb = 0, stackKb = 0;
+    ReadNumber("/proc/self/status", "VmSize:", mappedKb);
+    ReadNumber("/proc/self/status", "VmStk:", stackKb);
+    g_startUsed.store(std::max<uint64_t>((mappedKb - std::min(mappedKb, stackKb)) * 1024, 1));
+}
+
+bool ShareAllocatorArena() {
+    const bool took = mallopt(M_ARENA_MAX, 1) == 1;
+    g_sharedArena.store(took);
+    return took;
+}
+
+uint64_t ThreadArenaBytes() {
+    return g_sharedArena.load() ? 0 : kThreadArenaBytes;
+}
+
+void ReleaseFreeMemory() noexcept {
+    malloc_trim(0);
+}
+
+bool IsOutOfMemory(const std::exception& e) noexcept {
+    if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return true;
+    const auto* system = dynamic_cast<const std::system_error*>(&e);
+    return system != nullptr && system->code() == std::errc::not_enough_memory;
+}
+
+namespace {
+
+// The limit's text into `text` (room for 96 characters), without allocating.
+void LimitText(char* text, std::size_t room) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        std::snprintf(text, room, "address-space limit, ulimit -v, of %llu MB",
+                      static_cast<unsigned long long>(limit.rlim_cur >> 20));
+    else
+        std::snprintf(text, room, "%llu MB available",
+                      static_cast<unsigned long long>(AvailableMemory() >> 20));
+}
+
+constexpr const char* kOutOfMemory = "needs more memory than the limit allows";
+
+const char* g_program = "";
+int g_outOfMemoryStatus = 1;
+std::terminate_handler g_previousTerminate = nullptr;
+
+[[noreturn]] void TerminateOnOutOfMemory() {
+    // An exception nothing caught: when it says that memory ran out, the program ends with that
+    // said; anything else goes on to the usual handler.
+    if (const std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception& e) {
+            if (IsOutOfMemory(e)) {
+                ReportOutOfMemory(g_program);
+                _exit(g_outOfMemoryStatus);
+            }
+        } catch (...) {
+        }
     }
-    return uint64_t{stack} + guard;
+    if (g_previousTerminate != nullptr) g_previousTerminate();
+    std::abort();
+}
+
+}  // namespace
+
+std::string OutOfMemoryText() {
+    char limit[96];
+    LimitText(limit, sizeof limit);
+    return std::string(kOutOfMemory) + " (" + limit + ")";
+}
+
+void ReportOutOfMemory(const char* program) noexcept {
+    char limit[96];
+    LimitText(limit, sizeof limit);
+    char line[256];
+    const int n = std::snprintf(line, sizeof line, "%s%s%s (%s)\n", program, *program != 0 ? ": " : "",
+                                kOutOfMemory, limit);
+    if (n > 0) {
+        const ssize_t written =
+            write(STDERR_FILENO, line, std::min<std::size_t>(sizeof line - 1, std::size_t(n)));
+        (void)written;
+    }
+}
+
+void ExitOnUncaughtOutOfMemory(const char* program, int status) {
+    g_program = program;
+    g_outOfMemoryStatus = status;
+    g_previousTerminate = std::set_terminate(&TerminateOnOutOfMemory);
 }
 
 uint64_t CommittedBytes(const void* address, std::size_t bytes) {

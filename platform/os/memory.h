@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -20,7 +21,7 @@ std::size_t PageSize();
 // that applies to the process: its control group's and each enclosing group's (cgroup v2
 // memory.max, cgroup v1 memory.limit_in_bytes, less what the group already uses but for its file
 // cache, active and inactive, which the kernel reclaims on demand) and the address-space limit
-// (RLIMIT_AS, less the address space already mapped). The lowest wins.
+// (RLIMIT_AS, less the address space already mapped; see AddressSpaceLeft). The lowest wins.
 uint64_t AvailableMemory();
 
 // Where AvailableMemory reads its figures; the defaults are the running process's. Tests point
@@ -32,24 +33,61 @@ struct TMemorySources {
     std::string CgroupRoot = "/sys/fs/cgroup";  // the v2 tree; v1 controllers in folders below it
     // The address-space limit in bytes; RLIM_INFINITY-like (all ones) when there is none.
     uint64_t AddressLimit = ~uint64_t{0};
+    // What the process used when its work started, its main thread's stack left out
+    // (NoteStartOfWork); 0 when not noted.
+    uint64_t StartUsed = 0;
 };
-// The sources of the running process, its address-space limit included.
+// The sources of the running process, its address-space limit and the start of its work included.
 TMemorySources ProcessMemorySources();
 uint64_t AvailableMemory(const TMemorySources& sources);
 // The address space the process may still map under its address-space limit; the largest number
-// when there is none. Mappings the process never writes (thread stacks, allocator arenas) count
-// against this limit alone.
+// when there is no limit. Mappings the process never writes (thread stacks, allocator arenas)
+// count against this limit alone, and so do the allocator's free blocks, which a run's own
+// mappings cannot take. Once the start of the program's work is noted, it counts at least
+// kOwnWorkingBytes mapped beyond that start.
 uint64_t AddressSpaceLeft();
 uint64_t AddressSpaceLeft(const TMemorySources& sources);
 
-// The address space a thread started with the default attributes (as std::thread starts them) maps
-// for its stack: the default stack size, which the C library takes from the stack limit (ulimit -s)
-// when the process starts, 2 MB when that is unlimited, and the guard page below it.
-uint64_t ThreadStackBytes();
+// The address space counted for the program's own work beyond what it used at its start, however
+// little of it is in use: the files it read (a simulation, its climate), the lists it keeps of a
+// batch's files, what libraries set up on first use and the allocator's free blocks among them.
+// What these take varies by some kilobytes to a megabyte with the files listed, the files run
+// before and the allocator's layout, and would otherwise decide whether a file at
+// the edge of a limit fits; counted as this whole, a file fits under a limit among many as it fits
+// alone. Every bundled example, in a batch of many, maps under 24 MB of it.
+constexpr uint64_t kOwnWorkingBytes = uint64_t{32} << 20;
+// Notes what the process uses now as the start of its work (first thing in main, after
+// ShareAllocatorArena).
+void NoteStartOfWork();
+
 // The address space the C library's allocator reserves for a thread of its own the first time the
 // thread allocates: an arena of 64 MB (glibc on a 64-bit machine: twice the largest threshold above
 // which a block is a mapping of its own), mapped but filled only as the thread's blocks need it.
 constexpr uint64_t kThreadArenaBytes = uint64_t{2} * 4 * 1024 * 1024 * sizeof(long);
+// Has every thread allocate from the one arena the process starts with, so that a thread maps no
+// arena of its own (the threads' small blocks come from caches of their own all the same). Called
+// at start-up, before any thread is started; true when the allocator took it.
+bool ShareAllocatorArena();
+// The address space a thread started now maps for its allocations: kThreadArenaBytes, or nothing
+// once ShareAllocatorArena took.
+uint64_t ThreadArenaBytes();
+// Gives the allocator's free memory back to the system where it can (after a batch file, whose
+// blocks would otherwise stay mapped for the next).
+void ReleaseFreeMemory() noexcept;
+
+// Whether an exception says that memory ran out: std::bad_alloc, or a system error of ENOMEM (a
+// thread whose stack could not be mapped).
+bool IsOutOfMemory(const std::exception& e) noexcept;
+// "needs more memory than the limit allows", with the limit the process runs under: its
+// address-space limit (ulimit -v) when it has one, otherwise the memory it may still use.
+std::string OutOfMemoryText();
+// Writes "<program>: needs more memory than the limit allows (...)" to standard error without
+// allocating, for memory that ran out where nothing else can be done.
+void ReportOutOfMemory(const char* program) noexcept;
+// Makes memory that runs out where nothing catches it (before the program's work starts, or on a
+// thread) end the program with ReportOutOfMemory's message and `status`, not an abort and a core
+// dump. Called first thing in main.
+void ExitOnUncaughtOutOfMemory(const char* program, int status);
 
 // Bytes of the pages overlapping [address, address + bytes) that hold memory of their own
 // (written, or on some kernels read, and not given back; swapped out included), and the process's

@@ -23,6 +23,7 @@
 #include "platform/os/testing/bounded_child.h"
 #include "platform/os/testing/memory_limit.h"
 #include "platform/os/testing/temp_folder.h"
+#include "platform/os/thread.h"
 #include "platform/rtl/dates.h"
 #include "testdata/testdata.h"
 
@@ -141,8 +142,9 @@ TEST(LongFarmMemory, ThirtyPaddocksOverOneHundredAndFiftyYearsAreRefusedUnderTwo
 
     // The README gives both needs the program tells: under a limit of memory (a limit of the
     // store's own stands for any), and under an address-space limit, which counts what the threads
-    // map besides: the export's eight and, on a machine of eight processors, the seven the days
-    // are shared over, with the usual stacks of 8 MB (what this machine adds is its own).
+    // map besides: the stacks of the export's eight and, on a machine of eight processors, of the
+    // seven the days are shared over, all allocating from the program's one arena (what this
+    // machine adds is its own).
     testing::TBatchRunner runner(folder.Path());
     TBatchModel& model = runner.Model();
     model.PlanExport(TExportChoices{true, true, true, true, true, 1});
@@ -161,9 +163,7 @@ TEST(LongFarmMemory, ThirtyPaddocksOverOneHundredAndFiftyYearsAreRefusedUnderTwo
         << "README.md does not tell what thirty paddocks over 150 years need";
     EXPECT_EQ(said[1].str(), n[1].str()) << refused.reason;
     const auto mb = [](uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20); };
-    const uint64_t stack = (uint64_t{8} << 20) + 4096;
-    EXPECT_EQ(said[2].str(),
-              mb(model.Storage().NeededBytes() + 8 * (stack + os::kThreadArenaBytes) + 7 * stack));
+    EXPECT_EQ(said[2].str(), mb(model.Storage().NeededBytes() + 15 * os::TThread::MappedBytes()));
     EXPECT_EQ(m[1].str(), mb(model.Storage().NeededBytes() + RunAddressOnlyBytes(model.Sim()))) << *answer;
 }
 

@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 
 #include "app/batch_view_cli.h"
 #include "app/window/main_window.h"
 #include "grid/core/string_grid.h"
+#include "platform/os/memory.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
@@ -50,7 +52,19 @@ int RunWindow(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 || !HasDisplay())
-        return app::RunHeadless(argc, argv, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
-    return RunWindow(argc, argv);
+    // Before any thread: the threads allocate from one arena, what the program maps before its
+    // work is noted, and memory that runs out where nothing catches it ends the program with that
+    // said, not an abort.
+    os::ShareAllocatorArena();
+    os::NoteStartOfWork();
+    os::ExitOnUncaughtOutOfMemory("zeltobatch", app::kExitNotAllDone);
+    try {
+        if (argc > 1 || !HasDisplay())
+            return app::RunHeadless(argc, argv, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+        return RunWindow(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cout.flush();
+        os::ReportOutOfMemory("zeltobatch");
+        return app::kExitNotAllDone;
+    }
 }

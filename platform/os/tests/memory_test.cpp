@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <string>
 #include <thread>
@@ -270,6 +271,38 @@ TEST(AvailableMemory, TheLowestOfEveryLimitThatAppliesWins) {
     }
 }
 
+// Under an address-space limit, once the start of the program's work is noted, what it maps is
+// counted as at least that start and the working allowance: a little more or less mapped (a
+// longer list of files, a cache made on first use, the allocator's free blocks) then leaves the
+// room a file is measured against as it was.
+TEST(AddressSpaceLeft, CountsAtLeastTheStartAndTheWorkingAllowance) {
+    constexpr uint64_t kWork = os::kOwnWorkingBytes;
+    const struct {
+        const char* what;
+        uint64_t mapped, startUsed, expected;
+    } cases[] = {
+        {"no start noted: the limit less what is mapped", kMapped, 0, 1400 * kMB},
+        {"mapped within the allowance: the start and the allowance count", kMapped, 580 * kMB,
+         1420 * kMB - kWork},
+        {"a page more mapped within the allowance changes nothing", kMapped + 4096, 580 * kMB,
+         1420 * kMB - kWork},
+        {"mapped beyond the allowance: what is mapped counts", kMapped, 560 * kMB, 1400 * kMB},
+        {"mapped beyond the limit: no room", 2100 * kMB, 560 * kMB, 0},
+    };
+    os::testing::TTempFolder folder("address-space-left");
+    os::TMemorySources sources;
+    sources.Status = (folder.Path() / "status").string();
+    sources.AddressLimit = 2000 * kMB;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(sources.Status) << "Name: test\nVmSize: " << c.mapped / 1024 << " kB\nVmStk: 132 kB\n";
+        sources.StartUsed = c.startUsed;
+        EXPECT_EQ(os::AddressSpaceLeft(sources), c.expected);
+    }
+    sources.AddressLimit = ~uint64_t{0};
+    EXPECT_EQ(os::AddressSpaceLeft(sources), std::numeric_limits<uint64_t>::max());
+}
+
 // The process's own address-space limit is seen: under a cap of 1 GB no more than the cap less
 // what is already mapped is available, however much the machine has free.
 TEST(AvailableMemory, TheProcessAddressSpaceLimitIsSeen) {
@@ -283,45 +316,6 @@ TEST(AvailableMemory, TheProcessAddressSpaceLimitIsSeen) {
         },
         kCap);
     EXPECT_EQ(run.Code, 0) << "available: " << run.Message;
-}
-
-// What a thread maps for its stack, as std::thread starts it: the default size (the stack limit
-// the process started under, or one a program sets) and the guard page. The figure is what the
-// address space grows by when a thread starts, which is what an address-space limit counts.
-TEST(ThreadStackBytes, IsWhatAThreadMaps) {
-    if (!os::testing::AddressLimitUsable()) GTEST_SKIP() << "a sanitizer maps memory of its own for threads";
-    for (const std::size_t stack : {std::size_t{0}, std::size_t{3} << 20, std::size_t{64} << 20}) {
-        SCOPED_TRACE(stack);
-        const auto run = os::testing::RunInChild(
-            [stack](std::string&) {
-                if (stack == 0) return true;
-                pthread_attr_t attr;
-                pthread_attr_init(&attr);
-                pthread_attr_setstacksize(&attr, stack);
-                pthread_setattr_default_np(&attr);
-                pthread_attr_destroy(&attr);
-                return true;
-            },
-            [stack](std::string& message) {
-                const uint64_t expected = os::ThreadStackBytes();
-                if (stack != 0 && expected != stack + os::PageSize()) {
-                    message = "the figure is " + std::to_string(expected);
-                    return 1;
-                }
-                std::atomic<bool> done{false};
-                const uint64_t before = os::testing::MappedBytes();
-                std::thread thread([&done] {
-                    while (!done.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                });
-                const uint64_t mapped = os::testing::MappedBytes() - before;
-                done = true;
-                thread.join();
-                message = std::to_string(mapped) + " bytes mapped, " + std::to_string(expected) + " counted";
-                return mapped == expected ? 0 : 2;
-            },
-            20);
-        EXPECT_EQ(run.Code, 0) << run.Message;
-    }
 }
 
 // In a real limited group whose usage the cache of files written before has filled to its limit (a

@@ -1,0 +1,202 @@
+// The program under an address-space limit (ulimit -v), as clusters set it. Memory that runs out
+// is told as such, with the limit, and never as a bad file, an abort or a core dump, whatever the
+// limit. And a file ends under a limit as it ends alone: what one file of a batch left mapped (its
+// threads' stacks and allocator arenas, its export's blocks) is not counted against the next.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/tests/batch_model_test_support.h"
+#include "platform/os/testing/memory_limit.h"
+#include "platform/os/testing/temp_folder.h"
+#include "testdata/testdata.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint64_t kMB = uint64_t{1} << 20;
+constexpr const char* kNeedsMore =
+    "needs more memory than the limit allows (address-space limit, ulimit -v, of ";
+
+struct TLimitedBatch {
+    os::testing::TLimitedRun run;
+    std::vector<std::string> statuses;  // each file's, in list order
+    std::string log;
+};
+
+class AddressLimitBatch : public ::testing::Test {
+protected:
+    AddressLimitBatch() {
+        for (const char* climate : {"ruakura.silo.txt", "dalby.silo.txt"})
+            fs::copy_file(testdata::ClimateFile(climate), dir / climate);
+        fs::create_directories(dir / "out");
+    }
+
+    // Copies of an example, named name_1.ztsx and on.
+    std::vector<std::string> Copies(const std::string& example, int count) {
+        std::vector<std::string> files;
+        for (int i = 1; i <= count; ++i) {
+            const fs::path file =
+                dir / (fs::path(example).stem().string() + "_" + std::to_string(i) + ".ztsx");
+            fs::copy_file(fs::path(ZELTO_SOURCE_DIR) / "examples" / example, file,
+                          fs::copy_options::overwrite_existing);
+            files.push_back(file.string());
+        }
+        return files;
+    }
+
+    // The program on `files` in a child process whose address space is capped at `limit` bytes.
+    TLimitedBatch Run(uint64_t limit, const std::vector<std::string>& files) {
+        std::vector<std::string> args = {ZELTO_BATCH_PROGRAM, "--locale", "C", "-o", (dir / "out").string()};
+        args.insert(args.end(), files.begin(), files.end());
+        const std::string list = (dir / "batch.list").string(), log = (dir / "batch.log").string();
+        TLimitedBatch batch;
+        batch.run = os::testing::RunInChild(
+            [&](std::string& message) {
+                const rlimit core{0, 0};
+                ::setrlimit(RLIMIT_CORE, &core);
+                ::setenv("ZELTO_SETTINGS_FILE", (dir / "settings.reg").c_str(), 1);
+                ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+                ::unsetenv("DISPLAY");
+                ::unsetenv("WAYLAND_DISPLAY");
+                ::unsetenv("QT_QPA_PLATFORM");
+                const int listFd = ::open(list.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (listFd < 0 || logFd < 0 || ::dup2(listFd, STDOUT_FILENO) < 0 ||
+                    ::dup2(logFd, STDERR_FILENO) < 0) {
+                    message = "cannot write the list or the log";
+                    return false;
+                }
+                const rlimit cap{limit, limit};
+                return ::setrlimit(RLIMIT_AS, &cap) == 0;
+            },
+            [&](std::string& message) {
+                std::vector<char*> argv;
+                for (std::string& a : args) argv.push_back(a.data());
+                argv.push_back(nullptr);
+                ::execv(argv[0], argv.data());
+                message = "cannot start " + args[0];
+                return 126;
+            },
+            600);
+        std::ifstream in(list);
+        std::string line;
+        std::getline(in, line);  // the heading
+        while (std::getline(in, line)) {
+            std::vector<std::string> cells;
+            std::istringstream row(line);
+            for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
+            if (cells.size() == 5) batch.statuses.push_back(cells[4]);
+        }
+        batch.log = testing::ReadFileText(log);
+        return batch;
+    }
+
+    static bool AllDone(const TLimitedBatch& batch, std::size_t files) {
+        if (batch.statuses.size() != files) return false;
+        for (const std::string& s : batch.statuses)
+            if (s != "Done") return false;
+        return true;
+    }
+
+    // The least limit, in whole MB, at which the example runs "Done" alone.
+    uint64_t LeastLoneLimit(const std::string& example) {
+        const std::vector<std::string> file = Copies(example, 1);
+        uint64_t fails = 32, runs = 2048;
+        if (!AllDone(Run(runs * kMB, file), 1)) {
+            ADD_FAILURE() << example << " is not done alone under " << runs << " MB";
+            return 0;
+        }
+        while (runs - fails > 1) {
+            const uint64_t mid = (fails + runs) / 2;
+            (AllDone(Run(mid * kMB, file), 1) ? runs : fails) = mid;
+        }
+        return runs;
+    }
+
+    os::testing::TTempFolder folder{"address-limit-batch"};
+    const fs::path dir = folder.Path();
+};
+
+// From a limit too small for the program to start to one the batch fits: never a signal (an abort
+// and its core dump), never a file error or a bare "std::bad_alloc". Too small to start: the
+// program says so, with the limit, and ends with status 1. Large enough to start: the list is
+// printed whole, and each file not done says the memory it lacked.
+TEST_F(AddressLimitBatch, MemoryThatRunsOutIsToldWithTheLimitAtEveryLimit) {
+    if (!os::testing::AddressLimitUsable()) GTEST_SKIP() << "a sanitizer maps its shadow memory";
+    const std::vector<std::string> files = Copies("dairy_farm.ztsx", 2);
+    bool startRefused = false, fileRefused = false, done = false;
+    for (uint64_t mb = 40; mb <= 400 && !done; mb += 5) {
+        SCOPED_TRACE(std::to_string(mb) + " MB");
+        const TLimitedBatch batch = Run(mb * kMB, files);
+        EXPECT_EQ(0, batch.run.Signal) << batch.run.Message << "\n" << batch.log;
+        EXPECT_EQ(std::string::npos, batch.log.find("std::bad_alloc")) << batch.log;
+        EXPECT_EQ(std::string::npos, batch.log.find("File error")) << batch.log;
+        // The system's loader may find no room for the program's libraries: it says so itself.
+        if (batch.log.find("error while loading shared libraries") != std::string::npos) continue;
+        const std::string limitText = kNeedsMore + std::to_string(mb) + " MB)";
+        if (batch.statuses.empty()) {
+            EXPECT_EQ(1, batch.run.Code) << batch.log;
+            EXPECT_NE(std::string::npos, batch.log.find("zeltobatch: " + limitText)) << batch.log;
+            startRefused = true;
+            continue;
+        }
+        ASSERT_EQ(files.size(), batch.statuses.size()) << batch.log;
+        done = AllDone(batch, files.size());
+        EXPECT_EQ(done ? 0 : 1, batch.run.Code) << batch.log;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (batch.statuses[i] == "Done") continue;
+            EXPECT_EQ("Simulation error", batch.statuses[i]) << batch.log;
+            const std::string file = "File " + std::to_string(i + 1) + " (" + files[i] + "): ";
+            const bool told = batch.log.find(file + limitText) != std::string::npos ||
+                              batch.log.find(file + "the run from ") != std::string::npos;
+            EXPECT_TRUE(told) << file << "\n" << batch.log;
+            fileRefused = fileRefused || batch.log.find(file + limitText) != std::string::npos;
+        }
+    }
+    EXPECT_TRUE(startRefused) << "no limit was too small to start under";
+    EXPECT_TRUE(fileRefused) << "no file ran out of memory after the program started";
+    EXPECT_TRUE(done) << "the batch was not done under 400 MB";
+}
+
+// Eight copies of a farm, each done alone under the least limit it needs: done in a batch too.
+TEST_F(AddressLimitBatch, EightCopiesAreDoneAtTheLeastLimitOneIsDoneAlone) {
+    if (!os::testing::AddressLimitUsable()) GTEST_SKIP() << "a sanitizer maps its shadow memory";
+    const uint64_t least = LeastLoneLimit("dairy_farm.ztsx");
+    ASSERT_GT(least, 0u);
+    const std::vector<std::string> files = Copies("dairy_farm.ztsx", 8);
+    const TLimitedBatch batch = Run(least * kMB, files);
+    EXPECT_EQ(0, batch.run.Signal) << batch.run.Message;
+    EXPECT_TRUE(AllDone(batch, files.size())) << "under " << least << " MB:\n" << batch.log;
+}
+
+// Each bundled example: 24 copies under the least limit at which it is done alone are all done.
+TEST_F(AddressLimitBatch, TwentyFourCopiesOfEachExampleAreDoneAtItsLeastLoneLimit) {
+    if (!os::testing::AddressLimitUsable()) GTEST_SKIP() << "a sanitizer maps its shadow memory";
+    for (const auto& entry : fs::directory_iterator(fs::path(ZELTO_SOURCE_DIR) / "examples")) {
+        if (entry.path().extension() != ".ztsx") continue;
+        const std::string example = entry.path().filename().string();
+        SCOPED_TRACE(example);
+        const uint64_t least = LeastLoneLimit(example);
+        if (least == 0) continue;
+        const std::vector<std::string> files = Copies(example, 24);
+        const TLimitedBatch batch = Run(least * kMB, files);
+        EXPECT_EQ(0, batch.run.Signal) << batch.run.Message;
+        EXPECT_TRUE(AllDone(batch, files.size())) << "under " << least << " MB:\n" << batch.log;
+        std::cout << example << ": 24 copies under its least lone limit, " << least << " MB\n";
+    }
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,90 @@
+#include "platform/os/thread.h"
+
+#include <pthread.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <system_error>
+#include <utility>
+
+#include "platform/os/memory.h"
+
+namespace os {
+
+struct TThread::TState {
+    std::function<void()> body;
+    pthread_t thread{};
+    void* mapping = nullptr;
+    std::size_t mappingBytes = 0;
+};
+
+namespace {
+
+extern "C" void* RunBody(void* state) {
+    static_cast<TThread::TState*>(state)->body();
+    return nullptr;
+}
+
+std::size_t WholePages(std::size_t bytes) {
+    const std::size_t page = PageSize();
+    return (bytes + page - 1) / page * page;
+}
+
+}  // namespace
+
+uint64_t TThread::MappedBytes(std::size_t stackBytes) {
+    return WholePages(std::max<std::size_t>(stackBytes, PTHREAD_STACK_MIN)) + PageSize();
+}
+
+TThread::TThread(std::function<void()> body, std::size_t stackBytes) : FState(std::make_unique<TState>()) {
+    FState->body = std::move(body);
+    const std::size_t stack = WholePages(std::max<std::size_t>(stackBytes, PTHREAD_STACK_MIN));
+    const std::size_t guard = PageSize();
+    FState->mappingBytes = stack + guard;
+    // The pages are committed as the thread's calls reach them; the guard below stops one that
+    // runs past the end.
+    void* mapping = mmap(nullptr, FState->mappingBytes, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    if (mapping == MAP_FAILED) {
+        const int error = errno;
+        FState.reset();
+        throw std::system_error(error, std::generic_category(), "thread stack");
+    }
+    FState->mapping = mapping;
+    mprotect(mapping, guard, PROT_NONE);
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstack(&attr, static_cast<char*>(mapping) + guard, stack);
+    const int error = pthread_create(&FState->thread, &attr, &RunBody, FState.get());
+    pthread_attr_destroy(&attr);
+    if (error != 0) {
+        munmap(mapping, FState->mappingBytes);
+        FState.reset();
+        throw std::system_error(error, std::generic_category(), "thread");
+    }
+}
+
+TThread::~TThread() {
+    if (joinable()) join();
+}
+
+TThread::TThread(TThread&& other) noexcept : FState(std::move(other.FState)) {}
+
+TThread& TThread::operator=(TThread&& other) noexcept {
+    if (this != &other) {
+        if (joinable()) join();
+        FState = std::move(other.FState);
+    }
+    return *this;
+}
+
+void TThread::join() {
+    if (!FState) throw std::system_error(std::make_error_code(std::errc::invalid_argument), "join");
+    pthread_join(FState->thread, nullptr);
+    munmap(FState->mapping, FState->mappingBytes);
+    FState.reset();
+}
+
+}  // namespace os
