@@ -1,5 +1,6 @@
 #include "app/batch_session.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,11 +63,17 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Why workbooks cannot be written into the folder ("" when they can).
+// Why workbooks cannot be written into the folder ("" when they can). A folder made read-only
+// (chmod a-w) keeps its workbooks whoever runs the program: root passes every access check, so the
+// permission bits themselves are looked at first, as for a workbook, and told as the user's
+// refusal is.
 std::string FolderProblem(const std::string& folder) {
     std::error_code ec;
     if (!std::filesystem::exists(folder, ec)) return "it does not exist";
     if (!std::filesystem::is_directory(folder, ec)) return "it is not a folder";
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return std::strerror(EACCES);
     if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
     return "";
 }
@@ -368,6 +375,20 @@ bool TBatchSession::SavingBesideTheFilesPartsThem() const {
 }
 
 std::vector<std::string> TBatchSession::ReplacedFiles() const {
+    std::vector<std::string> texts;
+    for (auto& [kept, text] : OverwriteProblems())
+        if (!kept) texts.push_back(std::move(text));
+    return texts;
+}
+
+std::vector<std::string> TBatchSession::KeptFiles() const {
+    std::vector<std::string> texts;
+    for (auto& [kept, text] : OverwriteProblems())
+        if (kept) texts.push_back(std::move(text));
+    return texts;
+}
+
+std::vector<std::pair<bool, std::string>> TBatchSession::OverwriteProblems() const {
     // Only a workbook name that names a file already can replace one, and the same file may be
     // named in two ways (a link, "..", a second hard link): files are matched by identity. Each
     // name is looked up once, so a batch of thousands is checked in a moment.
@@ -385,7 +406,7 @@ std::vector<std::string> TBatchSession::ReplacedFiles() const {
         reads(FSimFileNames[at], "the simulation file", i + 1);
         for (const TInputFile& input : FInputs[at]) reads(input.path, input.kind, i + 1);
     }
-    std::vector<std::string> problems;
+    std::vector<std::pair<bool, std::string>> problems;
     for (int i = 0; i < FFileCount; ++i) {
         const auto at = static_cast<std::size_t>(i);
         if (FSimFileStatus[at] != kOK) continue;
@@ -395,8 +416,8 @@ std::vector<std::string> TBatchSession::ReplacedFiles() const {
         if (found == readers.end()) {
             // Any other file a save would not replace: it is told now, not after the run.
             if (const std::string why = WhyNotReplace(workbook); !why.empty())
-                problems.push_back(FilesList({i + 1}) + " would write its workbook over " + workbook +
-                                   ", which " + why);
+                problems.emplace_back(true, FilesList({i + 1}) + " would write its workbook over " +
+                                                workbook + ", which " + why);
             continue;
         }
         // "the climate workbook of files 1 and 2": one part for each kind of file it is.
@@ -406,7 +427,8 @@ std::vector<std::string> TBatchSession::ReplacedFiles() const {
         for (const auto& [kind, files] : byKind)
             what +=
                 (what.empty() ? "" : " and ") + kind + (files.front() == 0 ? "" : " of " + FilesList(files));
-        problems.push_back(FilesList({i + 1}) + " would write its workbook over " + workbook + ", " + what);
+        problems.emplace_back(
+            false, FilesList({i + 1}) + " would write its workbook over " + workbook + ", " + what);
     }
     return problems;
 }
@@ -416,7 +438,7 @@ std::vector<std::string> TBatchSession::RunProblems() const {
     for (const std::vector<int>& group : SharedOutputFiles())
         problems.push_back(FilesList(group) + " would write the same workbook " +
                            FOutputFileNames[static_cast<std::size_t>(group.front() - 1)]);
-    for (std::string& problem : ReplacedFiles()) problems.push_back(std::move(problem));
+    for (auto& entry : OverwriteProblems()) problems.push_back(std::move(entry.second));
     // A simulation file of a name without an extension near the longest a folder holds gives a
     // workbook name longer still, which no save could make.
     for (int i = 0; i < FFileCount; ++i) {

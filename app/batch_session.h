@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/excel_export.h"
@@ -233,17 +234,24 @@ public:
     // SharedOutputFiles: only when no two files of a group lie in one folder (a.ztsx and a.hvsx
     // would still both write a.xlsx there).
     bool SavingBesideTheFilesPartsThem() const;
-    // Workbooks that would replace a file that must stay: one the batch reads (a simulation file,
-    // its climate file or workbook, its initial-conditions file, the settings file), or any file
-    // a save may not replace (WhyNotReplace). One text a workbook, naming the file writing it and
-    // the files reading what it would replace, or why that file stays.
+    // Workbooks that would replace a file the batch reads (a simulation file, its climate file or
+    // workbook, its initial-conditions file, the settings file): renaming the simulation file
+    // names the workbook anew. One text a workbook, naming the file writing it and the files
+    // reading what it would replace.
     std::vector<std::string> ReplacedFiles() const;
+    // Workbooks that would replace any other file a save may not replace (WhyNotReplace): a
+    // workbook changed since it was written, not ours, or one that cannot be written, which the
+    // user moves or deletes. One text a workbook, naming the file writing it and why that file
+    // stays.
+    std::vector<std::string> KeptFiles() const;
     // What keeps the loaded files from running as they are, one text per problem: files that would
-    // write the same workbook or replace a file that must stay (ReplacedFiles), workbook names the
+    // write the same workbook or replace a file that must stay (ReplacedFiles, KeptFiles), workbook names the
     // folder cannot hold, output folders that cannot be written. Empty when they can run.
     std::vector<std::string> RunProblems() const;
 
 private:
+    // ReplacedFiles (false) and KeptFiles (true) together, in the order of the files.
+    std::vector<std::pair<bool, std::string>> OverwriteProblems() const;
     // The path as its column shows it: whole (from the documents folder) when it fits, else as
     // much of its end as fits after "...".
     std::string DisplayName(const std::string& path, int col) const;

@@ -213,15 +213,12 @@ bool Parse(int argc, const char* const* argv, Arguments& args, bool& help, bool&
     };
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        // A lone "-" is a name, as getopt_long takes it: told as missing when no file has it.
         if (filesOnly || a.size() < 2 || a[0] != '-') {
             // An empty name is a mistake of the command (a job array's index past its list), not a
             // file to be told as missing with a workbook named ".xlsx".
             if (a.empty()) {
                 err << "zeltobatch: an empty argument is not a file name\n";
-                return false;
-            }
-            if (!filesOnly && a == "-") {
-                err << "zeltobatch: unknown option -\n";
                 return false;
             }
             args.files.push_back(a);
@@ -264,11 +261,18 @@ bool Parse(int argc, const char* const* argv, Arguments& args, bool& help, bool&
 }
 
 // The file names as given, made absolute so that "same folder" and the climate lookup see the
-// folder the user meant.
+// folder the user meant. A ".." stays: after a link it leads where the link's target lies, which
+// the kernel follows and dropping it with the name before would not ("deep/../farm.ztsx" with deep
+// a link to other/inner is other/farm.ztsx). Only what names nothing is left out: "." and the
+// empty parts of a second or trailing slash.
 std::string Absolute(const std::string& name) {
     std::error_code ec;
-    const auto path = std::filesystem::absolute(name, ec);
-    return ec ? name : path.lexically_normal().string();
+    const std::filesystem::path path = std::filesystem::absolute(name, ec);
+    if (ec) return name;
+    std::filesystem::path plain;
+    for (const std::filesystem::path& part : path)
+        if (!part.empty() && part != ".") plain /= part;
+    return plain.string();
 }
 
 // What would spoil the batch however its files run: workbooks that would replace each other, a
@@ -283,14 +287,18 @@ bool CanRunAsGiven(const TBatchSession& session, const Arguments& args, std::ost
                     ? "zeltobatch: rename such files\n"
                     : "zeltobatch: rename such files, or write each workbook beside its simulation file "
                       "(-s)\n");
+    const char* const elsewhere = args.sameFolder ? "write the workbooks to another folder (-o instead of -s)"
+                                  : args.outputDir.empty() ? "write the workbooks to another folder (-o)"
+                                                           : "give -o another folder";
     // The file kept may be one the user cannot rename (the settings file): the simulation file
     // names the workbook.
     if (!session.ReplacedFiles().empty())
-        err << "zeltobatch: rename such simulation files, or "
-            << (args.sameFolder          ? "write the workbooks to another folder (-o instead of -s)"
-                : args.outputDir.empty() ? "write the workbooks to another folder (-o)"
-                                         : "give -o another folder")
-            << '\n';
+        err << "zeltobatch: rename such simulation files, or " << elsewhere << '\n';
+    // A file in the workbook's place that is the user's (changed since it was written, not ours,
+    // not writable) is theirs to move or delete; renaming the simulation file would only leave it
+    // beside a new workbook.
+    if (!session.KeptFiles().empty())
+        err << "zeltobatch: move or delete the files the workbooks would replace, or " << elsewhere << '\n';
     if (!problems.empty()) err << "zeltobatch: nothing was run\n";
     return problems.empty();
 }

@@ -628,6 +628,113 @@ TEST_F(BatchRunTest, HeadlessProgramCommandLine) {
     EXPECT_EQ(0, RunProgram({"--version"}, printed, logged));
     EXPECT_EQ("zeltobatch " + GetProgramVersion().text + " (model version 5.8.2)\n", printed);
     EXPECT_EQ("", logged);
+    // A lone "-" is an operand, as getopt_long takes it: a file name, told as missing as any
+    // missing file is.
+    const std::string dash = (fs::current_path() / "-").string();
+    ASSERT_FALSE(fs::exists(dash));
+    for (const std::vector<const char*>& args :
+         {std::vector<const char*>{"--locale", "C", "-o", out.c_str(), "-"},
+          std::vector<const char*>{"-", "--locale", "C", "-o", out.c_str()},
+          std::vector<const char*>{"--locale", "C", "-o", out.c_str(), "--", "-"}}) {
+        EXPECT_EQ(1, RunProgram(args, printed, logged)) << logged;
+        EXPECT_EQ("\tFile name\tOutput file\tModel\tStatus\n1\t" + dash + "\t" + out +
+                      "/-.xlsx\tError\tFile error: 1\n",
+                  printed)
+            << logged;
+        EXPECT_NE(std::string::npos, logged.find("File 1 (" + dash + "): the file cannot be read: "))
+            << logged;
+    }
+}
+
+// A ".." after a link goes where the kernel goes, to the parent of the link's target: the file run
+// is the one the name opens, and two names of two files stay two files. The names are shown as
+// given.
+TEST_F(BatchRunTest, HeadlessProgramTakesDotDotAfterALinkAsTheSystemDoes) {
+    const std::string year = OneYear(example);
+    const std::string here = Write("x/dairy_farm.ztsx", "<Zelto><Other/></Zelto>");
+    const std::string there = Write("x/other/dairy_farm.ztsx", year);
+    fs::create_directories(dir / "x" / "other" / "inner");
+    fs::create_directories(dir / "x" / "sub");
+    fs::copy_file(kClimate, dir / "x" / "other" / "ruakura.silo.txt");
+    fs::create_directory_symlink(dir / "x" / "other" / "inner", dir / "x" / "deep");
+    const std::string viaLink = (dir / "x" / "deep").string() + "/../dairy_farm.ztsx";
+    const std::string sub = (dir / "x" / "sub").string();
+    std::string printed, logged;
+    EXPECT_EQ(0, RunProgram({"--locale", "C", "-o", sub.c_str(), "--no-stock", "--no-paddock",
+                             "--no-soil-water", "--no-soil-n", viaLink.c_str()},
+                            printed, logged))
+        << logged;
+    EXPECT_EQ("\tFile name\tOutput file\tModel\tStatus\n1\t" + viaLink + "\t" + sub +
+                  "/dairy_farm.xlsx\tHarvello\tDone\n",
+              printed);
+    // The output folder named so is the target's parent too.
+    const std::string upFromLink = (dir / "x" / "deep").string() + "/..";
+    EXPECT_EQ(0, RunProgram({"--locale", "C", "-o", upFromLink.c_str(), "--no-stock", "--no-paddock",
+                             "--no-soil-water", "--no-soil-n", there.c_str()},
+                            printed, logged))
+        << logged;
+    EXPECT_TRUE(fs::exists(dir / "x" / "other" / "dairy_farm.xlsx")) << logged;
+    EXPECT_FALSE(fs::exists(dir / "x" / "dairy_farm.xlsx")) << logged;
+    fs::remove(dir / "x" / "other" / "dairy_farm.xlsx");
+
+    // Two files, each beside its workbook: neither is taken for the other.
+    Write("x/dairy_farm.ztsx", year);
+    fs::copy_file(kClimate, dir / "x" / "ruakura.silo.txt");
+    EXPECT_EQ(0, RunProgram({"--locale", "C", "-s", "--no-stock", "--no-paddock", "--no-soil-water",
+                             "--no-soil-n", here.c_str(), viaLink.c_str()},
+                            printed, logged))
+        << logged;
+    EXPECT_EQ("\tFile name\tOutput file\tModel\tStatus\n1\t" + here + "\t" + (dir / "x").string() +
+                  "/dairy_farm.xlsx\tHarvello\tDone\n2\t" + viaLink + "\t" + (dir / "x" / "deep").string() +
+                  "/../dairy_farm.xlsx\tHarvello\tDone\n",
+              printed)
+        << logged;
+    EXPECT_TRUE(fs::exists(dir / "x" / "dairy_farm.xlsx"));
+    EXPECT_TRUE(fs::exists(dir / "x" / "other" / "dairy_farm.xlsx"));
+    // The same file named through the link is still the same file.
+    EXPECT_EQ(0, RunProgram({"--locale", "C", "-s", "--no-stock", "--no-paddock", "--no-soil-water",
+                             "--no-soil-n", there.c_str(), viaLink.c_str()},
+                            printed, logged))
+        << logged;
+    EXPECT_NE(std::string::npos, logged.find("is file 1 of the list already")) << logged;
+}
+
+// A folder without write permission bits keeps its workbooks whoever runs the program, root too
+// (whom no access check stops: the tests run as root in CI): the batch is refused before it runs,
+// told as any user's refusal is, and neither the workbook there is replaced nor a new one made.
+TEST_F(BatchRunTest, AnOutputFolderWithoutWritePermissionIsRefusedForEveryUser) {
+    const std::string farm = Write("farm.ztsx", OneYear(example)),
+                      other = Write("other.ztsx", OneYear(example));
+    const std::string out = (dir / "out").string();
+    const fs::path book = dir / "out" / "farm.xlsx";
+    std::vector<const char*> args = {"--locale",        "C",           "-o",
+                                     out.c_str(),       "--no-stock",  "--no-paddock",
+                                     "--no-soil-water", "--no-soil-n", farm.c_str()};
+    std::string printed, logged;
+    ASSERT_EQ(0, RunProgram(args, printed, logged)) << logged;
+    args.push_back(other.c_str());
+    const std::string content = ReadFileText(book);
+    const auto identity = FileIdentity(book.string());
+    const std::string denied = std::strerror(EACCES);
+    session->Load({farm});
+    for (const mode_t mode : {0555, 0500, 0111}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(0, ::chmod(out.c_str(), mode));
+        EXPECT_EQ(2, RunProgram(args, printed, logged));
+        EXPECT_EQ("Loading simulations\nzeltobatch: files 1 and 2 cannot write their workbooks to " + out +
+                      ": " + denied + "\nzeltobatch: nothing was run\n",
+                  logged);
+        // The window's Run asks the session the same.
+        EXPECT_EQ(V({"file 1 cannot write its workbook to " + out + ": " + denied}), session->RunProblems());
+        ASSERT_EQ(0, ::chmod(out.c_str(), 0755));
+        EXPECT_EQ(identity, FileIdentity(book.string())) << "replaced";
+        EXPECT_TRUE(content == ReadFileText(book)) << "changed";
+        EXPECT_FALSE(fs::exists(dir / "out" / "other.xlsx"));
+    }
+    // Given the bits back, the folder takes its workbooks again.
+    EXPECT_EQ(0, RunProgram(args, printed, logged)) << logged;
+    EXPECT_NE(identity, FileIdentity(book.string())) << "not replaced";
+    EXPECT_TRUE(fs::exists(dir / "out" / "other.xlsx"));
 }
 
 // Without -o the workbooks go to the documents folder, or to the current folder where there is none
@@ -1517,8 +1624,12 @@ TEST_F(BatchRunTest, HeadlessProgramReplacesOnlyItsOwnResultsWorkbooks) {
         std::vector<const char*> args = {"--locale", "C", "-s", farm.c_str()};
         if (!c.sameFolder) args = {"--locale", "C", "-o", runs.c_str(), farm.c_str()};
         EXPECT_EQ(2, RunProgram(args, printed, logged));
+        // A file the batch reads is left by renaming the simulation file; the user's own file in the
+        // workbook's place is theirs to move or delete.
         EXPECT_EQ("Loading simulations\nzeltobatch: file 1 would write its workbook over " + book + c.what +
-                      "\nzeltobatch: rename such simulation files, or " +
+                      (c.what == ", the settings file"
+                           ? "\nzeltobatch: rename such simulation files, or "
+                           : "\nzeltobatch: move or delete the files the workbooks would replace, or ") +
                       (c.sameFolder ? "write the workbooks to another folder (-o instead of -s)"
                                     : "give -o another folder") +
                       "\nzeltobatch: nothing was run\n",
@@ -1532,6 +1643,21 @@ TEST_F(BatchRunTest, HeadlessProgramReplacesOnlyItsOwnResultsWorkbooks) {
         }
         fs::remove_all(book);
     }
+    // Both in one batch: each gets its own way out.
+    useSettings(book);
+    const std::string notes = Write("runs/notes.ztsx", year);
+    std::ofstream(runs + "/notes.xlsx") << "the user's notes";
+    std::string printed, logged;
+    EXPECT_EQ(
+        2, RunProgram({"--locale", "C", "-o", runs.c_str(), farm.c_str(), notes.c_str()}, printed, logged));
+    EXPECT_EQ(
+        "Loading simulations\nzeltobatch: file 1 would write its workbook over " + book +
+            ", the settings file\nzeltobatch: file 2 would write its workbook over " + runs + "/notes.xlsx" +
+            notOurs +
+            "not a workbook)\nzeltobatch: rename such simulation files, or give -o another folder\n"
+            "zeltobatch: move or delete the files the workbooks would replace, or give -o another folder\n"
+            "zeltobatch: nothing was run\n",
+        logged);
 }
 
 // A file that takes the workbook's name during the run (a user's copy, another process's file) is
@@ -1610,8 +1736,8 @@ TEST_F(BatchRunTest, AWorkbookTheUserMayNotReplaceIsKept) {
     const auto refused = [&](const std::string& why) {
         return "Loading simulations\nzeltobatch: file 1 would write its workbook over " + book.string() +
                ", which " + why +
-               "\nzeltobatch: rename such simulation files, or write the workbooks to another folder "
-               "(-o)\nzeltobatch: nothing was run\n";
+               "\nzeltobatch: move or delete the files the workbooks would replace, or write the workbooks "
+               "to another folder (-o)\nzeltobatch: nothing was run\n";
     };
     const std::string denied = std::strerror(EACCES);
     struct Case {
@@ -1822,11 +1948,13 @@ TEST_F(BatchRunTest, AResultsWorkbookChangedSinceItWasWrittenIsKept) {
         EXPECT_EQ(2, RunProgram({"--locale", "C", "-o", out.c_str(), "--no-stock", "--no-paddock",
                                  "--no-soil-water", "--no-soil-n", farm.c_str()},
                                 printed, logged));
-        EXPECT_EQ("Loading simulations\nzeltobatch: file 1 would write its workbook over " + book.string() +
-                      ", which " + c.why +
-                      "\nzeltobatch: rename such simulation files, or give -o another folder\n"
-                      "zeltobatch: nothing was run\n",
-                  logged);
+        EXPECT_EQ(
+            "Loading simulations\nzeltobatch: file 1 would write its workbook over " + book.string() +
+                ", which " + c.why +
+                "\nzeltobatch: move or delete the files the workbooks would replace, or give -o another "
+                "folder\n"
+                "zeltobatch: nothing was run\n",
+            logged);
         EXPECT_TRUE(content == ReadFileText(book)) << "changed";
     }
 }

@@ -389,10 +389,13 @@ void TFrmZeltoBatch::Btn_RunClick() {
                             ? "\n\nRename such files."
                             : "\n\nRename such files, or save each workbook in the same folder as its "
                               "simulation file.";
+            const std::string elsewhere =
+                sameFolder ? "save the workbooks in an output folder." : "choose another output folder.";
             if (!FSession->ReplacedFiles().empty())
-                text += sameFolder
-                            ? "\n\nRename such simulation files, or save the workbooks in an output folder."
-                            : "\n\nRename such simulation files, or choose another output folder.";
+                text += "\n\nRename such simulation files, or " + elsewhere;
+            // The user's own file in a workbook's place is theirs to move or delete.
+            if (!FSession->KeptFiles().empty())
+                text += "\n\nMove or delete the files the workbooks would replace, or " + elsewhere;
             ShowMessage(TMessageKind::Information, text);
             return;
         }

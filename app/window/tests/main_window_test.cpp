@@ -752,12 +752,28 @@ TEST_F(MainWindowTest, RunRefusesAWorkbookThatWouldReplaceAFileNotOfItsKind) {
     ASSERT_EQ(1u, Messages().size());
     EXPECT_EQ(
         "Nothing was run:\n\nfile 1 would write its workbook over " + notes.string() +
-            ", which is not a results workbook of this program (not a workbook)\n\nRename such simulation "
-            "files, or choose another output folder.",
+            ", which is not a results workbook of this program (not a workbook)\n\nMove or delete the files "
+            "the workbooks would replace, or choose another output folder.",
         Messages()[0]);
     EXPECT_EQ(0, Window->Processed) << "a day was simulated";
     EXPECT_EQ("the user's notes", ReadFile(notes));
     EXPECT_EQ(std::vector<std::string>({""}), Column(4));
+
+    // Beside the simulation file, with the notes there too: the way out offered is the output
+    // folder, and renaming the simulation file, which would leave the notes beside a new workbook,
+    // is not offered.
+    const fs::path beside = fs::path(farm).parent_path() / "farm.xlsx";
+    WriteFile(beside, "more notes");
+    Click(Window->ChB_SaveToSimFileDir);
+    Dialogs.ExpectMessage();
+    Click(Window->Btn_Run);
+    ASSERT_EQ(2u, Messages().size());
+    EXPECT_EQ("Nothing was run:\n\nfile 1 would write its workbook over " + beside.string() +
+                  ", which is not a results workbook of this program (not a workbook)\n\nMove or delete the "
+                  "files the workbooks would replace, or save the workbooks in an output folder.",
+              Messages()[1]);
+    EXPECT_EQ(0, Window->Processed) << "a day was simulated";
+    EXPECT_EQ("more notes", ReadFile(beside));
 }
 
 // The message offers only what the user has not done already: with each workbook beside its
