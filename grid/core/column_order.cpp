@@ -187,6 +187,18 @@ bool ZOzeVuzuroVize::ReachesHiddenRows(int col, int row) const {
     return false;
 }
 
+void ZOzeVuzuroVize::SplitShownBlockAt(int col, int row, std::vector<std::pair<int, int>>& hiddenParts) {
+    if (ReachesHiddenRows(col, row)) hiddenParts.push_back(ShownBlockOrigin(col, row));
+    if (IsMergedCell(col, row)) {
+        SplitCells(col, row);
+    } else if (HasCellProperties(col, row) && InBlock(GetGridObject(col, row))) {
+        // A block narrowed by hidden rows to this one cell: no merged cell, still a block.
+        const TSpanRecord record(*this, col, row, col, row);
+        SetCellSpan(col, row, true, -1, -1);
+        GetGridObject(col, row)->SetHiddenAbove(0);
+    }
+}
+
 void ZOzeVuzuroVize::SplitHiddenPartsOf(std::vector<std::pair<int, int>> blocks) {
     if (blocks.empty() || FGridItems.empty()) return;
     std::sort(blocks.begin(), blocks.end());

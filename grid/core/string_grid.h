@@ -1256,6 +1256,9 @@ protected:
     // The cells of hidden rows leave the blocks named (ShownBlockOrigin's pairs) for good, as their
     // shown part was split; inside a step being recorded, as part of it, which undo merges again.
     void SplitHiddenPartsOf(std::vector<std::pair<int, int>> blocks);
+    // Splits the block shown at (col, row) (narrowed by hidden rows to that cell alone included),
+    // noting in `hiddenParts` the block its hidden rows' cells name, for SplitHiddenPartsOf.
+    void SplitShownBlockAt(int col, int row, std::vector<std::pair<int, int>>& hiddenParts);
     // Whether real columns changing places (c going to place(c)) would tear a merged block.
     bool TearsBlock(const std::function<int(int)>& place) const;
     void SetHiddenCellSpan(int col, int realRow, const TCellSpan& span) override;

@@ -677,14 +677,7 @@ void ZOzeVuzuroVize::SplitBlocksCutByExchange(int row, int col) {
         // rows, and with column 0 kept in place those that hold column 0 and the cells beside it.
         const ui::TPoint span = CellSpan(c, row);
         if (!hidden && col < 0 && span.Y == 0 && !(FSortKeepsColumn0 && BaseCell(c, row).X == 0)) continue;
-        if (hidden) hiddenParts.push_back(ShownBlockOrigin(c, row));
-        if (IsMergedCell(c, row)) {
-            SplitCells(c, row);
-        } else {
-            const TSpanRecord record(*this, c, row, c, row);
-            SetCellSpan(c, row, true, -1, -1);
-            GetGridObject(c, row)->SetHiddenAbove(0);
-        }
+        SplitShownBlockAt(c, row, hiddenParts);
     }
     SplitHiddenPartsOf(std::move(hiddenParts));
 }

@@ -490,6 +490,18 @@ TEST(ColumnMoves, SortOfABlockNarrowedByHiddenRowsUndoesWhole) {
              g.HideRow(3);
              sortDown(g);
          }},
+        {"a row move of a block's shown row",
+         {{5, 2, 2, 2}},
+         [](ZOzeVuzuroVize& g) {
+             g.HideRow(3);
+             g.MoveRow(2, 5);
+         }},
+        {"a row move past a block's shown row",
+         {{5, 2, 2, 2}},
+         [](ZOzeVuzuroVize& g) {
+             g.HideRow(3);
+             g.MoveRow(1, 4);
+         }},
         {"shown, sorted back and hidden again",
          {{2, 5, 2, 1}, {5, 3, 2, 2}},
          [](ZOzeVuzuroVize& g) {
