@@ -163,6 +163,66 @@ bool ZOzeVuzuroVize::TearsBlock(const std::function<int(int)>& place) const {
     return false;
 }
 
+namespace {
+// The block a cell of a hidden row lies in: its base column and the real row it begins at.
+std::pair<int, int> HiddenCellBlock(const ZOzeVuzuroVize::TGridItem& item, int c, const TCellProperties* p) {
+    return p->IsBaseCell() ? std::pair{c, item.Idx}
+                           : std::pair{c - p->CellSpanX(), item.Idx - p->CellSpanY()};
+}
+}  // namespace
+
+std::pair<int, int> ZOzeVuzuroVize::ShownBlockOrigin(int col, int row) const {
+    const ui::TPoint base = BaseCell(col, row);
+    return {base.X, DisplToRealRow(base.Y) - GetGridObject(base.X, base.Y)->HiddenAbove()};
+}
+
+bool ZOzeVuzuroVize::ReachesHiddenRows(int col, int row) const {
+    if (FGridItems.empty() || !HasCellProperties(col, row) || !InBlock(GetGridObject(col, row))) return false;
+    const std::pair<int, int> block = ShownBlockOrigin(col, row);
+    for (const auto& item : FGridItems)
+        for (std::size_t c = 0; c < item->Objects.size(); ++c) {
+            const TCellProperties* p = item->Objects[c];
+            if (InBlock(p) && HiddenCellBlock(*item, static_cast<int>(c), p) == block) return true;
+        }
+    return false;
+}
+
+void ZOzeVuzuroVize::SplitShownBlockAt(int col, int row, std::vector<std::pair<int, int>>& hiddenParts) {
+    if (ReachesHiddenRows(col, row)) hiddenParts.push_back(ShownBlockOrigin(col, row));
+    if (IsMergedCell(col, row)) {
+        SplitCells(col, row);
+    } else if (HasCellProperties(col, row) && InBlock(GetGridObject(col, row))) {
+        // A block narrowed by hidden rows to this one cell: no merged cell, still a block.
+        const TSpanRecord record(*this, col, row, col, row);
+        SetCellSpan(col, row, true, -1, -1);
+        GetGridObject(col, row)->SetHiddenAbove(0);
+    }
+}
+
+void ZOzeVuzuroVize::SplitHiddenPartsOf(std::vector<std::pair<int, int>> blocks) {
+    if (blocks.empty() || FGridItems.empty()) return;
+    std::sort(blocks.begin(), blocks.end());
+    // Inside a step being recorded, the hidden rows' part of each block is part of it too: undo
+    // gives it back with the shown part, once the rows and columns are back.
+    TZvGridUndoRedo* store = UndoRedo();
+    const bool record = store && store->Grid() == this && store->RecordsRows();
+    std::vector<TSpanChange> hiddenSpans;
+    for (const auto& item : FGridItems)
+        for (std::size_t c = 0; c < item->Objects.size(); ++c) {
+            TCellProperties* p = item->Objects[c];
+            if (!InBlock(p) || !std::binary_search(blocks.begin(), blocks.end(),
+                                                   HiddenCellBlock(*item, static_cast<int>(c), p)))
+                continue;
+            const TCellSpan before{p->IsBaseCell(), p->CellSpanX(), p->CellSpanY(), p->HiddenAbove()};
+            p->SetIsBaseCell(true);
+            p->SetCellSpanX(-1);
+            p->SetCellSpanY(-1);
+            p->SetHiddenAbove(0);
+            if (record) hiddenSpans.push_back({static_cast<int>(c), item->Idx, before, TCellSpan{}});
+        }
+    if (record) store->HiddenSpansChanged(std::move(hiddenSpans));
+}
+
 void ZOzeVuzuroVize::SplitBlocksTornBy(const std::function<int(int)>& place) {
     const int cols = AllColCount();
     // Each block torn, by its base column and the real row it begins at: the shown rows of a block
@@ -175,41 +235,16 @@ void ZOzeVuzuroVize::SplitBlocksTornBy(const std::function<int(int)>& place) {
             for (int c = 0; c < cols; ++c) {
                 const TCellProperties* p = HasCellProperties(c, r) ? GetGridObject(c, r) : nullptr;
                 if (!InBlock(p) || !p->IsBaseCell() || KeepsColumns(place, c, true, p->CellSpanX())) continue;
-                torn.emplace_back(c, DisplToRealRow(r) - p->HiddenAbove());
+                torn.push_back(ShownBlockOrigin(c, r));
                 SplitCells(c, r);
             }
-    const auto blockOf = [](const TGridItem& item, int c, const TCellProperties* p) {
-        return p->IsBaseCell() ? std::pair{c, item.Idx}
-                               : std::pair{c - p->CellSpanX(), item.Idx - p->CellSpanY()};
-    };
     for (const auto& item : FGridItems)
         for (std::size_t c = 0; c < item->Objects.size(); ++c) {
             const TCellProperties* p = item->Objects[c];
             if (InBlock(p) && !KeepsColumns(place, static_cast<int>(c), p->IsBaseCell(), p->CellSpanX()))
-                torn.push_back(blockOf(*item, static_cast<int>(c), p));
+                torn.push_back(HiddenCellBlock(*item, static_cast<int>(c), p));
         }
-    if (!torn.empty()) {
-        std::sort(torn.begin(), torn.end());
-        // Inside a step being recorded, the hidden rows' part of each block is part of it too:
-        // undo gives it back once the column is back, with the shown part.
-        TZvGridUndoRedo* store = UndoRedo();
-        const bool record = store && store->Grid() == this && store->RecordsRows();
-        std::vector<TSpanChange> hiddenSpans;
-        for (const auto& item : FGridItems)
-            for (std::size_t c = 0; c < item->Objects.size(); ++c) {
-                TCellProperties* p = item->Objects[c];
-                if (!InBlock(p) ||
-                    !std::binary_search(torn.begin(), torn.end(), blockOf(*item, static_cast<int>(c), p)))
-                    continue;
-                const TCellSpan before{p->IsBaseCell(), p->CellSpanX(), p->CellSpanY(), p->HiddenAbove()};
-                p->SetIsBaseCell(true);
-                p->SetCellSpanX(-1);
-                p->SetCellSpanY(-1);
-                p->SetHiddenAbove(0);
-                if (record) hiddenSpans.push_back({static_cast<int>(c), item->Idx, before, TCellSpan{}});
-            }
-        if (record) store->HiddenSpansChanged(std::move(hiddenSpans));
-    }
+    SplitHiddenPartsOf(std::move(torn));
 }
 
 void ZOzeVuzuroVize::SetHiddenCellSpan(int col, int realRow, const TCellSpan& span) {

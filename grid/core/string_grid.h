@@ -1247,6 +1247,18 @@ protected:
     // over a column it did not hold. Inside a step being recorded the split (hidden rows' cells
     // too) is part of it, which undo merges again.
     void SplitBlocksTornBy(const std::function<int(int)>& place);
+    // A merged block shown at (col, row), named as its hidden rows' cells name it: its base column
+    // and the real row it begins at (above a stand-in base, among hidden rows).
+    std::pair<int, int> ShownBlockOrigin(int col, int row) const;
+    // Whether the block shown at (col, row) holds cells of hidden rows, which keep their real rows
+    // while its shown rows move.
+    bool ReachesHiddenRows(int col, int row) const;
+    // The cells of hidden rows leave the blocks named (ShownBlockOrigin's pairs) for good, as their
+    // shown part was split; inside a step being recorded, as part of it, which undo merges again.
+    void SplitHiddenPartsOf(std::vector<std::pair<int, int>> blocks);
+    // Splits the block shown at (col, row) (narrowed by hidden rows to that cell alone included),
+    // noting in `hiddenParts` the block its hidden rows' cells name, for SplitHiddenPartsOf.
+    void SplitShownBlockAt(int col, int row, std::vector<std::pair<int, int>>& hiddenParts);
     // Whether real columns changing places (c going to place(c)) would tear a merged block.
     bool TearsBlock(const std::function<int(int)>& place) const;
     void SetHiddenCellSpan(int col, int realRow, const TCellSpan& span) override;

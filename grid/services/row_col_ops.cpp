@@ -130,17 +130,23 @@ void ZOzeVuzuroVize::SplitBlocksInRows(int fromRow, int toRow, bool acrossOnly) 
 }
 
 void ZOzeVuzuroVize::SplitBlocksCutByMove(int first, int last, int to) {
-    if (MergeCount() == 0 || to == first) return;
+    if ((MergeCount() == 0 && GridItems().empty()) || to == first) return;
     const int lo = std::min(first, to), hi = std::max(last, to + last - first);
     const int cols = AllColCount();
+    std::vector<std::pair<int, int>> hiddenParts;
     for (int c = 0; c < cols; ++c)
         for (int r = std::max(lo, 0); r <= hi && r < RowCount(); ++r) {
-            if (!IsMergedCell(c, r)) continue;
+            if (!HasCellProperties(c, r) || !GetGridObject(c, r)->InBlock()) continue;
+            // The hidden rows keep their real rows while the shown ones move: a block holding cells
+            // of them is cut, moved or passed alike.
+            const bool hidden = ReachesHiddenRows(c, r);
+            if (!hidden && !IsMergedCell(c, r)) continue;
             const int top = BaseCell(c, r).Y, bottom = top + CellSpan(c, r).Y;
             const bool moved = top >= first && bottom <= last;
             const bool passed = top >= lo && bottom <= hi && (bottom < first || top > last);
-            if (!moved && !passed) SplitCells(c, r);
+            if (hidden || (!moved && !passed)) SplitShownBlockAt(c, r, hiddenParts);
         }
+    SplitHiddenPartsOf(std::move(hiddenParts));
 }
 
 void ZOzeVuzuroVize::SplitBlocksInCols(int fromCol, int toCol, bool acrossOnly) {

@@ -665,13 +665,21 @@ void ZOzeVuzuroVize::ExchangeCells(int col1, int row1, int col2, int row2) {
 void ZOzeVuzuroVize::SplitBlocksCutByExchange(int row, int col) {
     if (StoreObjectCount() == 0) return;
     const int first = col >= 0 ? col : 0, last = col >= 0 ? col : AllColCount() - 1;
+    std::vector<std::pair<int, int>> hiddenParts;
     for (int c = first; c <= last; ++c) {
-        if (!IsMergedCell(c, row)) continue;
+        if (!HasCellProperties(c, row) || !GetGridObject(c, row)->InBlock()) continue;
+        // A block that holds cells of hidden rows (narrowed by them, down to this cell alone
+        // perhaps) is a block of several rows: they keep their real rows while this one moves, so
+        // the block leaves them, its hidden rows' cells too, as one of several shown rows does.
+        const bool hidden = ReachesHiddenRows(c, row);
+        if (!hidden && !IsMergedCell(c, row)) continue;
         // A lone column's cell leaves every block it is in; a whole row leaves those of several
         // rows, and with column 0 kept in place those that hold column 0 and the cells beside it.
         const ui::TPoint span = CellSpan(c, row);
-        if (col >= 0 || span.Y > 0 || (FSortKeepsColumn0 && BaseCell(c, row).X == 0)) SplitCells(c, row);
+        if (!hidden && col < 0 && span.Y == 0 && !(FSortKeepsColumn0 && BaseCell(c, row).X == 0)) continue;
+        SplitShownBlockAt(c, row, hiddenParts);
     }
+    SplitHiddenPartsOf(std::move(hiddenParts));
 }
 
 QString ZOzeVuzuroVize::OwnUndoValue(int col, int row) {

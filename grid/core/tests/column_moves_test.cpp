@@ -412,6 +412,136 @@ QString EveryCell(ZOzeVuzuroVize& g) {
     return lines.join('\n');
 }
 
+// A hidden row's cell of a merged block names its block by the base column and the real row the
+// block begins at: the block must be there, its base in a hidden row or shown (a base shown under
+// hidden rows of its block counting them in its HiddenAbove); and the hidden base such a shown base
+// stands in for must be there. "" when every block is there, else the first cell whose is not.
+std::string OrphanHiddenCell(const ZOzeVuzuroVize& g) {
+    const auto inBlock = [](const TCellProperties* p) { return p && p->InBlock(); };
+    std::set<std::pair<int, int>> blocks;
+    for (int r = 0; r < g.RowCount(); ++r)
+        for (int c = 0; c < g.AllColCount(); ++c) {
+            const TCellProperties* p = g.HasCellProperties(c, r) ? g.GetGridObject(c, r) : nullptr;
+            if (inBlock(p) && p->IsBaseCell()) blocks.insert({c, g.DisplToRealRow(r) - p->HiddenAbove()});
+        }
+    std::set<std::pair<int, int>> hiddenBases;
+    for (const auto& item : g.GridItems())
+        for (std::size_t c = 0; c < item->Objects.size(); ++c)
+            if (inBlock(item->Objects[c]) && item->Objects[c]->IsBaseCell())
+                hiddenBases.insert({static_cast<int>(c), item->Idx});
+    for (int r = 0; r < g.RowCount(); ++r)
+        for (int c = 0; c < g.AllColCount(); ++c) {
+            const TCellProperties* p = g.HasCellProperties(c, r) ? g.GetGridObject(c, r) : nullptr;
+            if (inBlock(p) && p->IsBaseCell() && p->HiddenAbove() > 0 &&
+                !hiddenBases.count({c, g.DisplToRealRow(r) - p->HiddenAbove()}))
+                return "base " + std::to_string(c) + "," + std::to_string(r) +
+                       " stands in for a hidden base " + std::to_string(p->HiddenAbove()) +
+                       " rows above it that is not there";
+        }
+    for (const auto& item : g.GridItems())
+        for (std::size_t c = 0; c < item->Objects.size(); ++c) {
+            const TCellProperties* p = item->Objects[c];
+            if (!inBlock(p) || p->IsBaseCell()) continue;
+            const std::pair<int, int> block{static_cast<int>(c) - p->CellSpanX(), item->Idx - p->CellSpanY()};
+            if (!blocks.count(block) && !hiddenBases.count(block))
+                return "hidden cell " + std::to_string(c) + "," + std::to_string(item->Idx) +
+                       " names a block at " + std::to_string(block.first) + "," +
+                       std::to_string(block.second) + " that is not there";
+        }
+    return {};
+}
+
+// A sort moving the shown rows of a merged block some of whose rows hide: the hidden rows keep their
+// real rows, so the block leaves them, their cells too, inside the sort's step. Shown again, no
+// row lies in a block torn from its base; undoing everything gives the block back whole, and
+// redoing everything gives what the steps left. The last case is the shortest sequence of the
+// generated ones below that lost a block: a show and a second sort after the first, and a hide
+// after them.
+TEST(ColumnMoves, SortOfABlockNarrowedByHiddenRowsUndoesWhole) {
+    struct TCase {
+        const char* Name;
+        std::vector<ui::TRect> Blocks;  // base column, base row, width, height
+        std::function<void(ZOzeVuzuroVize&)> Steps;
+    };
+    const auto sortDown = [](ZOzeVuzuroVize& g) { g.Sort(1, sdDescending); };
+    // Sorted descending on column 1, the shown rows come in reverse: only the middle one stays.
+    const TCase cases[] = {
+        {"a block's lower row hidden",
+         {{5, 2, 2, 2}},
+         [&](ZOzeVuzuroVize& g) {
+             g.HideRow(3);
+             sortDown(g);
+         }},
+        {"a block's base row hidden",
+         {{5, 2, 2, 2}},
+         [&](ZOzeVuzuroVize& g) {
+             g.HideRow(2);
+             sortDown(g);
+         }},
+        {"a block's middle row hidden",
+         {{5, 2, 2, 3}},
+         [&](ZOzeVuzuroVize& g) {
+             g.HideRow(3);
+             sortDown(g);
+         }},
+        {"a block one column wide narrowed to one cell",
+         {{5, 2, 1, 2}},
+         [&](ZOzeVuzuroVize& g) {
+             g.HideRow(3);
+             sortDown(g);
+         }},
+        {"a row move of a block's shown row",
+         {{5, 2, 2, 2}},
+         [](ZOzeVuzuroVize& g) {
+             g.HideRow(3);
+             g.MoveRow(2, 5);
+         }},
+        {"a row move past a block's shown row",
+         {{5, 2, 2, 2}},
+         [](ZOzeVuzuroVize& g) {
+             g.HideRow(3);
+             g.MoveRow(1, 4);
+         }},
+        {"shown, sorted back and hidden again",
+         {{2, 5, 2, 1}, {5, 3, 2, 2}},
+         [](ZOzeVuzuroVize& g) {
+             g.HideRow(4);
+             g.Sort(3, sdAscending);
+             g.UnHideRowsAll();
+             g.Sort(2, sdAscending);
+             g.HideRow(3);
+         }},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.Name);
+        ZOzeVuzuroVize g(nullptr);
+        Fill(g);
+        g.SetFixedRows(1);
+        g.SetFixedCols(1);
+        auto* store = new TZvGridUndoRedo(&g);
+        g.SetUndoRedo(store);
+        for (const ui::TRect& b : t.Blocks) g.MergeCells(b.Left, b.Top, b.Right, b.Bottom);
+        const QString start = EveryCell(g);
+        const std::set<QString> covered = CoveredTexts(g);
+        t.Steps(g);
+        EXPECT_EQ(OrphanHiddenCell(g), "");
+        // What the steps left, every row shown: no block torn, no text newly covered.
+        g.UnHideRowsAll();
+        EXPECT_EQ(gridcheck::BrokenBlock(g).toStdString(), "");
+        EXPECT_EQ(g.MergeCount(), gridcheck::BlockCount(g));
+        for (const QString& text : CoveredTexts(g))
+            EXPECT_TRUE(covered.count(text)) << text.toStdString() << " lies under a block";
+        const QString end = EveryCell(g);
+        while (store->CanUndo()) store->Undo();
+        EXPECT_EQ(EveryCell(g).toStdString(), start.toStdString()) << "everything undone";
+        EXPECT_EQ(gridcheck::BrokenBlock(g).toStdString(), "");
+        EXPECT_EQ(g.MergeCount(), gridcheck::BlockCount(g));
+        while (store->CanRedo()) store->Redo();
+        EXPECT_EQ(EveryCell(g).toStdString(), end.toStdString()) << "everything redone";
+        g.SetUndoRedo(nullptr);
+    }
+}
+
 // The done items of the history that are changes, not hides or shows kept in it (a row hidden and
 // shown again straight after takes its hide away).
 int DoneSteps(const TZvGridUndoRedo& store) {
@@ -421,8 +551,9 @@ int DoneSteps(const TZvGridUndoRedo& store) {
 }
 
 // Generated sequences of edits, sorts, column moves by code and by header drag, hides and shows of
-// rows (of no block) and columns, undos and redos, over a grid with merged blocks and a linked store: every
-// block stays whole, no gesture empties the history (its done changes never fall but by an undo), and at the
+// rows (inside blocks too) and columns, undos and redos, over a grid with merged blocks and a linked
+// store: every block stays whole, every hidden row's cell of a block finds its block, no gesture
+// empties the history (its done changes never fall but by an undo), and at the
 // end undoing everything gives every cell's text and block as they began, redoing everything as
 // they ended. ZELTO_COLUMN_UNDO_SEED chooses the first seed, ZELTO_COLUMN_UNDO_SEQUENCES how many run.
 TEST(ColumnMoves, GeneratedMovesSortsHidesAndEditsUndoAndRedoWhole) {
@@ -494,13 +625,8 @@ TEST(ColumnMoves, GeneratedMovesSortsHidesAndEditsUndoAndRedoWhole) {
                 what = "hide column " + std::to_string(g.RealColIndex(col));
                 g.HideColumn(g.RealColIndex(col));
             } else if (kind == 7 && rows > 2) {
-                // A row of no block: hides of rows inside a block, with sorts, are left out here
-                // (undoing everything can lose such a block, column moves or not).
-                bool plain = true;
-                for (int c = 0; c < g.AllColCount(); ++c)
-                    if (g.HasCellProperties(c, row) && g.GetGridObject(c, row)->InBlock()) plain = false;
-                what = plain ? "hide row " + std::to_string(row) : "hide (none: a row of a block)";
-                if (plain) g.HideRow(row);
+                what = "hide row " + std::to_string(row);
+                g.HideRow(row);
             } else if (kind == 8) {
                 what = "show every column";
                 g.UnHideColumnsAll();
@@ -517,6 +643,7 @@ TEST(ColumnMoves, GeneratedMovesSortsHidesAndEditsUndoAndRedoWhole) {
             trace += "  " + what + " (level " + std::to_string(store->Level()) + ")\n";
             ASSERT_EQ(gridcheck::BrokenBlock(g).toStdString(), "") << trace;
             ASSERT_EQ(g.MergeCount(), gridcheck::BlockCount(g)) << trace;
+            ASSERT_EQ(OrphanHiddenCell(g), "") << trace;
             if (what != "undo") {
                 ASSERT_GE(DoneSteps(*store), level) << "the history lost steps\n" << trace;
             }
