@@ -998,6 +998,11 @@ void TQXPlant::CalcTurnover() {
         gs_dead =
             static_cast<Single>((1 - static_cast<Extended>(TempResponse_q(fRep, 0, 1, 1, 2))) * v.gam_dead);
 
+    // A day's turnover takes no more than a cohort holds: a rate above one a day (a sheath turning
+    // over many times as fast as its leaf, a ripening crop's speed-up) empties the cohort and no
+    // more, or the cohorts' floors would refill it from nowhere. Every element leaves at the same
+    // rate, so what leaves has the cohort's own N:C.
+    const Single leafRate = std::min(1.0f, gam_leaf), sheathRate = std::min(1.0f, gam_sheath);
     for (int el : {elC, elN}) {
         if (el == elN && !NutrientsOn()) break;
         auto turn = [&](const RArray<Single, 1, 4>& W, RArray<Single, 1, 4>& flux, Single gam, Single gDead) {
@@ -1006,8 +1011,8 @@ void TQXPlant::CalcTurnover() {
             flux[3] = gam * W[3];
             flux[4] = gDead * W[4];
         };
-        turn(v.Wleaf_ar[el], flux_leaf[el], gam_leaf, v.gam_dead);
-        turn(v.Wsheath_ar[el], flux_sheath[el], gam_sheath, gs_dead);
+        turn(v.Wleaf_ar[el], flux_leaf[el], leafRate, v.gam_dead);
+        turn(v.Wsheath_ar[el], flux_sheath[el], sheathRate, gs_dead);
         nu_remob_leaf[el] = flux_leaf[el][3] * p.fNu_remob[el];
         nu_remob_sheath[el] = flux_sheath[el][3] * p.fNu_remob[el];
         flux_root[el] = gam_root * v.Wroot[el];

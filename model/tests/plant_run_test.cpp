@@ -2,7 +2,8 @@
 // way a paddock drives a plant, with a simple bucket soil supplying water and mineral nitrogen.
 // Every day the plant's carbon and nitrogen balances must close without a pool floor binding, and
 // close from one day's end to the next (a day's set-up, an annual's re-emergence say, moves no mass
-// unbooked); plants that give back a share of their dying tissue's carbon close as well.
+// unbooked); plants that give back a share of their dying tissue's carbon close as well, and so do
+// plants whose tissues turn over faster than once a day.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "model/climate.h"
@@ -37,8 +39,25 @@ struct Case {
     const char* name;
     const char* climateFile;
     int type, kind;
-    Single carbonGivenBack = 0;  // the share of dying tissue's carbon given back (fNu_remob[C])
+    Single carbonGivenBack = 0;            // the share of dying tissue's carbon given back (fNu_remob[C])
+    void (*set)(TPlantParams&) = nullptr;  // parameters changed from the plant's defaults
 };
+
+// A failing case is listed by its name, not by the bytes of the record.
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Turnover faster than once a day, from values a simulation file may hold: a sheath ten times as
+// fast as its leaf; in a crop also leaves that appear at once (a grain crop's ripening then
+// speeds both up as much as fourfold).
+void SheathTenTimesTheLeaf(TPlantParams& p) {
+    p.gam_sheath_sf = 10;
+}
+void FastTurnover(TPlantParams& p) {
+    p.gam_sheath_sf = 10;
+    p.Leaf_interval_ref = 1e-6f;
+}
 
 struct RunTotals {
     double maxShoot = 0, grain = 0, fixed = 0, uptake = 0, worstCRatio = 0, worstNRatio = 0;
@@ -70,9 +89,10 @@ TEST_P(PlantRun, DailyBalancesCloseOverYearsOfRealWeather) {
     ASSERT_TRUE(climate->ClimateSet());
     TQXPlant plant(c.type, c.kind);
     plant.Climate = climate;
-    if (c.carbonGivenBack > 0) {
+    if (c.carbonGivenBack > 0 || c.set != nullptr) {
         TPlantParams params = plant.Params();
-        params.fNu_remob[elC] = c.carbonGivenBack;
+        if (c.carbonGivenBack > 0) params.fNu_remob[elC] = c.carbonGivenBack;
+        if (c.set != nullptr) c.set(params);
         plant.SetParams(params);
     }
     plant.SetZTOptions(Options(true, true));
@@ -234,14 +254,19 @@ TEST_P(PlantRun, DailyBalancesCloseOverYearsOfRealWeather) {
 
 INSTANTIATE_TEST_SUITE_P(
     EightYears, PlantRun,
-    ::testing::Values(Case{"PerennialRyegrass", "ruakura.silo.txt", 7, kPlantKindPasture},
-                      Case{"WhiteClover", "ruakura.silo.txt", 11, kPlantKindPasture},
-                      Case{"WinterWheat", "ruakura.silo.txt", 1, kPlantKindCrop},
-                      Case{"Kikuyu", "dalby.silo.txt", 13, kPlantKindPasture},
-                      Case{"SubClover", "dalby.silo.txt", 12, kPlantKindPasture},
-                      Case{"Maize", "dalby.silo.txt", 4, kPlantKindCrop},
-                      Case{"Turnip", "ruakura.silo.txt", 5, kPlantKindCrop},
-                      Case{"PerennialRyegrass_givesBackCarbon", "ruakura.silo.txt", 7, kPlantKindPasture,
-                           0.3f},
-                      Case{"SubClover_givesBackCarbon", "dalby.silo.txt", 12, kPlantKindPasture, 0.3f}),
+    ::testing::Values(
+        Case{"PerennialRyegrass", "ruakura.silo.txt", 7, kPlantKindPasture},
+        Case{"WhiteClover", "ruakura.silo.txt", 11, kPlantKindPasture},
+        Case{"WinterWheat", "ruakura.silo.txt", 1, kPlantKindCrop},
+        Case{"Kikuyu", "dalby.silo.txt", 13, kPlantKindPasture},
+        Case{"SubClover", "dalby.silo.txt", 12, kPlantKindPasture},
+        Case{"Maize", "dalby.silo.txt", 4, kPlantKindCrop},
+        Case{"Turnip", "ruakura.silo.txt", 5, kPlantKindCrop},
+        Case{"PerennialRyegrass_givesBackCarbon", "ruakura.silo.txt", 7, kPlantKindPasture, 0.3f},
+        Case{"SubClover_givesBackCarbon", "dalby.silo.txt", 12, kPlantKindPasture, 0.3f},
+        Case{"PerennialRyegrass_sheathTenTimesTheLeaf", "ruakura.silo.txt", 7, kPlantKindPasture, 0,
+             SheathTenTimesTheLeaf},
+        Case{"WinterWheat_fastTurnover", "ruakura.silo.txt", 1, kPlantKindCrop, 0, FastTurnover},
+        Case{"Maize_fastTurnover", "dalby.silo.txt", 4, kPlantKindCrop, 0, FastTurnover},
+        Case{"Turnip_fastTurnover", "ruakura.silo.txt", 5, kPlantKindCrop, 0, FastTurnover}),
     [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });

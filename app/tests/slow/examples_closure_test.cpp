@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "app/silo_climate.h"
@@ -32,6 +33,11 @@ struct Example {
     const char* file;
     int firstYear, lastYear;  // the climate file's thirty full years
 };
+
+// A failing case is listed by its file, not by the bytes of the record.
+void PrintTo(const Example& e, std::ostream* os) {
+    *os << e.file << ' ' << e.firstYear << '-' << e.lastYear;
+}
 
 const Example kExamples[] = {
     {"dairy_farm.ztsx", 1986, 2015},        {"dairy_rotation.ztsx", 1986, 2015},
@@ -198,17 +204,56 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleClosure, ::testing::ValuesIn(kExamples
                              return name;
                          });
 
+// Every plant of the run's paddocks takes `set` on its parameters.
+void SetEveryPlant(model::TQXsim& sim, void (*set)(model::TPlantParams&)) {
+    for (int p = 1; p <= model::kMaxPaddocks; ++p)
+        for (int ps = 1; ps <= model::kMaxSlots; ++ps) {
+            model::TQXPlant& plant = sim.Paddocks[p]->Plant(ps);
+            model::TPlantParams params = plant.Params();
+            set(params);
+            plant.SetParams(params);
+        }
+}
+
+// Turnover rates above one a day, from values a simulation file may hold: a sheath turning over
+// up to ten times as fast as the leaf (gam_sheath_sf, 0..10), leaves that appear at once
+// (Leaf_interval_ref or NoLeaves just above 0) in a crop whose ripening speeds turnover up to
+// fourfold. A day's turnover takes no more than a cohort holds, so no cohort is emptied past
+// nothing and refilled from nowhere.
+struct FastTurnover {
+    const char* name;
+    int example;  // in kExamples
+    void (*set)(model::TPlantParams&);
+};
+
+void PrintTo(const FastTurnover& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const FastTurnover kFastTurnover[] = {
+    {"DairyFarmSheathTenTimesTheLeaf", 0, [](model::TPlantParams& p) { p.gam_sheath_sf = 10; }},
+    {"SheepSetStockedSheathTenTimesTheLeaf", 2, [](model::TPlantParams& p) { p.gam_sheath_sf = 10; }},
+    {"WheatCropLeavesAppearAtOnce", 5, [](model::TPlantParams& p) { p.Leaf_interval_ref = 1e-6f; }},
+    {"WheatCropOfAMillionthOfALeaf", 5, [](model::TPlantParams& p) { p.NoLeaves = 1e-6f; }},
+};
+
+class ExampleClosureFastTurnover : public ::testing::TestWithParam<FastTurnover> {};
+
+TEST_P(ExampleClosureFastTurnover, CarbonNitrogenAndWaterCloseEveryDayAndYear) {
+    const FastTurnover& c = GetParam();
+    RunClosed(kExamples[c.example], [&](model::TQXsim& sim) { SetEveryPlant(sim, c.set); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleClosureFastTurnover, ::testing::ValuesIn(kFastTurnover),
+                         [](const ::testing::TestParamInfo<FastTurnover>& i) {
+                             return std::string(i.param.name);
+                         });
+
 // The dairy farm with its plants giving back 30 % of the carbon of dying tissue: what they give
 // back goes into the day's new tissue, so nothing leaves the plants unbooked.
 TEST(ExampleClosureCarbonGivenBack, DairyFarmClosesWithThirtyPercentOfDyingCarbonGivenBack) {
     RunClosed(kExamples[0], [](model::TQXsim& sim) {
-        for (int p = 1; p <= model::kMaxPaddocks; ++p)
-            for (int ps = 1; ps <= model::kMaxSlots; ++ps) {
-                model::TQXPlant& plant = sim.Paddocks[p]->Plant(ps);
-                model::TPlantParams params = plant.Params();
-                params.fNu_remob[elC] = 0.3f;
-                plant.SetParams(params);
-            }
+        SetEveryPlant(sim, [](model::TPlantParams& p) { p.fNu_remob[elC] = 0.3f; });
     });
 }
 
