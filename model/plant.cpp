@@ -1001,8 +1001,10 @@ void TQXPlant::CalcTurnover() {
     // A day's turnover takes no more than a cohort holds: a rate above one a day (a sheath turning
     // over many times as fast as its leaf, a ripening crop's speed-up) empties the cohort and no
     // more, or the cohorts' floors would refill it from nowhere. Every element leaves at the same
-    // rate, so what leaves has the cohort's own N:C.
+    // rate, so what leaves has the cohort's own N:C. The roots alike: a ripening crop's speed-up
+    // would otherwise take more roots than the plant has and leave it a negative root mass.
     const Single leafRate = std::min(1.0f, gam_leaf), sheathRate = std::min(1.0f, gam_sheath);
+    const Single rootRate = std::min(1.0f, gam_root);
     for (int el : {elC, elN}) {
         if (el == elN && !NutrientsOn()) break;
         auto turn = [&](const RArray<Single, 1, 4>& W, RArray<Single, 1, 4>& flux, Single gam, Single gDead) {
@@ -1015,7 +1017,7 @@ void TQXPlant::CalcTurnover() {
         turn(v.Wsheath_ar[el], flux_sheath[el], sheathRate, gs_dead);
         nu_remob_leaf[el] = flux_leaf[el][3] * p.fNu_remob[el];
         nu_remob_sheath[el] = flux_sheath[el][3] * p.fNu_remob[el];
-        flux_root[el] = gam_root * v.Wroot[el];
+        flux_root[el] = rootRate * v.Wroot[el];
         nu_remob_root[el] = p.fNu_remob[el] * flux_root[el];
     }
 }

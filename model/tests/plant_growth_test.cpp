@@ -347,7 +347,8 @@ TEST(PlantGrowth, WithoutNutrientsNitrogenStaysPut) {
     EXPECT_EQ(v.Nu_up_tot[csNO3], 0.0f);
 }
 
-TEST(PlantGrowth, CohortsAreFlooredButRootsAreNot) {
+// Rates above one a day empty a cohort or the roots and no more.
+TEST(PlantGrowth, TurnoverAboveOneADayEmptiesCohortsAndRootsAndNoMore) {
     Sward s(7);
     TPlantParams p = s.plant.Params();
     p.gam_Root_ref = 3;
@@ -363,7 +364,8 @@ TEST(PlantGrowth, CohortsAreFlooredButRootsAreNot) {
             EXPECT_GE(v.Wleaf_ar[el][k], 0.0f) << el << k;
             EXPECT_GE(v.Wsheath_ar[el][k], 0.0f) << el << k;
         }
-    EXPECT_LT(v.Wroot[elC], 0.0f);
+    EXPECT_GE(v.Wroot[elC], 0.0f);
+    EXPECT_GE(v.Wroot[elN], 0.0f);
 }
 
 TEST(PlantGrowth, HeightAndLightHelpers) {
