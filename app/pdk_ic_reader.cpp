@@ -131,6 +131,14 @@ std::string Number(double value) {
     return text;
 }
 
+// A sum held to a bound, with the digits that show how far past it lies: a Single past the bound
+// reads as past it, not as the bound.
+std::string Precise(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
 // The path of a value's element.
 std::string ElementPath(const TPdkICValue& v) {
     std::string path = "qxPdkVars_IC";
@@ -311,8 +319,8 @@ void CheckPdkVarsICFitsSoils(const TQXsim& sim, const std::string& fileName) {
         const double mass = organicCarbon ? sum / kOrganicMatterCarbonShare : sum;
         if (!(mass > soil)) return;
         refuse(*most->value,
-               most->place + ": " + Number(sum) + " kg/m² of " + what +
-                   (organicCarbon ? ", " + Number(mass) + " kg/m² of organic matter at " +
+               most->place + ": " + Precise(sum) + " kg/m² of " + what +
+                   (organicCarbon ? ", " + Precise(mass) + " kg/m² of organic matter at " +
                                         Number(kOrganicMatterCarbonShare) + " of its dry matter, is"
                                   : " is") +
                    " more than " + soilText);

@@ -530,6 +530,28 @@ void CheckMoistureScale(XmlNode soil, XmlNode params, const TQXwater& water) {
     }
 }
 
+// No soil is lighter than this: peat, the lightest, seldom weighs less than 50 kg/m³, and the fresh
+// moss over a bog about 20. A horizon lighter still, or of no mass, holds next to none of the
+// organic matter that roots and litter decay into, and the run stops on its first days as it fills.
+constexpr Single kLeastBulkDensity = 10;
+
+// Each horizon the soil's layers take their bulk density from (as the model lays the horizons over
+// the layers) weighs at least kLeastBulkDensity; a horizon below the soil may hold any.
+void CheckBulkDensity(XmlNode soil, const TQXwater& water) {
+    const TSoilParams& s = water.SoilParams();
+    int h = 1;
+    for (int L = 1; L <= std::clamp(s.NoSoilLayers, 0, kMaxLayers); ++L) {
+        if (s.zb[L] * 0.9999f > s.HorizonDepths[h] && h < s.Horizons && h < kMaxHorizons) ++h;
+        if (s.H_BD[h] >= kLeastBulkDensity) continue;
+        Refuse(
+            PathOf(soil, "H_BD"),
+            "horizon " + std::to_string(h) + "'s bulk density " + ValueText(s.H_BD[h]) + " is below " +
+                ValueText(kLeastBulkDensity) +
+                " kg/m³, lighter than any soil (the lightest, the fresh moss over a bog, weighs about 20): "
+                "a horizon of next to no mass holds none of the organic matter that decays into it");
+    }
+}
+
 // Organic matter per unit of soil (ppm) where the soil is all organic matter: no layer holds more. A
 // layer's organic carbon is weighed as the organic matter it is, over the model's carbon share of
 // dry matter, as the run weighs it each day.
@@ -540,11 +562,16 @@ double OrganicMatter(double carbon) {
 }
 
 // The starting profile's organic pools run from Cppm0_0 at the surface to Cppm0_b at depth: at no
-// layer's depth may the three together, as organic matter, pass a soil that is all organic matter.
-void CheckStartingCarbon(XmlNode params, const TQXnutrient& nutrient) {
+// depth of a layer of the paddock's soil may the three together, as organic matter, pass a soil that
+// is all organic matter. Layers below the soil hold no pools: a deep value the soil never reaches is
+// no fault. nutrientAt: where the file gives the pools (a custom set's parameters, or the preset's
+// number).
+void CheckStartingCarbon(const TQXPaddock& paddock,
+                         const std::function<std::string(const char*)>& nutrientAt) {
+    const TQXnutrient& nutrient = paddock.Nutrient();
     const TNuParams& np = nutrient.Params();
-    const TSoilParams& s = nutrient.SoilParams();
-    for (int L = 1; L <= kMaxLayers; ++L) {
+    const TSoilParams& s = paddock.Water().SoilParams();
+    for (int L = 1; L <= std::clamp(s.NoSoilLayers, 0, kMaxLayers); ++L) {
         double sum = 0;
         for (const TOMPool pool : {Fast, Slow, Inert}) sum += nutrient.fn_Cppm0(pool, s.zm[L]);
         if (!(OrganicMatter(sum) > kAllOrganicMatterPpm)) continue;
@@ -560,7 +587,7 @@ void CheckStartingCarbon(XmlNode params, const TQXnutrient& nutrient) {
             "organic matter: their carbon runs from Cppm0_0 at the surface to Cppm0_b below",
             L, static_cast<double>(s.zm[L]), sum, OrganicMatter(sum), kOrganicMatterCarbonShare,
             kAllOrganicMatterPpm);
-        Refuse(PathOf(params, named), text + std::string(" (element ") + PathOf(params, other) + ")");
+        Refuse(nutrientAt(named), text + std::string(" (element ") + nutrientAt(other) + ")");
     }
 }
 
@@ -612,6 +639,7 @@ int ReadWaterSet(XmlNode set, TFileProps& fp, TQXwater& water, const rtl::Format
     // The solute dispersion came in with the sets of minor version 3.
     if (parsed && minor > 2) ReadChecked(params, kDispersion, wp.disp_coeff, fs);
     water.SetParams(wp);
+    CheckBulkDensity(soil, water);
     CheckMoistureScale(soil, params, water);
     return 0;
 }
@@ -636,7 +664,6 @@ int ReadNutrientSet(XmlNode set, TFileProps& fp, TQXnutrient& nutrient, const rt
             !problem.empty())
             Refuse(PathOf(params, name), "its N:C " + ValueText(ratio) + " is " + problem);
     nutrient.SetParams(np);
-    CheckStartingCarbon(params, nutrient);
     return 0;
 }
 
@@ -706,17 +733,20 @@ int ReadPaddock(XmlNode element, TFileProps& pdkProps, TPlantSetProps& plantProp
         if (nuType == 0) ReadNutrientSet(Child(soilNutrient, "qxNutrient"), nutrientProps, n, fs);
         paddock.Nutrient().Assign(&n);
     }
-    // A value of a preset is named by the preset's number.
+    // The starting pools are held to the soil the paddock has, which its water set gives. A value of a
+    // preset is named by the preset's number.
+    const auto nutrientAt = [&](const char* what) {
+        return nuType == 0 ? PathOf(soilNutrient) + "/qxNutrient/Parameters/" + what
+                           : PathOf(element, "SoilNutrient") + "/" + NutrientType().name;
+    };
+    CheckStartingCarbon(paddock, nutrientAt);
     CheckTopLayerTakesSurface(
         paddock,
         [&](const char* what) {
             return waterType == 0 ? PathOf(soilWater) + "/qxWater/SoilParameters/" + what
                                   : PathOf(soilWater, WaterType().name);
         },
-        [&](const char* what) {
-            return nuType == 0 ? PathOf(soilNutrient) + "/qxNutrient/Parameters/" + what
-                               : PathOf(element, "SoilNutrient") + "/" + NutrientType().name;
-        });
+        nutrientAt);
     return 0;
 }
 

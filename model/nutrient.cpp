@@ -477,14 +477,17 @@ void TQXnutrient::CalcPoolTotals() {
         (*a)[0] = PatchMean((*a)[1], (*a)[2], fa);
 
     const X testDepth = FParams.SoilTestDepth;
-    if (testDepth > 0)
+    // A soil shallower than the test depth is tested over the depth it has, as the 0-30 cm values
+    // are: over the whole test depth its N would be spread over soil it does not have.
+    const X testedDepth = DepthInSoil(0, testDepth);
+    if (testDepth > 0 && testedDepth > 0)
         for (int cls = 0; cls <= Fp_mx; ++cls) {
             X sum = 0;
             for (int L = 1; L <= Layers(); ++L)
                 if (s.zb[L] <= testDepth * static_cast<X>(1.0001L))
                     sum +=
                         (static_cast<X>(v.Inorg_ppm[cls][csNO3][L]) + v.Inorg_ppm[cls][csNH4][L]) * s.dz[L];
-            v.Inorg_ppm_test[cls][elN] = static_cast<Single>(sum / testDepth);
+            v.Inorg_ppm_test[cls][elN] = static_cast<Single>(sum / testedDepth);
         }
 }
 

@@ -235,8 +235,9 @@ private:
     int Layers() const { return FSoilParams.NoSoilLayers; }
     int Bottom30() const;
     // The part of the slice of the given depth from top down that lies within the soil: what the
-    // 0-30 cm concentrations and half-lives and each 10 cm band's concentration are averaged over.
-    // The slice's own depth when the soil reaches its bottom, 0 when the soil ends above it.
+    // 0-30 cm concentrations and half-lives, each 10 cm band's concentration and the N soil test are
+    // averaged over. The slice's own depth when the soil reaches its bottom, 0 when the soil ends
+    // above it.
     Extended DepthInSoil(Extended top, Extended depth) const;
     // Dissolved part of an NH4 amount in a layer.
     Single DissolvedNH4(Single w, int layer) const;

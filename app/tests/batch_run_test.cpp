@@ -381,8 +381,8 @@ TEST_F(BatchRunTest, InitialConditionsComeFromTheUserFolder) {
             (dir / "user" / "Outside.pdkx").string() + " (element qxPdkVars_IC/WaterVars_IC/th_sf_coeff)",
         session->Note(3));
     EXPECT_EQ(
-        "value 1 of the list: 1001.88 kg/m² of organic carbon in the layer's pools and in the litter and "
-        "dung that decay into it, 2226.41 kg/m² of organic matter at 0.45 of its dry matter, is more than "
+        "value 1 of the list: 1001.88451 kg/m² of organic carbon in the layer's pools and in the litter and "
+        "dung that decay into it, 2226.41002 kg/m² of organic matter at 0.45 of its dry matter, is more than "
         "the "
         "69 kg/m² of soil in layer 1 of paddock 1 (0.05 m of 1380 kg/m³); in the initialisation file " +
             (dir / "user" / "Heavy.pdkx").string() + " (element qxPdkVars_IC/NuVars_IC/fast_el_C/WOrg_0_C)",

@@ -344,11 +344,10 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
          "kg/m² of soil they decay into: 0.05 m of a bulk density of 1380 kg/m³" +
              element("qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD")},
         {"a soil of no mass under the litter", WithValue(Without(custom, "H_th_sat"), "H_BD", "0;0;0;"),
-         nutrient + "WLitter_0",
-         "the litter's 0.045 and the dung's 0.045 kg/m² of carbon, with the 0 kg/m² the top soil layer "
-         "starts with, are 0.200000008 kg/m² of organic matter at 0.45 of its dry matter, more than the 0 "
-         "kg/m² of soil they decay into: 0.05 m of a bulk density of 0 kg/m³" +
-             element("qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD")},
+         "qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD",
+         "horizon 1's bulk density 0 is below 10 kg/m³, lighter than any soil (the lightest, the fresh moss "
+         "over a bog, weighs about 20): a horizon of next to no mass holds none of the organic matter that "
+         "decays into it"},
         // A residual above the mass grazing starts at stocked the paddock with -48 animals a hectare.
         {"residual above the mass grazing starts at",
          Replaced(farm, "<SP_GrazeOption>0</SP_GrazeOption>",
@@ -448,9 +447,8 @@ TEST_F(SimFileDomains, TheEndsOfADomainAndThePresetsLoad) {
           WithValue(custom, "fNuOrg_0", PoolsWithN(model::Fast, 1)),
           WithValue(custom, "fNuOrg_0", PoolsWithN(model::Fast, 0)), WithValue(custom, "q_DeNitr", "0"),
           WithValue(custom, "q_DeNitr", "100"), WithValue(custom, "rho_milk", "0.9"),
-          // A soil of no mass loads where nothing decays into its top layer.
-          WithValue(WithValue(WithValue(Without(custom, "H_th_sat"), "H_BD", "0;0;0;"), "WLitter_0", "0"),
-                    "WDung_0", "0"),
+          // A soil of the least bulk density, whose pores are nearly all its volume.
+          WithValue(Without(custom, "H_th_sat"), "H_BD", "10;10;10;"),
           WithValue(Without(custom, "H_th_sat"), "H_BD", "1000;1000;1000;"),
           // The least positive area, whose Single lies just below 1e-06: once refused as
           // "9.99999997e-07 is outside 1e-06..1000000".
@@ -555,6 +553,97 @@ TEST_F(SimFileDomains, StartingOrganicMatterIsHeldToTheSoilAsTheDailyStopHoldsIt
             continue;
         }
         EXPECT_EQ(TLoadCode::Loaded, code) << problem;
+    }
+}
+
+// The starting pools are held in the layers of the paddock's own soil, as the run holds them each day:
+// a 30 cm soil under pools that pass 45 % carbon only below 2.8 m was refused, naming a layer 31
+// (2.85 m deep) it does not have. The soil's deepest layer is held, and so is a deep soil's.
+TEST_F(SimFileDomains, StartingPoolsAreHeldInTheSoilsOwnLayers) {
+    const std::string nutrient = "qxPaddock1/SoilNutrient/qxNutrient/Parameters/";
+    // The inert pool from 1000 ppm at the surface to 470000 below, half way at the depth given, on a
+    // soil of the horizon depths given.
+    const auto soil = [&](const char* depths, const std::string& half) {
+        const std::string custom = testing::WithCustomSets(Example("dairy_farm.ztsx"));
+        return WithValue(
+            WithValue(WithValue(WithValue(custom, "Cppm0_0", "0;0;1000;"), "Cppm0_b", "0;0;470000;"),
+                      "Cppm0_zh", "0.2;0.2;" + half + ";"),
+            "HorizonDepths", depths);
+    };
+    const auto pools = [&](const char* layer, const char* carbon, const char* matter) {
+        return std::string("the organic pools of layer ") + layer + " would start with " + carbon +
+               " ppm of carbon, " + matter +
+               " ppm of organic matter at 0.45 of its dry matter, more than the 1000000 ppm of a soil that "
+               "is "
+               "all organic matter: their carbon runs from Cppm0_0 at the surface to Cppm0_b below "
+               "(element " +
+               nutrient + "Cppm0_0)";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string reason;  // of the refusal of Cppm0_b; empty: loads
+    };
+    const Case cases[] = {
+        {"a 30 cm soil whose pools pass 45 % below 2.8 m", soil("0.3;0.3;0.3;", "1"), ""},
+        {"a 3 m soil whose pools pass 45 % below 2.8 m", soil("0.3;1;3;", "1"),
+         pools("31 (2.85 m deep)", "450579", "1001286.67")},
+        {"a 30 cm soil whose deepest layer passes 45 %", soil("0.3;0.3;0.3;", "0.075"),
+         pools("5 (0.25 m deep)", "457669.906", "1017044.24")},
+        {"a 20 cm soil over the depth where the pools pass 45 %", soil("0.2;0.2;0.2;", "0.075"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string problem;
+        const TLoadCode code = Load(c.text, problem);
+        if (c.reason.empty()) {
+            EXPECT_EQ(TLoadCode::Loaded, code) << problem;
+            continue;
+        }
+        EXPECT_EQ(TLoadCode::BadValue, code);
+        EXPECT_EQ(c.reason + " (element " + nutrient + "Cppm0_b)", problem);
+    }
+}
+
+// A horizon of the soil of no mass loaded and stopped on its first days, as roots decayed into it
+// ("...more than the 0 kg/m² of soil"). No horizon the soil's layers take their bulk density from
+// is lighter than 10 kg/m³, below the lightest soil, a bog's fresh moss; a horizon below the soil
+// may hold any. The least loads; the Single below it is refused, naming the bulk density.
+TEST_F(SimFileDomains, AHorizonOfTheSoilIsNoLighterThanAnySoil) {
+    const std::string custom = testing::WithCustomSets(Example("dairy_farm.ztsx"));
+    const auto soil = [&](const char* depths, const char* densities) {
+        return WithValue(WithValue(custom, "HorizonDepths", depths), "H_BD", densities);
+    };
+    const auto lighter = [](const char* horizon, const char* density) {
+        return std::string("horizon ") + horizon + "'s bulk density " + density +
+               " is below 10 kg/m³, lighter than any soil (the lightest, the fresh moss over a bog, weighs "
+               "about 20): a horizon of next to no mass holds none of the organic matter that decays into it "
+               "(element qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD)";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string reason;  // of the refusal; empty: loads
+    };
+    const Case cases[] = {
+        {"deeper horizons of no mass", soil("0.2;1;2;", "1380;0;0;"), lighter("2", "0")},
+        {"a top horizon a Single below the least", soil("0.2;1;2;", "9.99999905;1380;1380;"),
+         lighter("1", "9.99999905")},
+        {"a deepest horizon a Single below the least", soil("0.2;1;2;", "1380;1380;9.99999905;"),
+         lighter("3", "9.99999905")},
+        {"horizons at the least", soil("0.2;1;2;", "10;10;10;"), ""},
+        {"horizons of no mass below a 30 cm soil", soil("0.3;0.3;0.3;", "1380;0;0;"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string problem;
+        const TLoadCode code = Load(c.text, problem);
+        if (c.reason.empty()) {
+            EXPECT_EQ(TLoadCode::Loaded, code) << problem;
+            continue;
+        }
+        EXPECT_EQ(TLoadCode::BadValue, code);
+        EXPECT_EQ(c.reason, problem);
     }
 }
 

@@ -428,17 +428,24 @@ TEST(PdkVarsICSoils, StatesNoSoilOfTheRunCanHoldAreRefusedNamingTheElement) {
          "value 2 of the list: N 0.005 over its carbon 0.0117748305 is an N:C of 0.42463455, above " +
              decay("Y_Litter") + inFile + nu + "WLitter)"},
         {"1000 kg/m² of fast C in the first layer", firstOf(first("WOrg_0_C", "1000"), "WOrg_0_N", "1"),
-         "value 1 of the list: " + carbon("1001.88", "2226.41") + soil + inFile + nu + "fast_el_C/WOrg_0_C)"},
+         "value 1 of the list: " + carbon("1001.88451", "2226.41002") + soil + inFile + nu +
+             "fast_el_C/WOrg_0_C)"},
         {"dung of 1000 kg/m² of C", whole("WDung", "1000;0.003527771;0;0;0;"),
-         "value 1 of the list: " + carbon("1002.71", "2228.25") + soil + inFile + nu + "WDung)"},
+         "value 1 of the list: " + carbon("1002.7118", "2228.24844") + soil + inFile + nu + "WDung)"},
         // A first layer of 45 % carbon was taken while it was weighed against its soil in carbon.
         {"organic matter just past the first layer's soil",
          firstOf(first("WOrg_2_C", "28.5"), "WOrg_2_N", "0.0285"),
-         "value 1 of the list: " + carbon("31.1296", "69.1769") + soil + inFile + nu +
+         "value 1 of the list: " + carbon("31.1296126", "69.1769168") + soil + inFile + nu +
+             "inert_el_C/WOrg_2_C)"},
+        // A Single past the bound read "31.05 kg/m² ..., 69 kg/m² of organic matter ..., is more than the
+        // 69 kg/m² of soil": the digits show the excess.
+        {"organic matter a Single past the first layer's soil",
+         firstOf(first("WOrg_2_C", "28.4203892"), "WOrg_2_N", "0.0285"),
+         "value 1 of the list: " + carbon("31.0500017", "69.0000039") + soil + inFile + nu +
              "inert_el_C/WOrg_2_C)"},
         {"more NH4 than the first layer weighs", first("WInorg_1_csNH4", "70"),
-         "value 1 of the list: 70.0012 kg/m² of mineral N (NO3 and NH4) is more than " + soil + inFile + nu +
-             "patch_b_csNH4/WInorg_1_csNH4)"},
+         "value 1 of the list: 70.0011764 kg/m² of mineral N (NO3 and NH4) is more than " + soil + inFile +
+             nu + "patch_b_csNH4/WInorg_1_csNH4)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -448,6 +455,7 @@ TEST(PdkVarsICSoils, StatesNoSoilOfTheRunCanHoldAreRefusedNamingTheElement) {
     // N:C its decay can take up, fit.
     EXPECT_EQ("", FitsTheDairySoil(example));
     EXPECT_EQ("", FitsTheDairySoil(firstOf(first("WOrg_2_C", "28.4"), "WOrg_2_N", "0.0284")));
+    EXPECT_EQ("", FitsTheDairySoil(firstOf(first("WOrg_2_C", "28.4203873"), "WOrg_2_N", "0.0285")));
     EXPECT_EQ("", FitsTheDairySoil(whole("WDung", "0.12479019;0.025997;0;0;0;")));
 }
 

@@ -666,6 +666,37 @@ TEST(Nutrient, ZeroToThirtyCentimetreValuesOfAShallowSoilAreOverItsOwnDepth) {
     }
 }
 
+// The N soil test is read over the part of the test depth the soil has, one rule with the 0-30 cm
+// values: a 5 or 10 cm soil of 10 ppm of mineral N throughout read 3.33 or 6.67 ppm over the default
+// 15 cm, its N spread over soil it does not have, and set off the soil-test fertiliser on N it had.
+// A soil that reaches the test depth reads as a deep one.
+TEST(Nutrient, SoilTestOfAShallowSoilIsOverTheDepthItHas) {
+    for (const Single depth : {0.05f, 0.1f, 0.15f, 0.2f, 0.0f}) {  // of the one horizon, m; 0: deep default
+        SCOPED_TRACE(depth);
+        auto nu = std::make_unique<TQXnutrient>(2);
+        if (depth > 0) {
+            TSoilParams s = nu->SoilParams();
+            s.Horizons = 1;
+            s.HorizonDepths[1] = depth;
+            nu->SetSoilParams(s);
+        }
+        nu->SetEnv(Env(0.25f));
+        nu->Init();
+        ASSERT_FLOAT_EQ(nu->Params().SoilTestDepth, 0.15f);
+        const TSoilParams& s = nu->SoilParams();
+        TNuVars v = nu->Vars();
+        v.fa_patch = 0.2f;
+        for (int cls = 1; cls <= 2; ++cls)
+            for (int L = 1; L <= kMaxLayers; ++L) {
+                v.WInorg[cls][csNO3][L] = 4 * s.ppm2kgm2[L];
+                v.WInorg[cls][csNH4][L] = 6 * s.ppm2kgm2[L];
+            }
+        nu->SetVars(v);
+        for (int cls = 0; cls <= 2; ++cls)
+            EXPECT_NEAR(nu->Vars().Inorg_ppm_test[cls][elN], 10, 10 * 1e-5) << "class " << cls;
+    }
+}
+
 // A soil that ends inside a 10 cm band is read over the part of the band it has: a 15 cm soil of
 // 6000 ppm throughout read 3000 ppm in 10-20 cm, its carbon spread over 5 cm of soil it does not
 // have. A band below the soil holds no carbon and reads 0; a band the soil reaches reads as on a
