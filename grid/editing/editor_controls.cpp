@@ -499,6 +499,9 @@ void TGridDatePicker::WndProc(ui::TMessage& m) {
 }
 
 void TGridDatePicker::DoExit() {
+    // The focus leaving cannot be refused: a year of two digits is read, and a value that cannot
+    // be is not written (the cell keeps its own), with a beep.
+    if (!CommitTyped() || !TypedDateExists()) ui::MessageBeep();
     FGrid.HideInplaceEdit();
     RidIvevUrerAridud::TRidIvevUrerAridud::DoExit();
 }

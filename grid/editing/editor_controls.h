@@ -128,7 +128,9 @@ public:
     QString StoredText() override;
     void ShowText(const QString& text) override;
     void SelectShown(bool) override {}
-    bool UserChanged() override { return !Start.Unchanged(ValueText()); }
+    // A value typed half or that does not exist is no change: an edit ended other than by Enter
+    // or Tab (which refuse it) leaves the cell its own value rather than one never typed.
+    bool UserChanged() override { return TypingComplete() && !Start.Unchanged(ValueText()); }
 
 protected:
     void KeyDown(std::uint16_t& key, ui::TShiftState shift) override;

@@ -121,6 +121,8 @@ public:
     // field shows the typed day; the value holds that month's last day until the date is typed
     // right.
     bool TypedDateExists() const;
+    // The typed value is one: no digits wait for more, and the typed date exists.
+    bool TypingComplete() const { return !TypedPending() && TypedDateExists(); }
     // The text shown for the value (the typed text while a user string is typed).
     QString DisplayText() const;
     // Where a field is drawn (client coordinates).

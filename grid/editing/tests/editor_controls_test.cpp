@@ -839,6 +839,15 @@ TEST_F(DateTyping, ARefusedDateCanBeTypedRight) {
     Type(QStringLiteral("2"));
     Enter();
     EXPECT_EQ(g->Cells(1, 2), QStringLiteral("03/09/2022"));
+    // An edit ended otherwise (a scroll, the focus leaving) with such a value writes nothing:
+    // the cell keeps its date rather than one never typed.
+    for (const char* keys : {"31042021", "0", "0309202", "030"}) {
+        SCOPED_TRACE(keys);
+        Open(edDateEdit);
+        Type(QString::fromLatin1(keys));
+        g->HideInplaceEdit();
+        EXPECT_EQ(g->Cells(1, 2), QStringLiteral("03/09/2022"));
+    }
 }
 
 // Two-digit years read by the program's century window (fifty years before the clock's year,
