@@ -13,6 +13,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
+#include "platform/ui/control_messages.h"
 #include "platform/ui/format_settings.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/timers.h"
@@ -296,12 +297,19 @@ TGridDatePicker::TGridDatePicker(ui::TComponent* owner)
 
 void TGridDatePicker::ReCreate() {
     if (HandleAllocated() && !Visible()) DestroyHandle();
-    // Every edit begins on the first field with no digit typed there, as a new picker window
-    // does: the field the last edit ended on (Enter moves on to complete a typed field, a scroll
-    // may end an edit half typed) would take this edit's digits and lose its day.
-    SetSelectedField(0);
-    FDigitField = -1;
-    FFieldDigits = 0;
+    // Every edit begins on the first field digits go to, with no digit typed there, as a new
+    // picker window does: the field the last edit ended on (a scroll may end an edit half typed)
+    // would take this edit's digits and lose its day. The focus the edit gets chooses it again,
+    // for a format set after this call.
+    SelectFirstNumericField();
+    FFreshEdit = true;
+}
+
+// A day name takes no digits: a format that starts with one is typed from its day.
+void TGridDatePicker::SelectFirstNumericField() {
+    int first = 0;
+    while (first < FieldCount() - 1 && FieldDigits(first) == 0) ++first;
+    SetSelectedField(first);
 }
 
 QString TGridDatePicker::Text() const {
@@ -309,11 +317,7 @@ QString TGridDatePicker::Text() const {
 }
 
 QString TGridDatePicker::ValueText() const {
-    if (Kind() != ui::dtkTime) return Text();
-    // Through a copy of the settings: the program's own are never changed for it.
-    rtl::FormatSettings fs = ui::AppFormatSettings();
-    if (!Format().isEmpty()) fs.LongTimeFormat = Format().toStdString();
-    return QString::fromStdString(rtl::TimeToStr(Time(), fs));
+    return Text();
 }
 
 QString TGridDatePicker::StoredText() {
@@ -341,14 +345,20 @@ void TGridDatePicker::ReadCellText(const QString& text) {
         SetDate(v);
 }
 
+// The keys that end a typed field as Right does: the format's own separators and the usual ones.
+bool TGridDatePicker::IsSeparator(char16_t key) const {
+    if (key == u'/' || key == u'.' || key == u'-' || key == u':' || key == u' ') return true;
+    const rtl::FormatSettings& fs = ui::AppFormatSettings();
+    if (key == fs.DateSeparator || key == fs.TimeSeparator) return true;
+    // Any other character of the format's text between its fields (not a letter: those are names
+    // and designators).
+    const QChar c(key);
+    return !c.isLetterOrNumber() && !c.isSpace() && c != u'\'' && key >= 32 && Format().contains(c);
+}
+
 void TGridDatePicker::KeyPress(char16_t& key) {
-    if (key >= u'0' && key <= u'9') {
-        if (SelectedField() != FDigitField) {
-            FDigitField = SelectedField();
-            FFieldDigits = 0;
-        }
-        FFieldNumber = (FFieldDigits > 0 ? FFieldNumber * 10 : 0) + (key - u'0');
-        ++FFieldDigits;
+    // While the calendar is open the keys are the calendar's: the picker refuses typing then.
+    if (key >= u'0' && key <= u'9' && !DroppedDown()) {
         const rtl::TDateTime v = DateTime();
         const rtl::DateParts d = rtl::DecodeDate(v);
         const rtl::TimeParts t = rtl::DecodeTime(v);
@@ -360,6 +370,18 @@ void TGridDatePicker::KeyPress(char16_t& key) {
         Fts = static_cast<std::uint16_t>(t.second);
         Ftms = static_cast<std::uint16_t>(t.millisecond);
         ui::PostMessage(this, VazOdidEderArirod::DTPShiftFocusMessage());
+    } else if (IsSeparator(key) && !DroppedDown() && Checked() && (key != u' ' || !ShowCheckbox())) {
+        // A separator ends the field typed into, as Right does; where nothing was typed it does
+        // nothing, so "3/9/2011" and "03/09/2011" are the same date.
+        if (TypedDigits() > 0) {
+            if (!CommitTyped())
+                ui::MessageBeep();
+            else if (SelectedField() < FieldCount() - 1)
+                SetSelectedField(SelectedField() + 1);
+        }
+        if (FGrid.OnKeyPress) FGrid.OnKeyPress(&FGrid, key);
+        key = 0;
+        return;
     }
     RidIvevUrerAridud::TRidIvevUrerAridud::KeyPress(key);
     if (FGrid.OnKeyPress) FGrid.OnKeyPress(&FGrid, key);
@@ -368,11 +390,15 @@ void TGridDatePicker::KeyPress(char16_t& key) {
 // The typed field is complete once its number can take no further digit: all its digits were
 // typed, or a further one would make it too big (a day from 4, a month from 2, an hour from 3, a
 // minute or second from 6). Whether the digits changed the field's value does not matter: a day
-// typed as the one shown must move on as well, or the next digits would overwrite it.
+// typed as the one shown must move on as well, or the next digits would overwrite it. The count
+// is the picker's own, so a step, a Backspace or a move to another field (all of which change
+// it) is never taken for a digit. The next field is selected here, not by a Right key: while the
+// calendar is open a Right would move its day.
 void TGridDatePicker::ShiftFocus() {
     const int field = SelectedField();
     const int digits = FieldDigits(field);
-    if (field != FDigitField || digits == 0) return;
+    const int typed = TypedDigits();
+    if (digits == 0 || typed == 0 || DroppedDown()) return;
     int max = 0;
     switch (FieldKind(field)) {
         case u'd': max = 31; break;
@@ -383,11 +409,20 @@ void TGridDatePicker::ShiftFocus() {
         case u's': max = 59; break;
         default: break;  // a year takes all its digits
     }
-    const bool complete = FFieldDigits >= digits || (max > 0 && FFieldNumber * 10 > max);
+    const bool complete = typed >= digits || (max > 0 && TypedNumber() * 10 > max);
     // The last field of the format ends the date: the caret stays for Enter.
     if (!complete || field >= FieldCount() - 1) return;
-    FFieldDigits = 0;
-    ui::PostMessage(this, ui::WM_KEYDOWN, ui::VK_RIGHT, 0);
+    SetSelectedField(field + 1);
+}
+
+// A half-typed field is read where it can be (a year of one or two digits); otherwise, and for a
+// date that does not exist, the key is refused with a beep and the editor stays on what was
+// typed: Enter never stores a date the user did not type.
+bool TGridDatePicker::TypedValueReady() {
+    if (CommitTyped() && TypedDateExists()) return true;
+    ui::MessageBeep();
+    Invalidate();
+    return false;
 }
 
 void TGridDatePicker::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
@@ -404,14 +439,20 @@ void TGridDatePicker::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
         ReadCellText(FGrid.GetCurrentCell());
         Cancelled = true;
     } else if (key == ui::VK_RETURN) {
-        // The typed field is complete once the field is left.
-        ui::SendMessage(this, ui::WM_KEYDOWN, ui::VK_RIGHT, 0);
-        ui::SendMessage(this, ui::WM_KEYUP, ui::VK_RIGHT, 0);
+        if (!TypedValueReady()) {
+            FGrid.FNoAutoAdvance = true;
+            key = 0;
+            return;
+        }
         if (!protocol.Store(StoredText(), key, rtNewCellText, false, true)) {
             Invalidate();
             return;
         }
     } else if (key == ui::VK_TAB && FGrid.EditorWantsTab()) {
+        if (!TypedValueReady()) {
+            key = 0;
+            return;
+        }
         if (!protocol.Store(StoredText(), key, rtNewCellText, false, false)) {
             Invalidate();
             return;
@@ -434,6 +475,10 @@ void TGridDatePicker::WndProc(ui::TMessage& m) {
         ShiftFocus();
         return;
     }
+    if (m.Msg == ui::WM_SETFOCUS && FFreshEdit) {
+        FFreshEdit = false;
+        SelectFirstNumericField();
+    }
     if (m.Msg == ui::CM_WANTSPECIALKEY && (m.WParam == ui::VK_RETURN || m.WParam == ui::VK_ESCAPE ||
                                            (m.WParam == ui::VK_TAB && FGrid.EditorWantsTab()))) {
         m.Result = 1;
@@ -454,6 +499,9 @@ void TGridDatePicker::WndProc(ui::TMessage& m) {
 }
 
 void TGridDatePicker::DoExit() {
+    // The focus leaving cannot be refused: a year of two digits is read, and a value that cannot
+    // be is not written (the cell keeps its own), with a beep.
+    if (!CommitTyped() || !TypedDateExists()) ui::MessageBeep();
     FGrid.HideInplaceEdit();
     RidIvevUrerAridud::TRidIvevUrerAridud::DoExit();
 }

@@ -109,10 +109,9 @@ public:
     std::uint16_t Fy = 0, Fm = 0, Fd = 0, Fth = 0, Ftm = 0, Fts = 0, Ftms = 0;
     // The month calendar is dropped.
     bool FOldDropped = false;
-    // The field digits are typed into, how many were typed there and the number they make.
-    int FDigitField = -1, FFieldDigits = 0, FFieldNumber = 0;
     bool Weeknumbers = false, ShowToday = true, ShowTodayCircle = true;
-    // After a digit: moves to the next field unless the last one was typed.
+    // After a digit: moves to the next field once the typed one is complete, unless it is the
+    // last.
     virtual void ShiftFocus();
     void ReCreate();
     // The shown value as text (empty when the check box is cleared).
@@ -123,13 +122,15 @@ public:
     // The cell's text the editor opened on (or last showed): a picker that could not show it, or
     // whose value the user changed, writes its value.
     TStartValue Start;
-    // The text the cell gets: the date as shown, the time in the picker's own format.
+    // The text the cell gets: the value as the picker shows it, in its own format.
     QString ValueText() const;
 
     QString StoredText() override;
     void ShowText(const QString& text) override;
     void SelectShown(bool) override {}
-    bool UserChanged() override { return !Start.Unchanged(ValueText()); }
+    // A value typed half or that does not exist is no change: an edit ended other than by Enter
+    // or Tab (which refuse it) leaves the cell its own value rather than one never typed.
+    bool UserChanged() override { return TypingComplete() && !Start.Unchanged(ValueText()); }
 
 protected:
     void KeyDown(std::uint16_t& key, ui::TShiftState shift) override;
@@ -139,6 +140,11 @@ protected:
     void DoExit() override;
 
 private:
+    bool IsSeparator(char16_t key) const;
+    void SelectFirstNumericField();
+    bool TypedValueReady();
+    // The edit opened and has not had the focus yet.
+    bool FFreshEdit = false;
     ZOzeVuzuroVize& FGrid;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/rtl/conversions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/buttons.h"
+#include "platform/ui/control_messages.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/format_settings.h"
 #include "platform/ui/keys.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/timers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
@@ -112,19 +114,29 @@ void TDateTimePicker::Parse() {
             i = end < 0 ? static_cast<int>(f.size()) : end + 1;
             continue;
         }
-        static const QString letters = QStringLiteral("dMyHhmst");
+        // n is the minutes as the program's own time formats write them (hh:nn:ss).
+        static const QString letters = QStringLiteral("dMyHhmnst");
         if (letters.contains(c)) {
             int n = 1;
             while (i + n < f.size() && f[i + n] == c) ++n;
             char16_t field = c.unicode();
             if (field == u'd' && n >= 3) field = u'w';
-            FTokens.push_back({field, std::min(n, field == u'y' ? 4 : 4), QString()});
+            if (field == u'n') field = u'm';
+            FTokens.push_back({field, std::min(n, 4), QString()});
             i += n;
             continue;
         }
         text(QString(c));
         ++i;
     }
+    // Without a designator a 12-hour field could not tell the morning from the evening (21:05
+    // would show, and be stored, as 09:05): its hours are the day's 0-23, as in the program's
+    // own time formats.
+    const bool designator =
+        std::any_of(FTokens.begin(), FTokens.end(), [](const TToken& t) { return t.Field == u't'; });
+    if (!designator)
+        for (TToken& t : FTokens)
+            if (t.Field == u'h') t.Field = u'H';
 }
 
 char16_t TDateTimePicker::FieldKind(int index) const {
@@ -194,8 +206,15 @@ int TDateTimePicker::MaxOf(char16_t field) const {
 QString TDateTimePicker::TokenText(const TToken& t) const {
     const rtl::FormatSettings& fs = AppFormatSettings();
     auto num = [&](int v, int width) { return QString::number(v).rightJustified(width, QLatin1Char('0')); };
+    // The selected field shows digits typed that do not make its value yet as they were typed.
+    const int selected = TokenOfField(FSelected);
+    if (TypedPending() && selected >= 0 && &t == &FTokens[static_cast<std::size_t>(selected)])
+        return num(FTyped, FTypedCount);
     switch (t.Field) {
         case 0: return t.Text;
+        case u'd':
+            // A typed day the month does not have shows as typed.
+            return num(TypedDayKept() ? FTypedDay : FDay, std::min(t.Width, 2));
         case u'w': {
             const int dow = (DayOfWeekMonday0(Date()) + 1) % 7;  // 0 Sunday
             return Q(t.Width >= 4 ? fs.LongDayNames[static_cast<std::size_t>(dow)]
@@ -402,52 +421,127 @@ void TDateTimePicker::Step(int delta) {
     SetFieldValue(f, ((FieldValue(f) - lo + delta) % span + span) % span + lo);
 }
 
-// A typed number into its field. A day beyond the shown month's days shows as that month's last
-// day, and a month or year typed after it gives the typed day back (as far as that month has
-// it): a date typed day first is the date typed, whatever month the picker showed before.
+// A typed number into its field. A day beyond the shown month's days shows as typed (the value
+// holds the month's last day), and a month or year typed after it gives the typed day back (as
+// far as that month has it): a date typed day first is the date typed, whatever month the picker
+// showed before, and one that does not exist shows as typed (TypedDateExists).
 void TDateTimePicker::SetTypedValue(char16_t field, int value) {
-    const bool dayKept = FTypedDay > 0 && FDay == std::min(FTypedDay, rtl::MonthDays(FYear, FMonth));
+    const bool dayKept = TypedDayKept();
     if (field == u'd') {
         FTypedDay = value;
     } else if ((field == u'M' || field == u'y') && dayKept) {
         UserSet(field == u'y' ? value : FYear, field == u'M' ? value : FMonth, FTypedDay, FHour, FMinute,
                 FSecond);
+        Invalidate();
         return;
     }
     SetFieldValue(field, value);
+    Invalidate();
+}
+
+bool TDateTimePicker::TypedDayKept() const {
+    return FTypedDay > 0 && FDay == std::min(FTypedDay, rtl::MonthDays(FYear, FMonth));
+}
+
+bool TDateTimePicker::TypedDateExists() const {
+    return !TypedDayKept() || FTypedDay <= rtl::MonthDays(FYear, FMonth);
+}
+
+// Typed digits that are no value of the field yet: a day, month or 12-hour hour typed as 0, a
+// year short of its digits.
+bool TDateTimePicker::TypedPending() const {
+    if (FTypedCount == 0) return false;
+    switch (SelectedKind()) {
+        case u'y': return FTypedCount < FieldDigits(FSelected);
+        case u'd':
+        case u'M':
+        case u'h': return FTyped == 0;
+        default: return false;
+    }
+}
+
+// A year typed with two digits, by the program's two-digit year rule: within the century window
+// before the clock's year (none: the clock's century).
+int TDateTimePicker::ExpandYear(int typed, int digits) const {
+    if (digits > 2) return typed;
+    const int window = AppFormatSettings().TwoDigitYearCenturyWindow;
+    const int current = rtl::DecodeDate(Now()).year;
+    if (window <= 0) return current / 100 * 100 + typed;
+    const int year = (current - window) / 100 * 100 + typed;
+    return year < current - window ? year + 100 : year;
 }
 
 // Digits build the field's number: a further digit joins the ones typed while the number stays
-// in range (and within the field's digits; a day up to 31, whatever the shown month); otherwise
-// a digit starts over. A day or month typed as 0 waits for its next digit; a year changes once
-// all its digits are typed.
+// in range (a day up to 31, whatever the shown month); a digit that would take it out of range is
+// refused with a beep, and one after all the field's digits starts it over. A day or month typed
+// as 0 waits for its next digit; a year changes once all its digits are typed.
 void TDateTimePicker::TypeDigit(int digit) {
     const int ti = TokenOfField(FSelected);
     if (ti < 0 || !FChecked) return;
-    const TToken& t = FTokens[static_cast<std::size_t>(ti)];
-    const char16_t f = t.Field;
-    if (f == u'w' || f == u't') return;
-    if (f == u'y') {
-        const int digits = t.Width >= 3 ? 4 : 2;
-        FTyped = (FTypedCount > 0 && FTypedCount < digits ? FTyped * 10 : 0) + digit;
-        FTypedCount = FTypedCount > 0 && FTypedCount < digits ? FTypedCount + 1 : 1;
-        if (FTypedCount < digits) return;
-        SetTypedValue(f, digits == 2 ? 2000 + FTyped : std::max(1, FTyped));
-        FTypedCount = 0;
+    const char16_t f = FTokens[static_cast<std::size_t>(ti)].Field;
+    const int digits = FieldDigits(FSelected);
+    if (digits == 0) {
+        MessageBeep();  // a name takes no digits
         return;
     }
-    const int max = f == u'h' ? 12 : f == u'd' ? 31 : MaxOf(f);
-    int v = digit;
-    if (FTypedCount == 1 && FTyped * 10 + digit <= max) {
-        v = FTyped * 10 + digit;
-        FTypedCount = 2;
-    } else {
-        FTypedCount = 1;
+    const bool join = FTypedCount > 0 && FTypedCount < digits;
+    const int n = (join ? FTyped * 10 : 0) + digit;
+    const int count = join ? FTypedCount + 1 : 1;
+    const int max = f == u'y' ? 9999 : f == u'h' ? 12 : f == u'd' ? 31 : MaxOf(f);
+    // Year 0 does not exist.
+    if (n > max || (f == u'y' && count == digits && digits == 4 && n == 0)) {
+        MessageBeep();
+        return;
     }
-    FTyped = v;
-    if (v < MinOf(f) || (f == u'h' && v == 0)) return;
-    if (f == u'h') v = v % 12 + (FHour >= 12 ? 12 : 0);
+    if (!join) FTypedBefore = FieldValue(f);
+    FTyped = n;
+    FTypedCount = count;
+    if (TypedPending()) {
+        Invalidate();
+        return;
+    }
+    int v = n;
+    if (f == u'y') v = ExpandYear(n, digits);
+    if (f == u'h') v = n % 12 + (FHour >= 12 ? 12 : 0);
     SetTypedValue(f, v);
+}
+
+// Backspace takes the last digit typed into the field back: the field shows the digits left, or
+// its value from before them once none is left (or while the ones left make no value).
+void TDateTimePicker::EraseDigit() {
+    if (FTypedCount == 0 || !FChecked) return;
+    const char16_t f = SelectedKind();
+    FTyped /= 10;
+    --FTypedCount;
+    if (FTypedCount == 0 || TypedPending()) {
+        if (f == u'd') FTypedDay = 0;
+        SetFieldValue(f, FTypedBefore);
+        Invalidate();
+        return;
+    }
+    SetTypedValue(f, f == u'h' ? FTyped % 12 + (FHour >= 12 ? 12 : 0) : FTyped);
+}
+
+// The designator's field takes the first letter of the morning's or the evening's designator.
+void TDateTimePicker::TypeDesignator(char16_t ch) {
+    if (!FChecked) return;
+    const rtl::FormatSettings& fs = AppFormatSettings();
+    const QChar typed = QChar(ch).toLower();
+    const QString am = Q(fs.TimeAMString).toLower(), pm = Q(fs.TimePMString).toLower();
+    if (!am.isEmpty() && typed == am[0])
+        SetFieldValue(u't', 0);
+    else if (!pm.isEmpty() && typed == pm[0])
+        SetFieldValue(u't', 1);
+    else
+        MessageBeep();
+}
+
+bool TDateTimePicker::CommitTyped() {
+    if (!TypedPending()) return true;
+    if (SelectedKind() != u'y' || FTypedCount > 2) return false;
+    FTypedCount = FieldDigits(FSelected);
+    SetTypedValue(u'y', ExpandYear(FTyped, 2));
+    return true;
 }
 
 void TDateTimePicker::ToggleCheck() {
@@ -473,6 +567,7 @@ void TDateTimePicker::DropDown() {
         FCalendar->SetParent(FPopup);
         FCalendar->OnSelect = [this](TControl*) { CalendarSelected(); };
     }
+    FTypedCount = 0;
     FCalendar->SetStyle(0);
     FCalendar->MinDate = FMinDate;
     FCalendar->MaxDate = FMaxDate;
@@ -703,7 +798,18 @@ void TDateTimePicker::DefaultHandler(TMessage& m) {
                 Invalidate();
                 return;
             }
-            if (m.WParam >= '0' && m.WParam <= '9') TypeDigit(static_cast<int>(m.WParam - '0'));
+            if (FDropped) {
+                // The open calendar's keys are arrows, pages and Enter: a typed key means nothing
+                // to it, and the fields behind it do not take it either.
+                if (m.WParam >= 32 || m.WParam == VK_BACK) MessageBeep();
+                return;
+            }
+            if (m.WParam >= '0' && m.WParam <= '9')
+                TypeDigit(static_cast<int>(m.WParam - '0'));
+            else if (m.WParam == VK_BACK)
+                EraseDigit();
+            else if (m.WParam > 32 && SelectedKind() == u't')
+                TypeDesignator(static_cast<char16_t>(m.WParam));
             return;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: {

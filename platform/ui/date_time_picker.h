@@ -72,9 +72,10 @@ public:
     TDTDateMode DateMode() const { return FDateMode; }
     void SetDateMode(TDTDateMode v);
     // Tokens: d dd (day), ddd dddd (day name), M MM (month), MMM MMMM (month name), y yy yyyy
-    // (year), H HH (hour 0-23), h hh (hour 1-12), m mm, s ss, t tt (AM/PM designator); text in
-    // single quotes and every other character is shown as it is. Empty means the locale's short
-    // date (date kind) or "HH:mm:ss" (time kind).
+    // (year), H HH (hour 0-23), h hh (hour 1-12; 0-23 in a format without a designator), m mm
+    // or n nn (minutes), s ss, t tt (AM/PM designator); text in single quotes and every other
+    // character is shown as it is. Empty means the locale's short date (date kind) or "HH:mm:ss"
+    // (time kind).
     QString Format() const { return FFormat; }
     void SetFormat(const QString& v);
 
@@ -107,6 +108,21 @@ public:
     int FieldDigits(int index) const;
     int SelectedField() const { return FSelected; }
     void SetSelectedField(int index);
+    // The digits typed into the selected field since it was selected or last stepped (a further
+    // digit after all of them starts it over) and the number they make.
+    int TypedDigits() const { return FTypedCount; }
+    int TypedNumber() const { return FTyped; }
+    // Ends the typing of the selected field: digits that do not yet make its value (a day or
+    // month typed as 0, a year short of its digits) are read (a year of one or two digits by the
+    // two-digit year rule) or, where they cannot be (0, a three-digit year), false is answered
+    // and they stay.
+    bool CommitTyped();
+    // False while the typed day is one the typed month and year do not have (31 April): the
+    // field shows the typed day; the value holds that month's last day until the date is typed
+    // right.
+    bool TypedDateExists() const;
+    // The typed value is one: no digits wait for more, and the typed date exists.
+    bool TypingComplete() const { return !TypedPending() && TypedDateExists(); }
     // The text shown for the value (the typed text while a user string is typed).
     QString DisplayText() const;
     // Where a field is drawn (client coordinates).
@@ -156,6 +172,11 @@ private:
     void UserSet(int y, int mo, int d, int h, int mi, int s);
     void Step(int delta);
     void TypeDigit(int digit);
+    void EraseDigit();
+    void TypeDesignator(char16_t ch);
+    bool TypedPending() const;
+    bool TypedDayKept() const;
+    int ExpandYear(int typed, int digits) const;
     void SetTypedValue(char16_t field, int value);
     int TextLeft() const;
     void Notify(std::uint32_t code);
@@ -176,7 +197,8 @@ private:
     rtl::TDateTime FMinDate = 0, FMaxDate = 0;
     bool FShowCheckbox = false, FChecked = true;
     int FSelected = 0;
-    int FTyped = 0, FTypedCount = 0;
+    // The number typed into the selected field, its digits, and the field's value before them.
+    int FTyped = 0, FTypedCount = 0, FTypedBefore = 0;
     int FTypedDay = 0;  // the day last typed, 0 once the value was set otherwise
     bool FTypingString = false;
     QString FUserString;

@@ -572,14 +572,37 @@ protected:
         auto* picker = static_cast<TGridDatePicker*>(Open(kind));
         if (!picker) return nullptr;
         EXPECT_EQ(picker, g->DateTimePicker());
-        EXPECT_EQ(picker->SelectedField(), 0) << "an edit opens on the first field";
+        // A day name takes no digits: the edit opens on the field after it.
+        EXPECT_EQ(picker->SelectedField(), picker->FieldDigits(0) == 0 ? 1 : 0)
+            << "an edit opens on the first field digits go to";
         return picker;
     }
-    // Digits as the user types them: each key through the form's key handling, then what the
-    // key posted.
-    static void Type(const QString& digits) {
-        for (QChar d : digits) {
-            uitest::PressKey(Qt::Key_0 + (d.unicode() - u'0'), Qt::NoModifier, QString(d));
+    // Keys as the user types them, each through the form's key handling, then what the key
+    // posted: digits, letters and the separators / . - : and the blank as themselves; '<'
+    // Backspace, '^' Up, '_' Down, '[' Left, ']' Right, '!' F4.
+    static void Type(const QString& keys) {
+        for (QChar k : keys) {
+            const char16_t c = k.unicode();
+            switch (c) {
+                case u'<': uitest::PressKey(Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b")); break;
+                case u'^': uitest::PressKey(Qt::Key_Up); break;
+                case u'_': uitest::PressKey(Qt::Key_Down); break;
+                case u'[': uitest::PressKey(Qt::Key_Left); break;
+                case u']': uitest::PressKey(Qt::Key_Right); break;
+                case u'!': uitest::PressKey(Qt::Key_F4); break;
+                case u'/': uitest::PressKey(Qt::Key_Slash, Qt::NoModifier, QString(k)); break;
+                case u'.': uitest::PressKey(Qt::Key_Period, Qt::NoModifier, QString(k)); break;
+                case u'-': uitest::PressKey(Qt::Key_Minus, Qt::NoModifier, QString(k)); break;
+                case u':': uitest::PressKey(Qt::Key_Colon, Qt::NoModifier, QString(k)); break;
+                case u' ': uitest::PressKey(Qt::Key_Space, Qt::NoModifier, QString(k)); break;
+                default:
+                    if (k.isDigit())
+                        uitest::PressKey(Qt::Key_0 + (c - u'0'), Qt::NoModifier, QString(k));
+                    else
+                        uitest::PressKey(Qt::Key_A + (k.toLower().unicode() - u'a'), Qt::NoModifier,
+                                         QString(k));
+                    break;
+            }
             uitest::Flush();
         }
     }
@@ -704,9 +727,153 @@ TEST_F(DateTyping, EnterStoresTheTimeTyped) {
     }
 }
 
-// Generated: any valid date's complete digits typed over any date the cell held, in any order of
-// the fields, then Enter, store exactly that date. ZELTO_DATE_TYPING_SEED chooses the first seed,
-// ZELTO_DATE_TYPING_COUNT how many dates.
+// Keys other than whole fields of digits, over a cell holding 15/06/2021 or 10:20:30: what Enter
+// stores is what was typed, or Enter is refused with a beep and the editor stays open on what was
+// typed; a digit that would make a field impossible is refused with a beep as it is typed.
+TEST_F(DateTyping, EnterStoresWhatWasTypedOrRefuses) {
+    struct Case {
+        const char* what;
+        TEditorType kind;
+        const char* format;
+        const char* keys;
+        const char* stored;  // the cell after Enter
+        const char* shown;   // the editor's text after Enter while it stays open; nullptr: closed
+        bool beeps;
+    };
+    const char* date = "15/06/2021";
+    const char* time = "10:20:30";
+    const Case cases[] = {
+        // A separator ends the field typed into; typed where nothing was, it does nothing.
+        {"slashes", edDateEdit, "dd/MM/yyyy", "3/9/2011", "03/09/2011", nullptr, false},
+        {"dots", edDateEdit, "dd/MM/yyyy", "3.9.2011", "03/09/2011", nullptr, false},
+        {"one-digit month", edDateEdit, "dd/MM/yyyy", "1/2/2011", "01/02/2011", nullptr, false},
+        {"two-digit day", edDateEdit, "dd/MM/yyyy", "12/1/2011", "12/01/2011", nullptr, false},
+        {"after complete fields", edDateEdit, "dd/MM/yyyy", "03/09/2011", "03/09/2011", nullptr, false},
+        {"blanks and dashes", edDateEdit, "dd/MM/yyyy", " 3-9 2011", "03/09/2011", nullptr, false},
+        {"month first", edDateEdit, "MM/dd/yyyy", "1/2/2011", "01/02/2011", nullptr, false},
+        {"time", edTimeEdit, "", "8:5:9", "08:05:09", nullptr, false},
+        // Backspace takes the field's last digit back; with none typed there it does nothing.
+        {"a day retyped", edDateEdit, "dd/MM/yyyy", "1<5", "05/06/2021", nullptr, false},
+        {"a day retyped, then all", edDateEdit, "dd/MM/yyyy", "1<05082011", "05/08/2011", nullptr, false},
+        {"a year's digit", edDateEdit, "dd/MM/yyyy", "03052011<2", "03/05/2012", nullptr, false},
+        {"a year's digit, three left", edDateEdit, "dd/MM/yyyy", "0305201<2", date, "03/05/202", true},
+        {"a zero day", edDateEdit, "dd/MM/yyyy", "0<03092011", "03/09/2011", nullptr, false},
+        {"nothing typed", edDateEdit, "dd/MM/yyyy", "<<03<092011", "03/09/2011", nullptr, false},
+        {"a minute", edTimeEdit, "", "084<59", "08:59:30", nullptr, false},
+        // While the calendar is open, digits are the calendar's, which takes none: the beep
+        // says so, its day stays, and Enter takes that day (the cell's) and only closes it.
+        {"calendar open", edDateEdit, "dd/MM/yyyy", "!03092011", "15/06/2021", "15/06/2021", true},
+        // A half-typed field: a year of one or two digits reads by the two-digit year rule; a
+        // three-digit year or a lone 0 is refused.
+        {"two-digit year", edDateEdit, "dd/MM/yyyy", "030920", "03/09/2020", nullptr, false},
+        {"one-digit year", edDateEdit, "dd/MM/yyyy", "03097", "03/09/2007", nullptr, false},
+        {"three-digit year", edDateEdit, "dd/MM/yyyy", "0309202", date, "03/09/202", true},
+        {"a lone 0 day", edDateEdit, "dd/MM/yyyy", "0", date, "0/06/2021", true},
+        {"a lone 0 month", edDateEdit, "dd/MM/yyyy", "030", date, "03/0/2021", true},
+        {"a lone 0 at a separator", edDateEdit, "dd/MM/yyyy", "0/", date, "0/06/2021", true},
+        // The time editor stores what it shows, in its own format.
+        {"24-hour format", edTimeEdit, "HH:mm:ss", "081545", "08:15:45", nullptr, false},
+        {"designator", edTimeEdit, "hh:mm tt", "0815", "08:15 AM", nullptr, false},
+        {"designator typed", edTimeEdit, "hh:mm tt", "0815p", "08:15 PM", nullptr, false},
+        {"program letters", edTimeEdit, "hh:nn", "2105", "21:05", nullptr, false},
+        // A date that does not exist is refused as typed; a digit no field can take is refused
+        // as it is typed.
+        {"31 April", edDateEdit, "dd/MM/yyyy", "31042021", date, "31/04/2021", true},
+        {"30 February", edDateEdit, "dd/MM/yyyy", "30022021", date, "30/02/2021", true},
+        {"29 February 2023", edDateEdit, "dd/MM/yyyy", "29022023", date, "29/02/2023", true},
+        {"29 February 2024", edDateEdit, "dd/MM/yyyy", "29022024", "29/02/2024", nullptr, false},
+        {"31 April month first", edDateEdit, "MM/dd/yyyy", "04312021", date, "04/31/2021", true},
+        {"day 32", edDateEdit, "dd/MM/yyyy", "3213", "31/03/2021", nullptr, true},
+        {"hour 24", edTimeEdit, "", "24", "02:20:30", nullptr, true},
+        {"hour 24 retyped", edTimeEdit, "", "2430", "23:00:30", nullptr, true},
+        // A minute from 6 is complete: no minute of two digits starts with it.
+        {"minute 6", edTimeEdit, "", "0660", "06:06:00", nullptr, false},
+        // Keys that step or select start the field's digits over.
+        {"Up", edDateEdit, "dd/MM/yyyy", "1^25", "25/06/2021", nullptr, false},
+        {"Down", edDateEdit, "dd/MM/yyyy", "2_3", "03/06/2021", nullptr, false},
+        {"Left at the first field", edDateEdit, "dd/MM/yyyy", "1[25", "25/06/2021", nullptr, false},
+        {"Right and Left", edDateEdit, "dd/MM/yyyy", "1][25", "25/06/2021", nullptr, false},
+        {"Up on the month", edDateEdit, "dd/MM/yyyy", "05^1", "05/01/2021", nullptr, false},
+        // A format that starts with a day name is typed from its day.
+        {"day name", edDateEdit, "ddd dd/MM/yyyy", "03092011", "Sat 03/09/2011", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << ": " << c.format << " typed " << c.keys);
+        const bool isTime = c.kind == edTimeEdit;
+        const QString cell = QString::fromLatin1(isTime ? time : date);
+        TGridDatePicker* picker = OpenOn(c.kind, cell, QString::fromLatin1(c.format));
+        ASSERT_NE(picker, nullptr);
+        const int beeps = ui::MessageBeepCount();
+        Type(QString::fromLatin1(c.keys));
+        Enter();
+        EXPECT_EQ(g->Cells(1, 2).toStdString(), c.stored);
+        EXPECT_EQ(ui::MessageBeepCount() > beeps, c.beeps);
+        EXPECT_EQ(picker->Visible(), c.shown != nullptr) << "a refused Enter leaves the editor open";
+        if (c.shown) {
+            EXPECT_EQ(picker->Text().toStdString(), c.shown);
+            EXPECT_FALSE(picker->DroppedDown());
+        }
+        g->HideInplaceEdit();
+        uitest::Flush();
+    }
+}
+
+// A refused date stays in the editor to be typed right: Backspace and the right digits, then
+// Enter, store it.
+TEST_F(DateTyping, ARefusedDateCanBeTypedRight) {
+    TGridDatePicker* picker = OpenOn(edDateEdit, QStringLiteral("15/06/2021"), QStringLiteral("dd/MM/yyyy"));
+    ASSERT_NE(picker, nullptr);
+    Type(QStringLiteral("31042021"));
+    Enter();
+    ASSERT_TRUE(picker->Visible());
+    Type(QStringLiteral("[[<30"));
+    EXPECT_EQ(picker->Text(), QStringLiteral("30/04/2021"));
+    Enter();
+    EXPECT_FALSE(picker->Visible());
+    EXPECT_EQ(g->Cells(1, 2), QStringLiteral("30/04/2021"));
+    // A three-digit year finished.
+    Open(edDateEdit);
+    Type(QStringLiteral("0309202"));
+    Enter();
+    ASSERT_TRUE(picker->Visible());
+    Type(QStringLiteral("2"));
+    Enter();
+    EXPECT_EQ(g->Cells(1, 2), QStringLiteral("03/09/2022"));
+    // An edit ended otherwise (a scroll, the focus leaving) with such a value writes nothing:
+    // the cell keeps its date rather than one never typed.
+    for (const char* keys : {"31042021", "0", "0309202", "030"}) {
+        SCOPED_TRACE(keys);
+        Open(edDateEdit);
+        Type(QString::fromLatin1(keys));
+        g->HideInplaceEdit();
+        EXPECT_EQ(g->Cells(1, 2), QStringLiteral("03/09/2022"));
+    }
+}
+
+// Two-digit years read by the program's century window (fifty years before the clock's year,
+// 2026 in the tests): a year the cell held typed again is that year.
+TEST_F(DateTyping, TwoDigitYearsFollowTheCenturyWindow) {
+    struct Case {
+        const char* cell;
+        const char* typed;
+        int year;
+    };
+    for (const Case& c : {Case{"03/09/1985", "030985", 1985}, Case{"15/06/2021", "010150", 2050},
+                          Case{"15/06/2021", "010176", 1976}, Case{"15/06/2021", "010175", 2075}}) {
+        SCOPED_TRACE(c.typed);
+        TGridDatePicker* picker = OpenOn(edDateEdit, QString::fromLatin1(c.cell), QStringLiteral("dd/MM/yy"));
+        ASSERT_NE(picker, nullptr);
+        Type(QString::fromLatin1(c.typed));
+        EXPECT_EQ(rtl::DecodeDate(picker->Date()).year, c.year);
+        g->HideInplaceEdit();
+    }
+}
+
+// Generated: any valid date typed over any date the cell held, in any order of the fields, then
+// Enter, stores exactly that date. A field is typed whole, or a day or month below 10 as one
+// digit and a separator; mixed in are separators after whole fields, Backspace where nothing was
+// typed, a wrong digit taken back with Backspace, and Up, Down or Left before the first field.
+// ZELTO_DATE_TYPING_SEED chooses the first seed, ZELTO_DATE_TYPING_COUNT how many dates.
 TEST_F(DateTyping, AnyDateTypedWholeIsStored) {
     const char* seedText = std::getenv("ZELTO_DATE_TYPING_SEED");
     const char* countText = std::getenv("ZELTO_DATE_TYPING_COUNT");
@@ -747,16 +914,41 @@ TEST_F(DateTyping, AnyDateTypedWholeIsStored) {
         typed = rtl::EncodeDate(t.year, t.month, t.day);
         const auto two = [](int v) { return QString::number(v).rightJustified(2, u'0'); };
         const QString year = QString::number(t.year).rightJustified(4, u'0');
-        QString digits, expected;
+        QString expected;
+        std::vector<std::pair<char16_t, int>> fields;  // each field's letter and value, in order
         if (format.startsWith(u'd')) {
-            digits = two(t.day) + two(t.month) + year;
+            fields = {{u'd', t.day}, {u'M', t.month}, {u'y', t.year}};
             expected = two(t.day) + u'/' + two(t.month) + u'/' + year;
         } else if (format.startsWith(u'M')) {
-            digits = two(t.month) + two(t.day) + year;
+            fields = {{u'M', t.month}, {u'd', t.day}, {u'y', t.year}};
             expected = two(t.month) + u'/' + two(t.day) + u'/' + year;
         } else {
-            digits = year + two(t.month) + two(t.day);
+            fields = {{u'y', t.year}, {u'M', t.month}, {u'd', t.day}};
             expected = year + u'/' + two(t.month) + u'/' + two(t.day);
+        }
+        const auto chance = [&random](int percent) { return static_cast<int>(random() % 100) < percent; };
+        const QString separators = QStringLiteral("/.- :");
+        QString digits;  // the keys typed (in the language of Type)
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            const auto [letter, value] = fields[f];
+            const bool last = f + 1 == fields.size();
+            if (f == 0 && chance(20)) digits += chance(50) ? QStringLiteral("^_") : QStringLiteral("[");
+            if (chance(10)) digits += u'<';
+            const QString whole = letter == u'y' ? year : two(value);
+            // A wrong digit that neither completes the field nor is refused, taken back.
+            const int wrongMax = letter == u'd' ? 3 : letter == u'M' ? 1 : 9;
+            const bool wrong = chance(15);
+            if (wrong && letter != u'y') digits += QString::number(random() % (wrongMax + 1)) + u'<';
+            if (letter != u'y' && value < 10 && chance(30)) {
+                digits += QString::number(value);
+                if (!last) digits += separators[static_cast<int>(random() % separators.size())];
+                continue;
+            }
+            if (wrong && letter == u'y')
+                digits += whole.left(2) + QString::number(random() % 10) + u'<' + whole.mid(2);
+            else
+                digits += whole;
+            if (!last && chance(25)) digits += separators[static_cast<int>(random() % separators.size())];
         }
         const QString cell =
             two(h.day) + u'/' + two(h.month) + u'/' + QString::number(h.year).rightJustified(4, u'0');

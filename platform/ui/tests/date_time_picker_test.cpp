@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include "platform/rtl/dates.h"
+#include "platform/ui/control_messages.h"
 #include "platform/ui/date_time_picker.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/format_settings.h"
@@ -117,6 +118,28 @@ TEST_F(TimePickerTest, FormatWithoutSecondsAndKeyEvents) {
     EXPECT_EQ(changes, 1);
 }
 
+// Format letters: n is the minutes as m is; a 12-hour field without a designator shows the day's
+// hours; with one, a and p type the designator.
+TEST_F(TimePickerTest, MinutesAsNAndTheDesignator) {
+    picker->SetTime(rtl::EncodeTime(21, 5, 0, 0));
+    picker->SetFormat("hh:nn");
+    EXPECT_EQ(picker->DisplayText(), "21:05");
+    uitest::PressKey(Qt::Key_Right);
+    Digit(4), Digit(7);
+    EXPECT_EQ(picker->DisplayText(), "21:47");
+    picker->SetFormat("hh:mm tt");
+    EXPECT_EQ(picker->DisplayText(), "09:47 PM");
+    picker->SetSelectedField(2);
+    uitest::PressKey(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    EXPECT_EQ(picker->DisplayText(), "09:47 AM");
+    uitest::PressKey(Qt::Key_P, Qt::NoModifier, QStringLiteral("P"));
+    EXPECT_EQ(picker->DisplayText(), "09:47 PM");
+    const int beeps = MessageBeepCount();
+    uitest::PressKey(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    EXPECT_EQ(MessageBeepCount(), beeps + 1);
+    EXPECT_EQ(rtl::DecodeTime(picker->Time()).hour, 21);
+}
+
 // The date kind: the picker records every notification it reflects, with the flag of a change.
 class TRecordingPicker : public TDateTimePicker {
 public:
@@ -191,13 +214,13 @@ TEST_F(DatePickerTest, DigitsFillTheFieldAndUpDownStepInsideIt) {
         {"start", [] {}, "31/01/2023", 0},
         {"Up on the 31st wraps to the 1st", key(Qt::Key_Up), "01/01/2023", 0},
         {"Down wraps back", key(Qt::Key_Down), "31/01/2023", 0},
-        {"0 waits for its next digit", [&] { Digit(0); }, "31/01/2023", 0},
+        {"0 waits for its next digit, shown as typed", [&] { Digit(0); }, "0/01/2023", 0},
         {"5 fills the day and stays", [&] { Digit(5); }, "05/01/2023", 0},
         {"Right to the month", key(Qt::Key_Right), "05/01/2023", 1},
         {"Up on the month", key(Qt::Key_Up), "05/02/2023", 1},
         {"1 then 2: December", [&] { Digit(1), Digit(2); }, "05/12/2023", 1},
-        {"Right to the year; 2 digits wait", [&] { uitest::PressKey(Qt::Key_Right), Digit(1), Digit(9); },
-         "05/12/2023", 2},
+        {"Right to the year; 2 digits wait, shown as typed",
+         [&] { uitest::PressKey(Qt::Key_Right), Digit(1), Digit(9); }, "05/12/19", 2},
         {"all four digits set the year", [&] { Digit(9), Digit(9); }, "05/12/1999", 2},
         {"Down on the year", key(Qt::Key_Down), "05/12/1998", 2},
     };
@@ -217,6 +240,66 @@ TEST_F(DatePickerTest, DigitsFillTheFieldAndUpDownStepInsideIt) {
     uitest::MouseDown(picker, year.Left + 2, year.Top + 2);
     uitest::MouseUp(picker, year.Left + 2, year.Top + 2);
     EXPECT_EQ(picker->SelectedField(), 2);
+}
+
+// Typing that cannot make a value: a digit out of the field's range is refused with a beep,
+// Backspace takes the last typed digit back (the field's value from before once none is left),
+// a day the typed month lacks shows as typed and the date counts as not existing, a half-typed
+// year commits by the two-digit year rule, and the open calendar takes no typing.
+TEST_F(DatePickerTest, TypingThatMakesNoValueIsShownAsTypedOrRefused) {
+    struct Step {
+        const char* Label;
+        std::function<void()> Do;
+        const char* Shown;
+        bool Beeped;
+        bool Exists;
+    };
+    auto key = [](int k) { return [k] { uitest::PressKey(k); }; };
+    auto back = [] { uitest::PressKey(Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b")); };
+    const Step steps[] = {
+        {"start", [] {}, "31/01/2023", false, true},
+        {"3", [&] { Digit(3); }, "03/01/2023", false, true},
+        {"2 would make day 32", [&] { Digit(2); }, "03/01/2023", true, true},
+        {"Backspace: none left, the day from before", back, "31/01/2023", false, true},
+        {"Backspace with none typed", back, "31/01/2023", false, true},
+        {"1 then 0 and Backspace: the 1 left", [&] { Digit(1), Digit(0), back(); }, "01/01/2023", false,
+         true},
+        {"0: shown as typed", [&] { back(), Digit(0); }, "0/01/2023", false, true},
+        {"Backspace, 3 0: day 30", [&] { back(), Digit(3), Digit(0); }, "30/01/2023", false, true},
+        {"month 02: 30 February shown as typed", [&] { uitest::PressKey(Qt::Key_Right), Digit(0), Digit(2); },
+         "30/02/2023", false, false},
+        {"month 4 over it: 30 April exists", [&] { Digit(4); }, "30/04/2023", false, true},
+        {"13 would be no month",
+         [&] { uitest::PressKey(Qt::Key_Left), uitest::PressKey(Qt::Key_Right), Digit(1), Digit(3); },
+         "30/01/2023", true, true},
+        {"a year of two digits waits", [&] { uitest::PressKey(Qt::Key_Right), Digit(8), Digit(5); },
+         "30/01/85", false, true},
+        {"year 0000 is refused", [&] { back(), back(), Digit(0), Digit(0), Digit(0), Digit(0); }, "30/01/000",
+         true, true},
+        {"F4, then digits: refused", [&] { back(), back(), back(), key(Qt::Key_F4)(), Digit(5); },
+         "30/01/2023", true, true},
+        {"the calendar's day did not move; Esc", key(Qt::Key_Escape), "30/01/2023", false, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.Label);
+        const int beeps = MessageBeepCount();
+        s.Do();
+        if (picker->DroppedDown()) {
+            EXPECT_EQ(CalendarDate(), rtl::EncodeDate(2023, 1, 30));
+        }
+        EXPECT_EQ(picker->DisplayText(), s.Shown);
+        EXPECT_EQ(MessageBeepCount() > beeps, s.Beeped);
+        EXPECT_EQ(picker->TypedDateExists(), s.Exists);
+    }
+    // A half-typed year commits by the two-digit year rule (the clock's year 2026, a window of 50
+    // years): 85 is 1985; a three-digit year does not commit.
+    picker->SetSelectedField(2);
+    Digit(8), Digit(5);
+    EXPECT_TRUE(picker->CommitTyped());
+    EXPECT_EQ(picker->DisplayText(), "30/01/1985");
+    Digit(2), Digit(0), Digit(2);
+    EXPECT_FALSE(picker->CommitTyped());
+    EXPECT_EQ(picker->DisplayText(), "30/01/202");
 }
 
 TEST_F(DatePickerTest, TheFieldsComeFromTheLocaleShortDateWithoutAFormat) {

@@ -184,7 +184,9 @@ QString ScrolledEdit(TXDriver& in) {
 // Date edits one after the other, each typed and ended with Return, Tab or a click on another
 // cell: each stores its typed day (the picker opens every edit on its first field); whole dates
 // typed over a cell holding 03/03/2021 store the date typed (a day or month typed as the one shown
-// once kept the caret, and the next digits overwrote it). Answers the broken rule, empty when none.
+// once kept the caret, and the next digits overwrote it); a separator ends a field, a two-digit
+// year reads by the century window, and a date that does not exist is refused (the cell keeps its
+// date). Answers the broken rule, empty when none.
 QString DateEdits(TXDriver& in) {
     ui::TForm form(nullptr);
     kindseq::TKindsGrid* g = ShowGrid(form, in);
@@ -209,7 +211,11 @@ QString DateEdits(TXDriver& in) {
                  {false, "03092011", 0, "03/09/2011", "03/03/2021"},
                  {true, "15032022", 0, "15/03/2022", "03/03/2021"},
                  {false, "03102022", 1, "03/10/2022", "03/03/2021"},
-                 {false, "30042022", 0, "30/04/2022", "03/02/2021"}};
+                 {false, "30042022", 0, "30/04/2022", "03/02/2021"},
+                 {false, "3/9/2011", 0, "03/09/2011", "15/06/2021"},
+                 {false, "3.9.2011", 1, "03/09/2011", "15/06/2021"},
+                 {false, "030920", 0, "03/09/2020", "15/06/2021"},
+                 {false, "31042021", 0, "15/06/2021", "15/06/2021"}};
     QString broken;
     int row = 0;
     for (const auto& e : edits) {
