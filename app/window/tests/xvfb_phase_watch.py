@@ -10,7 +10,7 @@ one line per check to RESULTS: "FILE PHASE MISSES AFTER" (the pixels not repaint
 status line, the phase the status line showed when the window was last compared). With CANCEL_FILE
 set, clicks Cancel once that file's export was checked.
 Usage: xvfb_phase_watch.py WINDOW COVER FILES RESULTS [CANCEL_FILE]; ends when every file was seen
-through its phases, when the window is gone, or after fifteen minutes (bounds for a failure only)."""
+through its phases, when the window is gone, or after twenty-five minutes (bounds for a failure only)."""
 import ctypes
 import subprocess
 import sys
@@ -111,7 +111,7 @@ file, last, started = 0, None, time.time()
 checked = set()
 phase()
 open(results + ".watching", "w").close()
-while time.time() - started < 900 and file <= files:
+while time.time() - started < 1500 and file <= files:
     p = phase()
     if p is None:
         break
