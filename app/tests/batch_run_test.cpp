@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -2293,18 +2295,88 @@ TEST_F(BatchRunTest, CancelIsHandledInsideALongDay) {
     EXPECT_FALSE(fs::exists(dir / "out" / "farm.xlsx"));
 }
 
-// A signal is seen inside a day, however long the day: with every look at the cancel taking 100 ms
-// a day takes seconds, and the program still ends within a second of SIGTERM, nothing exported.
-TEST_F(BatchRunTest, HeadlessProgramEndsWithinASecondOfASignalInsideALongDay) {
+// The headless program's looks at the cancel, held one by one: the child's every look reports
+// itself on one pipe and waits for the test's word on another.
+int g_lookMarks = -1;
+int g_lookWord = -1;
+void HeldLook() {
+    char c = 'L';
+    (void)!::write(g_lookMarks, &c, 1);
+    while (::read(g_lookWord, &c, 1) < 0 && errno == EINTR) {
+    }
+}
+
+// A signal is seen inside a day, however long the day: the test holds the child's fifth look at
+// the cancel (its first day is far from over), sends SIGTERM and lets the look go, and the program
+// ends at that look or the next, nothing exported. Counted in looks, not on the clock: a loaded
+// machine stretches the time between them, not their number.
+TEST_F(BatchRunTest, HeadlessProgramEndsAtItsNextLookAfterASignalInsideALongDay) {
     const std::string farm = Write("farm.ztsx", example);
-    // Signalled well inside the first day.
-    const SignalledRun r = RunAndSignal(farm, (dir / "out").string(), SIGTERM, std::chrono::milliseconds(500),
-                                        [] { model::SetDayCheckHook(+[] { ::usleep(100000); }); });
-    ASSERT_TRUE(WIFEXITED(r.raw)) << r.logged;
-    EXPECT_EQ(143, WEXITSTATUS(r.raw)) << r.logged;
-    EXPECT_LT(r.took, std::chrono::seconds(1)) << std::chrono::duration<double>(r.took).count() << " s";
-    EXPECT_NE(std::string::npos, WithoutTimes(r.logged).find("\nCancelled\nFile 1 of 1: Cancelled, T\n"))
-        << r.logged;
+    const std::string out = (dir / "out").string();
+    int logPipe[2], marks[2], words[2];
+    ASSERT_EQ(0, ::pipe(logPipe));
+    ASSERT_EQ(0, ::pipe(marks));
+    ASSERT_EQ(0, ::pipe(words));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(logPipe[0]);
+        ::close(marks[0]);
+        ::close(words[1]);
+        ::dup2(logPipe[1], STDERR_FILENO);
+        g_lookMarks = marks[1];
+        g_lookWord = words[0];
+        model::SetDayCheckHook(&HeldLook);
+        std::ostringstream printed;
+        const char* args[] = {"zeltobatch", "--locale", "C", "-o", out.c_str(), farm.c_str()};
+        const int rc = RunHeadless(6, args, printed, std::cerr);
+        std::cerr.flush();
+        ::_exit(rc);
+    }
+    ::close(logPipe[1]);
+    ::close(marks[1]);
+    ::close(words[0]);
+    std::string childLog;
+    int looks = 0, looksAtSignal = -1;
+    pollfd fds[2] = {{logPipe[0], POLLIN, 0}, {marks[0], POLLIN, 0}};
+    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+        if (::poll(fds, 2, -1) < 0) {
+            ASSERT_EQ(EINTR, errno);
+            continue;
+        }
+        char buffer[512];
+        for (pollfd& f : fds) {
+            if (f.fd < 0 || f.revents == 0) continue;
+            const ssize_t n = ::read(f.fd, buffer, sizeof buffer);
+            if (n <= 0) {
+                ::close(f.fd);
+                f.fd = -1;
+            } else if (f.fd == logPipe[0]) {
+                childLog.append(buffer, static_cast<std::size_t>(n));
+            } else {
+                for (ssize_t i = 0; i < n; ++i) {
+                    ++looks;
+                    // Once the days run (the log says so), the signal's handler is in place.
+                    if (looksAtSignal < 0 && looks >= 5 &&
+                        childLog.find("File 1 of 1: ") != std::string::npos) {
+                        looksAtSignal = looks;
+                        ::kill(child, SIGTERM);
+                    }
+                    (void)!::write(words[1], "g", 1);
+                }
+            }
+        }
+    }
+    ::close(words[1]);
+    int raw = 0;
+    ASSERT_EQ(child, ::waitpid(child, &raw, 0));
+    std::printf("SIGTERM sent during look %d; %d looks in all\n", looksAtSignal, looks);
+    ASSERT_GE(looksAtSignal, 0) << "the days never ran\n" << childLog;
+    EXPECT_LE(looks - looksAtSignal, 1) << "the day went on after the signal\n" << childLog;
+    ASSERT_TRUE(WIFEXITED(raw)) << childLog;
+    EXPECT_EQ(143, WEXITSTATUS(raw)) << childLog;
+    EXPECT_NE(std::string::npos, WithoutTimes(childLog).find("\nCancelled\nFile 1 of 1: Cancelled, T\n"))
+        << childLog;
     EXPECT_FALSE(fs::exists(dir / "out" / "farm.xlsx"));
     // The help tells it so: a user who reads there that the day is finished first waits for it.
     std::string printed, logged;

@@ -184,6 +184,10 @@ public:
     // How many threads a save makes the sheets' XML on; 0 (the default) for one per processor
     // the process may run on, at most eight. The file is the same whatever the number.
     void SetSaveThreads(int threads) { saveThreads_ = std::max(0, threads); }
+    // For tests: called on the saving thread once the first piece of sheet rows is in the
+    // temporary file and before the save looks at its cancel again, so that a test acts while the
+    // save writes however soon a loaded machine would otherwise let it end.
+    void SetWritingPause(std::function<void()> pause) { writingPause_ = std::move(pause); }
     // Makes this the application's active workbook.
     void Activate();
     std::uint64_t ActivationOrder() const { return activation_; }
@@ -224,6 +228,7 @@ private:
     bool closed_ = false;
     int nextSheetNumber_ = 1;
     int saveThreads_ = 0;
+    std::function<void()> writingPause_;
     std::uint64_t activation_ = 0;
     std::map<std::string, std::string> customProperties_;
     std::pair<std::string, std::string> digestProperty_;  // name and prefix; no name for none

@@ -778,7 +778,8 @@ std::string CustomProperties(const std::map<std::string, std::string>& propertie
 void WritePackage(const std::string& file, std::vector<SheetPlan>& sheets, int activeIndex,
                   std::map<std::string, std::string> properties,
                   const std::pair<std::string, std::string>& digestProperty, int threads,
-                  const std::atomic<bool>* cancel, const std::string& fileName) {
+                  const std::atomic<bool>* cancel, const std::string& fileName,
+                  const std::function<void()>& writingPause) {
     std::vector<Piece> pieces;
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         if (Cancelled(cancel)) SaveCancelled(fileName);
@@ -808,6 +809,7 @@ void WritePackage(const std::string& file, std::vector<SheetPlan>& sheets, int a
             crc = crc32_combine(crc, made.crc, static_cast<z_off_t>(made.size));
             size += made.size;
             maker.Release(i);
+            if (i == 0 && writingPause) writingPause();
             if (piece.last) zip.EndRaw(size, crc);
         }
     }
@@ -1026,7 +1028,7 @@ void Workbook::SaveAs(const std::string& fileName, const std::atomic<bool>* canc
         sheets.push_back(std::move(plan));
     }
     WritePackage(temporary.Name(), sheets, ActiveSheetIndex(), customProperties_, digestProperty_,
-                 saveThreads_ > 0 ? saveThreads_ : DefaultSaveThreads(), cancel, fileName);
+                 saveThreads_ > 0 ? saveThreads_ : DefaultSaveThreads(), cancel, fileName, writingPause_);
     // A cancel that came while the package was closed still keeps the old workbook.
     if (Cancelled(cancel)) SaveCancelled(fileName);
     temporary.TakeModeOf(fileName);

@@ -23,7 +23,12 @@ unset QT_QPA_PLATFORM
 app_pid=$!
 
 xvfb_window "Drop-down gallery" "$work/gallery.log"
-sleep 1
+# Waits until the program has taken in all the input sent so far (see scripts/xvfb.sh), instead of
+# a fixed pause; the drive fails when it stops answering for two minutes.
+settle() {
+  xvfb_settle "$window" || { echo "$xvfb_name: the program stopped answering its window"; exit 1; }
+}
+settle
 
 # Points of the window's client area (no window manager, so no frame). The gallery tells where the
 # grid of cell editors sits ("at|Grid cell editors|left|top|width|height"): its data row is the
@@ -37,7 +42,7 @@ fi
 row=$((gy + 22 + 11))
 click() {
   xdotool mousemove --window "$window" "$1" "$2" click 1
-  sleep "${3:-0.3}"
+  settle
 }
 for _ in 1 2 3 4 5 6; do click $((gx + gw - 10)) $((gy + gh - 10)) 0.2; done  # the date column comes first in view
 click $((gx + 62)) "$row" 0.5                                                   # select the date cell
@@ -56,12 +61,13 @@ else
   # The day cells: columns of 26 pixels from x 6, week rows of 17 pixels from y 40 (below the month
   # and the day names); Wednesday is the third column, the 18th in the fourth row.
   xdotool mousemove $((X + 6 + 2 * 26 + 13)) $((Y + 40 + 3 * 17 + 8)) click 1
-  sleep 0.6
+  settle
   xdotool key Return
-  sleep 0.8
+  settle
 fi
 import -window root "$screenshot"
 
+xvfb_until_within 120 grep -q "^edDateEdit: 18/01/2023$" "$work/gallery.log" || true
 if ! grep -q "^edDateEdit: 18/01/2023$" "$work/gallery.log"; then
   echo "xvfb_date_cell: the picked day did not land in the cell"
   status=1

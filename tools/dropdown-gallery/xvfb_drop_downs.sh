@@ -29,7 +29,12 @@ unset QT_QPA_PLATFORM
 app_pid=$!
 
 xvfb_window "Drop-down gallery" "$work/gallery.log"
-sleep 1
+# Waits until the program has taken in all the input sent so far (see scripts/xvfb.sh), instead of
+# a fixed pause; the drive fails when it stops answering for two minutes.
+settle() {
+  xvfb_settle "$window" || { echo "$xvfb_name: the program stopped answering its window"; exit 1; }
+}
+settle
 
 declare -A EX EY EW EH
 while IFS='|' read -r tag name left top width height; do
@@ -57,7 +62,7 @@ popup() {
 open() {
   local name=$1
   xdotool mousemove --window "$window" $((EX[$name] + EW[$name] - 9)) $((EY[$name] + EH[$name] / 2)) click 1
-  sleep 0.6
+  settle
   if ! popup; then
     fail "$name: no pop-up opened"
     return 1
@@ -67,15 +72,15 @@ open() {
 # A click at a point of the open pop-up.
 at() {
   xdotool mousemove $((PX + $1)) $((PY + $2)) click 1
-  sleep 0.5
+  settle
 }
 
 keys() {
   for k in "$@"; do
     xdotool key "$k"
-    sleep 0.25
+    settle
   done
-  sleep 0.3
+  settle
 }
 
 shot() { import -window root "$shots/$1.png"; }
@@ -141,7 +146,7 @@ expect Multi-column "kept|Paddock 3"
 # into view and a click chooses it.
 open "Colour list" && shot colour-list
 xdotool mousemove $((PX + 40)) $((PY + 40)) click --repeat 16 --delay 60 5
-sleep 0.4
+settle
 at 40 $((PH - 14))
 expect "Colour list" "kept|White"
 open "Colour list" && keys Up Escape
@@ -193,7 +198,7 @@ first=$(pixels "$shots/image-list.png" "$PW" "$PH" "$PX" "$PY" "rgb(200,40,40)")
 [ "$whole" -gt 100 ] || fail "Image list: the edit shows no whole first image ($whole pixels)"
 [ "$first" = "$whole" ] || fail "Image list: the first image shows $first of its $whole pixels"
 xdotool mousemove $((PX + 20)) $((PY + 60)) click --repeat 8 --delay 60 5
-sleep 0.4
+settle
 shot image-list-end
 last=$(pixels "$shots/image-list-end.png" "$PW" "$PH" "$PX" "$PY" "rgb(0,170,170)")
 [ "$last" = "$whole" ] || fail "Image list: the last image shows $last of its $whole pixels"
@@ -228,11 +233,11 @@ first=$(pixels "$shots/short-list.png" "$PW" "$PH" "$PX" "$PY" "rgb(200,40,40)")
 [ "$first" = "$whole" ] || fail "$n: the first image shows $first of its $whole pixels"
 w0=$PW h0=$PH
 xdotool mousemove $((PX + PW - 4)) $((PY + PH - 4)) mousedown 1
-sleep 0.2
+settle
 xdotool mousemove $((PX + PW - 4)) $((PY + PH - 20))
-sleep 0.2
+settle
 xdotool mousemove $((PX + PW - 4)) $((PY + PH - 34)) mouseup 1
-sleep 0.4
+settle
 popup && shot short-list-resized
 [ "$PH" -eq $((h0 - 30)) ] || fail "$n: the grip left the pop-up ${PH} high, not $((h0 - 30))"
 keys Escape
@@ -250,7 +255,7 @@ choose_second "$n"
 n="Narrow list"
 open "$n" && shot narrow-list
 xdotool mousemove $((PX + PW - 22)) $((PY + PH - 1 - 22 - 8)) click --repeat 2 --delay 200 1
-sleep 0.4
+settle
 shot narrow-list-scrolled
 first=$(pixels "$shots/narrow-list-scrolled.png" "$PW" "$PH" "$PX" "$PY" "rgb(200,40,40)")
 [ "$first" = "$whole" ] || fail "$n: scrolled to the right, the first image shows $first of its $whole pixels"

@@ -32,9 +32,14 @@ unset QT_QPA_PLATFORM
 app_pid=$!
 
 xvfb_window "Grid marks" "$work/marks.log"
+# Waits until the program has taken in all the input sent so far (see scripts/xvfb.sh), instead of
+# a fixed pause; the drive fails when it stops answering for two minutes.
+settle() {
+  xvfb_settle "$window" || { echo "$xvfb_name: the program stopped answering its window"; exit 1; }
+}
 # The program writes its points once the window is shown.
-for _ in $(seq 50); do grep -q "^filter " "$work/marks.log" && break; sleep 0.1; done
-sleep 1
+xvfb_until_within 120 grep -q "^filter " "$work/marks.log" || true
+settle
 
 read -r _ link_x link_y < <(grep "^link " "$work/marks.log")
 read -r _ empty_x empty_y < <(grep "^empty " "$work/marks.log")
@@ -57,9 +62,9 @@ plain_link=$(screenshot="$plain_shot" count "$link_colour" "$link_cell")
 
 # Two steps, so the grid sees the pointer arrive over the cell and then on the link.
 xdotool mousemove --window "$window" "$link_x" $((link_y - 30))
-sleep 0.3
+settle
 xdotool mousemove --window "$window" "$link_x" "$link_y"
-sleep 1
+settle
 import -window root "$screenshot"
 
 status=0
@@ -71,7 +76,7 @@ hovered_link=$(count "$link_colour" "$link_cell")
 # The pointer goes on to the grid's empty area past the last column: the link is left.
 left_shot="${screenshot%.png}-left.png"
 xdotool mousemove --window "$window" "$empty_x" "$empty_y"
-sleep 1
+settle
 import -window root "$left_shot"
 left_link=$(screenshot="$left_shot" count "$link_colour" "$link_cell")
 echo "$xvfb_name: link colour in the link's cell: $plain_link before, $hovered_link on the link, $left_link off it ($left_shot)"
@@ -122,7 +127,7 @@ fi
 # The filter-type button of the filter-edit row opens the menu of filter types, each with its image.
 read -r _ filter_x filter_y < <(grep "^filter " "$work/marks.log")
 xdotool mousemove --window "$window" "$filter_x" "$filter_y" click 1
-sleep 1
+settle
 menu_shot="${screenshot%.png}-menu.png"
 import -window root "$menu_shot"
 xdotool key Escape

@@ -998,13 +998,15 @@ TEST_F(MainWindowTest, CancelOrCloseDuringTheSaveLeavesNoWorkbook) {
     EXPECT_EQ(std::vector<std::string>({"", ""}), Column(4));
 }
 
-// The real model, whose export waits (up to a few seconds) until the window has handled a message
-// during it: an export on the window's own thread never sees one.
+// The real model, whose export waits until the window has handled a message during it: an export
+// on the window's own thread never sees one, and gives up after two minutes (a bound no loaded
+// machine reaches) with Unanswered set.
 class TExportWatchedModel final : public app::IBatchModel {
 public:
     TExportWatchedModel(const app::TZTFrmOptions& options, std::atomic<bool>& answered)
         : inner_(options, rtl::FormatSettings::FromLocale("C")), answered_(answered) {}
     std::atomic<bool> Exporting{false};
+    std::atomic<bool> Unanswered{false};
 
     app::TLoadCode LoadSimFile(const std::string& f, std::string& m) override {
         return inner_.LoadSimFile(f, m);
@@ -1018,8 +1020,10 @@ public:
                        const app::TRunOutcome& o) override {
         answered_.store(false);
         Exporting.store(true);
-        for (int k = 0; k < 500 && !answered_.load(); ++k)
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!answered_.load() && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!answered_.load()) Unanswered.store(true);
         const bool exported = inner_.ExportResults(sim, c, o);
         Exporting.store(false);
         return exported;
@@ -1061,6 +1065,7 @@ TEST_F(MainWindowTest, TheWindowAnswersWhileTheSheetsAreFilled) {
         if (cancel) Click(Window->Btn_Cancel);
     };
     Click(Window->Btn_Run);
+    ASSERT_FALSE(watched.Unanswered.load()) << "the window handled nothing while the sheets were filled";
     const std::string a = app::ShortenToMyDocuments((Output() / "a.xlsx").string());
     const std::string b = app::ShortenToMyDocuments((Output() / "b.xlsx").string());
     EXPECT_EQ(std::vector<QString>({QString::fromStdString("Exporting to:  " + a),
@@ -1075,6 +1080,7 @@ TEST_F(MainWindowTest, TheWindowAnswersWhileTheSheetsAreFilled) {
     Window->StatusLines.clear();
     cancel = true;
     Click(Window->Btn_Run);
+    ASSERT_FALSE(watched.Unanswered.load()) << "the window handled nothing while the sheets were filled";
     EXPECT_EQ(1u, shownDuringExport.size());
     EXPECT_EQ(
         std::vector<std::string>({"", "Running:  " + app::ShortenToMyDocuments(Example("a.ztsx")),

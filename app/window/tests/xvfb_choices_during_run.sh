@@ -31,18 +31,16 @@ click 76 169  # Load
 load_files '"thirty.ztsx"'
 shot_steady before
 
-click 76 381 0  # Run
+click 76 381  # Run
 # Its first status line is "Running:" and the file; it stays until the days are through.
-for _ in $(seq 1200); do
-  status_shown && break
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.05
-done
+xvfb_until eval 'status_shown || ! kill -0 "$app_pid" 2>/dev/null' || true
 status_shown || fail "\"Running:\" never showed"
 shot running
 for top in 246 268 290 312 334; do
   xdotool mousemove --window "$window" 507 $((top + 9)) click 1
 done
+# Taken in by the program before the status line is looked at again.
+settle
 shot clicked
 # The clicks count only if the days were still running when the last one was sent.
 [ "$(differing "$status_area" "$shots/running.png" "$shots/clicked.png")" -eq 0 ] ||
@@ -50,12 +48,9 @@ shot clicked
 [ "$(differing "$boxes_area" "$shots/before.png" "$shots/clicked.png")" -gt 0 ] ||
   fail "during the run the export boxes look usable, as before Run"
 
-# The batch ends: its workbook is saved and the status line is blank again (within ten minutes).
-for _ in $(seq 6000); do
-  [ -f "$documents/thirty.xlsx" ] && ! status_shown && break
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
+# The batch ends: its workbook is saved and the status line is blank again (within nine minutes).
+xvfb_until_within 540 eval '{ [ -f "$documents/thirty.xlsx" ] && ! status_shown; } || ! kill -0 "$app_pid" 2>/dev/null' ||
+  true
 [ -f "$documents/thirty.xlsx" ] || fail "no workbook was written"
 ! status_shown || fail "the batch did not end"
 if [ -f "$documents/thirty.xlsx" ]; then

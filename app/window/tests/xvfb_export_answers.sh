@@ -2,8 +2,8 @@
 # Three 30-year, thirty-paddock runs on a real X server: the window answers in every phase of each.
 # As each file's days start ("Running:"), as its sheets are filled ("Exporting to:", which must
 # reach the screen) and as it is saved ("Saving:"), the window is covered by another window and
-# uncovered, and 0.2 s later it has repainted itself (xvfb_phase_watch.py watches and checks). A
-# real click on Cancel as the third file's export shows ends the batch: that workbook is never
+# uncovered, and it repaints itself while the phase lasts (xvfb_phase_watch.py watches and checks).
+# A real click on Cancel as the third file's export shows ends the batch: that workbook is never
 # written and no temporary file is left. The phases' checks go to SHOTS/phases.txt, a screenshot
 # of the end to SHOTS/cancelled.png.
 # Usage: xvfb_export_answers.sh PROGRAM EXAMPLES_DIR CLIMATE_DIR SHOTS. Exits 77 (skipped) without
@@ -11,7 +11,7 @@
 set -euo pipefail
 xvfb_name=xvfb_export_answers
 source "$(dirname "$0")/xvfb_window.sh"
-rm -f "$shots"/*.png "$shots/phases.txt"
+rm -f "$shots"/*.png "$shots"/phases.txt*
 
 cp "$climates/ruakura.silo.txt" "$documents/"
 # The dairy rotation's four paddocks repeated to thirty: the sheets of a four-paddock farm fill in
@@ -44,27 +44,23 @@ click 76 169  # Load
 load_files '"first.ztsx" "second.ztsx" "third.ztsx"'
 shot idle
 kill -STOP "$app_pid"
-xdotool windowmap --sync "$cover" windowraise "$cover"
-sleep 0.2
+cover_up
 xdotool windowunmap --sync "$cover"
-sleep 0.2
 shot stopped
 kill -CONT "$app_pid"
 [ "$(differing 974x360+0+0 "$shots/idle.png" "$shots/stopped.png")" -gt 10000 ] ||
   fail "the X server repaints for the program: the repaint check could not fail"
-rm -f "$shots/idle.png" "$shots/stopped.png"
-sleep 0.5
+rm -f "$shots/stopped.png"
+settle
 
 # The watcher covers and uncovers the window as each phase of each file shows, and Cancel is
-# clicked as the third file's export shows.
+# clicked as the third file's export shows. Run once it watches.
 /usr/bin/python3 "$(dirname "$0")/xvfb_phase_watch.py" "$window" "$cover" 3 "$shots/phases.txt" 3 &
 watch_pid=$!
-sleep 0.5
+xvfb_until_within 120 test -e "$shots/phases.txt.watching" || fail "the watcher did not start"
 click 76 381  # Run
 wait "$watch_pid" || fail "the watcher failed"
 cat "$shots/phases.txt"
-grep -q "exporting-too-short" "$shots/phases.txt" &&
-  fail "\"Exporting to:\" showed for less than a quarter of a second: the sheets were filled before it showed"
 for expected in "1 running" "1 exporting" "1 saving" "2 running" "2 exporting" "2 saving" "3 running" \
                 "3 exporting"; do
   line=$(grep "^$expected " "$shots/phases.txt" || true)
@@ -73,19 +69,15 @@ for expected in "1 running" "1 exporting" "1 saving" "2 running" "2 exporting" "
     continue
   fi
   read -r _ _ misses after <<<"$line"
-  [ "$misses" -eq 0 ] ||
-    fail "file ${expected% *}, ${expected#* }: 0.2 s after being uncovered, $misses pixels were not repainted"
-  # The check must have begun in the phase (the watcher tells an "Exporting to:" that only
-  # flashed up as the save started, which a window that fills the sheets on its own thread shows).
-  case "${expected#* }:$after" in
-    running:running | exporting:exporting | exporting:saving | saving:saving) ;;
-    *) fail "file ${expected% *}: the ${expected#* } phase ended during its check ($after)" ;;
-  esac
+  # Repainted while the phase still showed: an "Exporting to:" that only flashes up as the save
+  # starts (the sheets filled on the window's thread before it) ends before the window repaints.
+  [ "$misses" -eq 0 ] && [ "$after" = "${expected#* }" ] ||
+    fail "file ${expected% *}, ${expected#* }: uncovered, $misses pixels were not repainted before the phase ended ($after)"
 done
 
-# The Cancel during the third export: no third workbook, no temporary file, "Cancelled".
-sleep 3
-shot cancelled
+# The Cancel during the third export: the batch ends, with no third workbook and no temporary file.
+batch_ended cancelled "$shots/idle.png" "the batch did not end after Cancel"
+rm -f "$shots/idle.png"
 [ -f "$documents/third.xlsx" ] && fail "the workbook whose export was cancelled was written"
 ls -a "$documents" | grep -q '^\.third\.xlsx\.' && fail "the cancelled export left a temporary file"
 [ -f "$documents/first.xlsx" ] && [ -f "$documents/second.xlsx" ] || fail "the first two workbooks are missing"

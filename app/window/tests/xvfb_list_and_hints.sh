@@ -40,32 +40,31 @@ status="690x36+262+370"
 click 76 169  # Load
 load_files "\"farm1.ztsx\" \"farm2.ztsx\" \"$long.ztsx\" \"$documents/broken/broken_climate.ztsx\""
 xdotool mousemove --window "$window" 600 200
-sleep 0.5
 shot_steady list
 
 # ---- the columns at the first resize ----
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool windowsize "$window" $((WIDTH + 40)) "$HEIGHT"
-sleep 0.5
+settle
 xdotool windowsize "$window" "$WIDTH" "$HEIGHT"
 changed=$(shot_until_same resized "$heading" "$shots/list.png")
 [ "$changed" -eq 0 ] || fail "the list's columns moved at the first resize ($changed pixels of the heading changed)"
 
 # ---- a hint stays while the pointer rests ----
 xdotool mousemove --window "$window" 190 "$(row_y 3)"
-sleep 0.1
+settle
 xdotool mousemove --window "$window" 200 "$(row_y 3)"
-sleep 1
 below="500x40+180+$(($(row_y 3) + 12))"
 changed=$(shot_until_changed hint-1s "$below" "$shots/resized.png" 200)
 [ "$changed" -gt 200 ] || fail "no hint over the long name ($changed pixels changed)"
-# The pointer has rested at least 8 s by the second shot.
+# The pointer has rested at least 8 s by the second shot. A pause, not a wait for a condition: how
+# long the hint stays is what is checked (it goes after ten seconds).
 sleep 7
 shot hint-8s
 changed=$(differing "$below" "$shots/resized.png" "$shots/hint-8s.png")
 [ "$changed" -gt 200 ] || fail "the hint over the long name went within 8 s ($changed pixels changed)"
 xdotool mousemove --window "$window" 600 200
-sleep 0.5
+settle
 
 # ---- "Simulation number:": a pasted word, an emptied box ----
 # xclip stays in the background to serve the clipboard; quiet, so that its complaint when the X
@@ -75,19 +74,18 @@ click 280 206
 xdotool key End BackSpace BackSpace BackSpace
 xdotool type 3
 xdotool key ctrl+v
-sleep 0.3
-shot paste
+shot_steady paste
 changed=$(differing 60x18+260+197 "$shots/list.png" "$shots/paste.png")
 # The box showed "1" and now "3": a few pixels; "three" would be many more.
 [ "$changed" -lt 120 ] || fail "the pasted word got into the box ($changed pixels changed)"
 xdotool key End BackSpace BackSpace BackSpace
 click 76 205  # Remove
-if find_window "^Confirm$" >/dev/null; then
-  sleep 0.5
+if box=$(find_window "^Confirm$"); then
+  settle "$box"
   shot remove-refused
   xdotool key Return
-  sleep 1
-  shown "^Confirm$" && fail "the message did not close"
+  xvfb_until_within 120 eval '! shown "^Confirm$"' || fail "the message did not close"
+  settle
 else
   fail "Remove with an empty box showed no message"
 fi
@@ -106,7 +104,6 @@ changed=$(shot_until_changed output-names 300x88+340+433 "$shots/list.png" 100)
 
 # ---- the note of a file whose climate could not be read ----
 click 200 "$(row_y 4)"
-sleep 0.3
 xdotool mousemove --window "$window" 600 200
 changed=$(shot_until_changed climate-note "$status" "$shots/output-names.png" 100)
 [ "$changed" -gt 100 ] || fail "choosing the file whose climate failed showed no note"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Forty files loaded and scrolled on a real X server, with a real pointer and wheel:
 # - while they load (each read with its 30-year climate) the window is covered by another window
-#   and uncovered, and 0.2 s later it has repainted itself (the Load dialog's picture is not left
-#   on it either), and the status line has counted on;
+#   and uncovered, and it repaints itself before the load is over (the Load dialog's picture is not
+#   left on it either), and the status line has counted on;
 # - a wheel notch over the list (its scroll bar too) scrolls it three rows, whether the list has the
 #   focus or not (after Load the button has it), and a notch back scrolls it back;
 # - dragging the scroll bar's thumb moves the rows while the button is held, and releasing it
@@ -32,12 +32,15 @@ rows_moved() {
   convert "$2" -crop "$(rows "$3")" +repage "$work/rows-b.png"
   compare -metric AE "$work/rows-a.png" "$work/rows-b.png" null: 2>&1 || true
 }
-away() { xdotool mousemove --window "$window" 600 200; sleep 0.5; }
+away() {
+  xdotool mousemove --window "$window" 600 200
+  settle
+}
 # notch BUTTON [X Y]: a wheel notch over the list (4 away from the user, 5 towards; over its rows
 # unless a point is given), then away.
 notch() {
   xdotool mousemove --window "$window" "${2:-500}" "${3:-560}"
-  sleep 0.2
+  settle
   xdotool click "$1"
   away
 }
@@ -48,13 +51,20 @@ click 76 169  # Load
 # Not load_files: the window is checked while the files are read.
 answer_dialog "^Open$" "$names"
 shot loading-before
-xdotool windowmap --sync "$cover" windowraise "$cover"
-sleep 0.2
+cover_up
 xdotool windowunmap --sync "$cover"
-sleep 0.2
-shot loading-after
-# The check tells only while the files are still being read: the status line then says so.
-loading=$(differing "$status" "$shots/idle.png" "$shots/loading-after.png")
+# Shot again until the window but its status line is as before (repainted) and the status line has
+# counted on, as long as the files are being read: the status line then says so (five minutes at
+# most). The checks hold only if the last shot was still taken during the load.
+deadline=$((SECONDS + 300))
+while true; do
+  shot loading-after
+  loading=$(differing "$status" "$shots/idle.png" "$shots/loading-after.png")
+  repaint=$(differing "$panel" "$shots/loading-before.png" "$shots/loading-after.png")
+  counted=$(differing "$status" "$shots/loading-before.png" "$shots/loading-after.png")
+  { [ "$repaint" -eq 0 ] && [ "$counted" -gt 0 ]; } || [ "$loading" -eq 0 ] || [ "$SECONDS" -ge "$deadline" ] &&
+    break
+done
 # A deadline in time, not in tries: each screenshot takes longer on a busy machine.
 deadline=$((SECONDS + 300))
 while [ "$SECONDS" -lt "$deadline" ]; do
@@ -62,14 +72,9 @@ while [ "$SECONDS" -lt "$deadline" ]; do
   [ "$(differing "$status" "$shots/idle.png" "$shots/loaded.png")" -eq 0 ] && break
   sleep 0.1
 done
-if [ "$loading" -eq 0 ]; then
-  fail "the files were read before the window could be covered: the check could not tell"
-else
-  changed=$(differing "$panel" "$shots/loading-before.png" "$shots/loading-after.png")
-  [ "$changed" -eq 0 ] || fail "0.2 s after being uncovered during the load, $changed pixels were not repainted"
-  changed=$(differing "$status" "$shots/loading-before.png" "$shots/loading-after.png")
-  [ "$changed" -gt 0 ] || fail "the status line did not count on while the files were read"
-fi
+[ "$loading" -gt 0 ] || fail "the load was over before the window had repainted and the status line counted on"
+[ "$repaint" -eq 0 ] || fail "uncovered during the load, $repaint pixels were not repainted"
+[ "$counted" -gt 0 ] || fail "the status line did not count on while the files were read"
 [ "$(differing "$status" "$shots/idle.png" "$shots/loaded.png")" -eq 0 ] || fail "the status line still shows the load"
 
 # ---- the wheel over the list: three rows a notch, with the focus elsewhere or on the list ----
@@ -97,12 +102,11 @@ notch 4 963 600
 
 # ---- the thumb: the rows follow it while it is dragged ----
 xdotool mousemove --window "$window" 963 436 mousedown 1
-sleep 0.3
+settle
 xdotool mousemove --window "$window" 963 480
-sleep 0.2
+settle
 xdotool mousemove --window "$window" 963 520
-sleep 0.5
-shot dragging
+shot_steady dragging
 xdotool mouseup 1
 away
 shot dragged

@@ -21,13 +21,11 @@ start_program "$work"
 click 76 169  # Load
 load_files "$names"
 # Each box holds the load until it is answered; the next one, if any, comes once the next file is
-# read, well within the wait below however busy the machine.
+# read. Once the program has taken in all sent to it, either a box shows or the status line is
+# blank: the load is over.
 boxes=0
 while true; do
-  for _ in $(seq 150); do
-    shown "^Information$" && break
-    sleep 0.1
-  done
+  xvfb_until eval '{ settle; shown "^Information$" || status_blank; }' || fail "the load did not end"
   shown "^Information$" || break
   boxes=$((boxes + 1))
   [ "$boxes" -eq 1 ] && shot message
@@ -36,6 +34,5 @@ while true; do
 done
 shot loaded
 [ "$boxes" -eq 1 ] || fail "loading twelve files that do not read showed $boxes message boxes, not one"
-status=$(import -window root -crop "690x36+$((X + 262))+$((Y + 370))" +repage -format %k info:)
-[ "$status" -eq 1 ] || fail "the status line still shows the load"
+status_blank || fail "the status line still shows the load"
 finish

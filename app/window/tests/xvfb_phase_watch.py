@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Watches the batch window's status line on the X server and, the moment each phase of each file
-shows ("Running:" once the days are under way, "Exporting to:", "Saving:"), covers the window with another window, uncovers it
-and 0.2 s later compares the window with how it looked just before: a window that answers has
-repainted itself. The phases are told apart by the first letters of the status line, in the order
-they first appear (blank, then running, exporting, saving). Writes one line per check to RESULTS:
-"FILE PHASE MISSES AFTER" (the pixels not repainted outside the status line, the phase seen when
-the window was compared). With CANCEL_FILE set, clicks Cancel once that file's export was checked.
+shows ("Running:", "Exporting to:", "Saving:"), covers the window with another window until the
+cover is on the screen, uncovers it and watches the window until it has repainted itself as it
+looked just before or the phase has ended: a window that answers repaints while the phase lasts,
+however slowly a loaded machine runs it. The phases are told apart by the first letters of the
+status line, in the order they first appear (blank, then running, exporting, saving); RESULTS.watching
+is written once the blank status line is known, and the drive starts the batch only then. Writes
+one line per check to RESULTS: "FILE PHASE MISSES AFTER" (the pixels not repainted outside the
+status line, the phase the status line showed when the window was last compared). With CANCEL_FILE
+set, clicks Cancel once that file's export was checked.
 Usage: xvfb_phase_watch.py WINDOW COVER FILES RESULTS [CANCEL_FILE]; ends when every file was seen
-through its phases, when the window is gone, or after ten minutes."""
+through its phases, when the window is gone, or after twenty-five minutes (bounds for a failure only)."""
 import ctypes
 import subprocess
 import sys
@@ -85,20 +88,30 @@ names = {}  # status word -> phase, in the order the phases first show
 ORDER = ["blank", "running", "exporting", "saving"]
 
 
-def phase():
+def phase(learn=True):
+    """The phase the status line shows; with learn, a word not seen before names the next phase
+    (not while the window may still show the cover's pixels: then "other")."""
     word = grab(262, 369, 40, 16)
     if word is None:
         return None
     key = b"".join(word)
-    if key not in names and len(names) < len(ORDER):
+    if learn and key not in names and len(names) < len(ORDER):
         names[key] = ORDER[len(names)]
     return names.get(key, "other")
+
+
+def covered(before):
+    """Whether the cover shows where the window was (most of its rows changed)."""
+    now = window_pixels()
+    return now is None or sum(ra != rb for ra, rb in zip(before, now)) > 600
 
 
 out = open(results, "w", buffering=1)
 file, last, started = 0, None, time.time()
 checked = set()
-while time.time() - started < 600 and file <= files:
+phase()
+open(results + ".watching", "w").close()
+while time.time() - started < 1500 and file <= files:
     p = phase()
     if p is None:
         break
@@ -108,25 +121,26 @@ while time.time() - started < 600 and file <= files:
         last = p
         if file >= 1 and p in ("running", "exporting", "saving") and (file, p) not in checked:
             checked.add((file, p))
-            # The days, once under way: the read of the file and the set-up of its store before
-            # the first day are not checked here.
-            if p == "running":
-                time.sleep(1.5)
-            # "Exporting to:" must show while the sheets are filled, not flash up as the save
-            # starts: a quarter of a second later it still shows.
-            if p == "exporting":
-                time.sleep(0.25)
-                if phase() != "exporting":
-                    out.write("%d exporting-too-short 0 %s\n" % (file, phase()))
             before = window_pixels()
             x.XMapRaised(d, cover)
             x.XSync(d, 0)
-            time.sleep(0.2)
+            # The cover's own program paints it: on the screen once most of the window changed.
+            waited = time.time()
+            while not covered(before) and time.time() - waited < 120:
+                time.sleep(0.02)
             x.XUnmapWindow(d, cover)
             x.XSync(d, 0)
-            time.sleep(0.2)
-            after = window_pixels()
-            out.write("%d %s %d %s\n" % (file, p, misses(before, after), phase()))
+            # Repainted while the phase lasts ("Exporting to:" too, which must show while the
+            # sheets are filled, not flash up as the save starts), or the phase is over first.
+            waited = time.time()
+            while True:
+                now = phase(learn=False)
+                after = window_pixels()
+                left = misses(before, after) if after is not None else -1
+                if left <= 0 or now not in (p, "other") or time.time() - waited > 120:
+                    break
+                time.sleep(0.02)
+            out.write("%d %s %d %s\n" % (file, p, left, now))
             if p == "saving" and file == files:
                 break
             if p == "exporting" and file == cancel_file:

@@ -25,19 +25,16 @@ fi
 start_program "$work"
 click 76 169  # Load
 load_files '"wheat_crop.ztsx" "dairy_farm.ztsx"'
-sleep 0.5
+shot_steady before
 click 280 206  # Simulation number: 1
 xdotool key End BackSpace BackSpace BackSpace
 xdotool type 1
 click 76 205  # Remove
 shot removed
 click 76 381  # Run
-for _ in $(seq 1800); do
-  [ -f "$runs/dairy_farm.xlsx" ] && break
-  sleep 0.1
-done
-sleep 1
-shot done
+xvfb_until test -f "$runs/dairy_farm.xlsx"
+batch_ended done "$shots/before.png" "the batch did not end"
+rm -f "$shots/before.png"
 
 [ ! -f "$runs/wheat_crop.xlsx" ] || fail "the removed file ran"
 if [ ! -f "$runs/dairy_farm.xlsx" ]; then

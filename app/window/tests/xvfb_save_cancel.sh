@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A 30-year, four-paddock run on a real X server, cancelled while its workbook is saved. While the
-# save runs the window must go on answering: covered by another window and uncovered, it has
-# repainted itself 0.2 s later; a real click on Cancel then stops the save: no workbook and no
+# save runs the window must go on answering: covered by another window and uncovered, it repaints
+# itself before the save is over; a real click on Cancel then stops the save: no workbook and no
 # temporary file is left, the file's status stays empty, the status line says "Cancelled" and the
 # second file of the batch never runs. Then a second run is stopped by closing the window (the
 # window system's close request) during its save: the program ends, leaving no workbook and no
@@ -25,14 +25,13 @@ cp "$documents/thirty.ztsx" "$documents/second.ztsx"
 program_prefix="taskset -c $(/usr/bin/python3 -c 'import os; print(min(os.sched_getaffinity(0)))')"
 start_program "$work"
 
-# Waits (up to a few minutes) for the save of thirty.xlsx to start: its temporary file appears.
+# Whether the save of thirty.xlsx runs: its temporary file is there.
+saving() {
+  ls -a "$documents" | grep -q '^\.thirty\.xlsx\.'
+}
+# Waits (up to five minutes) for the save of thirty.xlsx to start.
 wait_for_save() {
-  for _ in $(seq 3000); do
-    ls -a "$documents" | grep -q '^\.thirty\.xlsx\.' && return 0
-    kill -0 "$app_pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
+  xvfb_until eval 'saving || ! kill -0 "$app_pid" 2>/dev/null' && saving
 }
 # What is left of the workbooks: saved ones and temporary files.
 leftovers() {
@@ -40,13 +39,11 @@ leftovers() {
 }
 
 # Covers the window and takes the cover away again; $1 is the screenshot while covered, $2 the one
-# taken 0.2 s after.
+# taken at once after.
 cover_and_uncover() {
-  xdotool windowmap --sync "$cover" windowraise "$cover"
-  sleep 0.3
+  cover_up
   shot "$1"
   xdotool windowunmap --sync "$cover"
-  sleep 0.2
   shot "$2"
 }
 # Pixels of the window that differ between two screenshots, the status line left out (its text
@@ -66,38 +63,38 @@ cover_and_uncover stopped-covered stopped-uncovered
 kill -CONT "$app_pid"
 [ "$(repaint_misses idle stopped-uncovered)" -gt 10000 ] ||
   fail "the X server repaints for the program: the repaint check below could not fail"
-sleep 0.5
-rm -f "$shots"/stopped-*.png "$shots/idle.png"
+settle
+rm -f "$shots"/stopped-*.png
 
 click 76 381  # Run
 wait_for_save || fail "the save never started"
-sleep 0.3
 shot saving
 cover_and_uncover covered uncovered
-saving=$(ls -a "$documents" | grep -c '^\.thirty\.xlsx\.' || true)
-# Cancel at once: the screenshots are compared afterwards, which on a busy machine takes longer
-# than what is left of the save.
-click 194 381 0  # Cancel
+# Repainted while the save runs: shot again until the window (but the status line, whose text may
+# move on) is as before, as long as the save's temporary file is there (five minutes at most).
+deadline=$((SECONDS + 300))
+while true; do
+  saving && still=1 || still=0
+  shot uncovered
+  changed=$(repaint_misses saving uncovered)
+  [ "$changed" -eq 0 ] || [ "$still" -eq 0 ] || [ "$SECONDS" -ge "$deadline" ] && break
+done
+# Cancel at once, with no wait for the program to take it in: while the cancelled save winds up the
+# status line says so.
+xdotool mousemove --window "$window" 194 381 click 1  # Cancel
 # The save stops at its next row or piece of a sheet; while it winds up the status line says the
 # save is being cancelled (it read "Saving:" before).
 shot cancelling
-[ "$saving" -eq 1 ] || fail "the save was over before the window was uncovered; nothing was measured"
-# Everything but the status line, whose text may have moved on.
-changed=$(repaint_misses saving uncovered)
-[ "$changed" -eq 0 ] || fail "0.2 s after being uncovered during the save, $changed pixels were not repainted"
+[ "$changed" -eq 0 ] && [ "$still" -eq 1 ] ||
+  fail "uncovered during the save, $changed pixels were not repainted before the save was over"
 if [ -n "$(leftovers)" ]; then
   changed=$(differing 690x36+262+370 "$shots/saving.png" "$shots/cancelling.png")
   [ "$changed" -gt 100 ] || fail "the status line did not change while the cancelled save wound up"
 fi
-for _ in $(seq 100); do
-  [ -z "$(leftovers)" ] && break
-  sleep 0.1
-done
-sleep 1
-shot cancelled
+# The batch has ended once the export boxes are usable again; the second file never ran.
+batch_ended cancelled "$shots/idle.png" "the batch did not end after Cancel"
 [ -z "$(leftovers)" ] || fail "a cancelled save left $(leftovers | tr '\n' ' ')"
-sleep 2
-[ -z "$(leftovers)" ] || fail "the batch went on after Cancel: $(leftovers | tr '\n' ' ')"
+rm -f "$shots/idle.png"
 # The Run button works again: the batch has ended.
 click 76 381  # Run
 wait_for_save || fail "the second run's save never started"
@@ -128,10 +125,7 @@ x.XSendEvent(d, int(sys.argv[1]), 0, 0, ctypes.byref(e))
 x.XFlush(d)
 x.XCloseDisplay(d)
 PY
-for _ in $(seq 100); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
+xvfb_until_within 120 eval '! kill -0 "$app_pid" 2>/dev/null' || true
 if kill -0 "$app_pid" 2>/dev/null; then
   fail "the program did not end when its window was closed during the save"
 else

@@ -24,17 +24,15 @@ start_program "$work"
 
 click 76 169  # Load
 load_files '"run1.ztsx" "run2.ztsx" "run3.ztsx" "run4.ztsx" "run5.ztsx"'
-sleep 0.5
+shot_steady before
 
 click 34 285  # Save output to same folder as simulation file
 click 76 381  # Run
-for _ in $(seq 1200); do
-  [ -f "$runs/run1.xlsx" ] && break
-  sleep 0.1
-done
+xvfb_until test -f "$runs/run1.xlsx"
 click 194 381  # Cancel
-sleep 2
-shot cancelled
+# The batch has ended once the export boxes are usable again.
+batch_ended cancelled "$shots/before.png" "the batch did not end after Cancel"
+rm -f "$shots/before.png"
 
 [ -f "$runs/run1.xlsx" ] || fail "the first workbook was not written beside its simulation file"
 [ ! -f "$runs/run5.xlsx" ] || fail "the last file ran although the batch was cancelled"

@@ -4,21 +4,25 @@
 # screenshots are kept in, for looking at); scripts/xvfb.sh comes with it (a drive exits 77,
 # skipped, without Xvfb, xdotool or ImageMagick). Gives start_program FOLDER (the program started
 # bare in FOLDER, on a display of our own, with the user's folders the test's own: the documents
-# folder is $documents), $window (the program's window), find_window TITLE, click X Y [PAUSE] (a
-# real pointer click at a point of the window's client area: without a window manager the window
-# has no frame), shot NAME (a screenshot of the window into $shots/NAME.png), load_files NAMES (the
+# folder is $documents), $window (the program's window), find_window TITLE, settle [WINDOW] (the
+# program has taken in all the input sent so far: see scripts/xvfb_settle.py), click X Y (a real pointer
+# click at a point of the window's client area, settled: without a window manager the window has
+# no frame), shot NAME (a screenshot of the window into $shots/NAME.png), load_files NAMES (the
 # Load dialog answered, and the files read) and answer_dialog TITLE TEXT (a dialog answered from
 # the keyboard), farms COUNT CLIMATE (farm files to load), make_cover (a window of another
 # program over the window, unmapped, as $cover), differing WxH+X+Y A B
 # (how many pixels of that rectangle differ between two screenshots), shot_steady NAME,
-# shot_until_changed and shot_until_same (a shot taken once the window has painted), fail TEXT (a failed check;
+# shot_until_changed and shot_until_same (a shot taken once the window has painted what is
+# expected, within two minutes: a bound for a failure only), status_blank (the status line shows
+# no text), fail TEXT (a failed check;
 # the drive goes on) and finish (the drive's end: the program still alive unless the drive ended
 # it itself and cleared $app_pid, its log shown on a failure, and the exit status).
 program=$(realpath "$1")
 examples=$(realpath "$2")
 climates=$(realpath "$3")
 shots=$(realpath -m "$4")
-source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/xvfb.sh"
+here=$(dirname "${BASH_SOURCE[0]}")
+source "$here/../../../scripts/xvfb.sh"
 documents="$work/documents"
 mkdir -p "$documents" "$shots"
 
@@ -37,10 +41,19 @@ start_program() {
   (cd "$1" && exec ${program_prefix:-} "$program") >"$work/program.log" 2>&1 &
   app_pid=$!
   window=$(find_window "Harvello Batch")
-  sleep 0.5
+  settle
 }
 
-# The first visible window whose title matches, within 30 seconds, on standard output; without it
+# The program has taken in everything sent to WINDOW (default: its main window) so far, and what
+# that posted has run; the drive ends when it stops answering for two minutes.
+settle() {
+  if ! xvfb_settle "${1:-$window}"; then
+    fail "the program did not answer its window for two minutes"
+    finish
+  fi
+}
+
+# The first visible window whose title matches, within two minutes, on standard output; without it
 # the program's output goes to standard error and the answer is failure.
 find_window() {
   (xvfb_window "$1" "$work/program.log" >&2 && echo "$window")
@@ -53,7 +66,7 @@ shown() {
 
 click() {
   xdotool mousemove --window "$window" "$1" "$2" click 1
-  sleep "${3:-0.3}"
+  settle
 }
 
 # From the screen, so that what shows over the window (a hint, a message box) is in it too.
@@ -69,23 +82,25 @@ differing() {
 }
 
 # Shoots NAME until AREA differs from the shot REF in more than MIN pixels (a loaded machine may
-# paint late), for up to five seconds; echoes the last difference.
+# paint late), for up to two minutes; echoes the last difference.
 shot_until_changed() {
-  local name=$1 area=$2 ref=$3 min=$4 changed=0
-  for _ in $(seq 20); do
+  local name=$1 area=$2 ref=$3 min=$4 changed=0 deadline=$((SECONDS + 120))
+  while true; do
     shot "$name"
     changed=$(differing "$area" "$ref" "$shots/$name.png")
-    [ "$changed" -gt "$min" ] && break
+    [ "$changed" -gt "$min" ] || [ "$SECONDS" -ge "$deadline" ] && break
     sleep 0.25
   done
   echo "$changed"
 }
 
-# Shoots NAME until two shots in a row are alike (the window done painting), for up to five seconds.
+# Shoots NAME once the program has taken in the input sent so far, until two shots in a row are
+# alike (the window done painting), for up to two minutes.
 shot_steady() {
-  local name=$1
+  local name=$1 deadline=$((SECONDS + 120))
+  settle
   shot "$name"
-  for _ in $(seq 20); do
+  while [ "$SECONDS" -lt "$deadline" ]; do
     sleep 0.25
     cp "$shots/$name.png" "$work/steady.png"
     shot "$name"
@@ -93,33 +108,37 @@ shot_steady() {
   done
 }
 
-# Shoots NAME until AREA is as in the shot REF, for up to five seconds (a resize may repaint late);
+# Shoots NAME until AREA is as in the shot REF, for up to two minutes (a resize may repaint late);
 # echoes the last difference.
 shot_until_same() {
-  local name=$1 area=$2 ref=$3 changed=0
-  for _ in $(seq 20); do
+  local name=$1 area=$2 ref=$3 changed=0 deadline=$((SECONDS + 120))
+  while true; do
     shot "$name"
     changed=$(differing "$area" "$ref" "$shots/$name.png")
-    [ "$changed" -eq 0 ] && break
+    [ "$changed" -eq 0 ] || [ "$SECONDS" -ge "$deadline" ] && break
     sleep 0.25
   done
   echo "$changed"
 }
 
-# Types TEXT into the open dialog whose title matches TITLE, presses Return and waits for the
-# dialog to close.
+# Whether the status line shows no text (a single colour).
+status_blank() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  [ "$(import -window root -crop "690x36+$((X + 262))+$((Y + 370))" +repage -format %k info:)" -eq 1 ]
+}
+
+# Types TEXT into the open dialog whose title matches TITLE once the program has taken in its
+# showing and focus, presses Return and waits for the dialog to close and the program to take in
+# what closing it brought.
 answer_dialog() {
-  local dialog
-  dialog=$(find_window "$1")
+  local dialog title=$1
+  dialog=$(find_window "$title")
   xdotool windowfocus --sync "$dialog"
-  sleep 0.5
+  settle "$dialog"
   xdotool type --delay 5 "$2"
   xdotool key Return
-  for _ in $(seq 100); do
-    shown "$1" || break
-    sleep 0.1
-  done
-  sleep 0.5
+  xvfb_until_within 120 eval '! shown "$title"' || fail "the dialog \"$title\" did not close"
+  settle
 }
 
 # farms COUNT CLIMATE: COUNT copies of the dairy farm example in the documents folder (farm01.ztsx
@@ -133,20 +152,13 @@ farms() {
   done
 }
 
-# Types file names into the open Load dialog and waits until they are read: the status line,
-# which counts them meanwhile, is blank again (or a message box asks something on the way; within
-# a minute).
+# Types file names into the open Load dialog and waits until they are read: the program, which
+# counts them on the status line meanwhile, has taken in all sent to it and the status line is
+# blank again, or a message box asks something on the way (within five minutes).
 load_files() {
   answer_dialog "^Open$" "$1"
-  local x y
-  for _ in $(seq 600); do
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    x=$X
-    y=$Y
-    [ "$(import -window root -crop "690x36+$((x + 262))+$((y + 370))" +repage -format %k info:)" -eq 1 ] && break
-    shown "^(Information|Confirm)$" && break
-    sleep 0.1
-  done
+  xvfb_until eval 'shown "^(Information|Confirm)$" || { settle; status_blank; }' ||
+    fail "the files were not read within five minutes"
 }
 
 # Which of the rectangles WxH+X+Y given after the two screenshots hold a differing pixel: their
@@ -164,22 +176,37 @@ changed_rectangles() {
       END { for (i = 1; i <= n; i++) if (hit[i]) print i - 1 }'
 }
 
+# The export boxes, off while a batch runs and usable again once it has ended.
+export_boxes=240x110+500+244
+
+# Shoots NAME until the export boxes look as in the shot REF taken before Run (the batch has ended),
+# within two minutes; fails the check with TEXT otherwise.
+batch_ended() {
+  [ "$(shot_until_same "$1" "$export_boxes" "$2")" -eq 0 ] || fail "$3"
+}
+
 # A window of another program over the program's window, made once and kept unmapped: covering and
 # uncovering is then a map and an unmap, quick however busy the machine, so that both happen well
-# inside the save.
+# inside the save. cover_up maps it and waits until its program has painted it over the window.
 make_cover() {
   eval "$(xdotool getwindowgeometry --shell "$window")"
   convert -size "${WIDTH}x${HEIGHT}" xc:magenta "$work/cover.png"
   display -geometry "+${X}+${Y}" -immutable "$work/cover.png" >/dev/null 2>&1 &
   cover_pid=$!
   cover=""
-  for _ in $(seq 300); do
-    cover=$(xdotool search --onlyvisible --name "ImageMagick" 2>/dev/null | head -1) || true
-    [ -n "$cover" ] && break
-    sleep 0.1
-  done
+  xvfb_until_within 120 eval 'cover=$(xdotool search --onlyvisible --name "ImageMagick" 2>/dev/null | head -1); [ -n "$cover" ]' ||
+    true
   [ -n "$cover" ] || { fail "the covering window never appeared"; finish; }
   xdotool windowunmap --sync "$cover"
+}
+cover_shown() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  [ "$(import -window root -crop "900x300+$((X + 40))+$((Y + 40))" +repage \
+    -format '%k %[fx:round(255*p{0,0}.r)] %[fx:round(255*p{0,0}.g)] %[fx:round(255*p{0,0}.b)]' info:)" = "1 255 0 255" ]
+}
+cover_up() {
+  xdotool windowmap --sync "$cover" windowraise "$cover"
+  xvfb_until_within 120 cover_shown || fail "the covering window did not show within two minutes"
 }
 failures=0
 failed=()

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The window on a real X server as a researcher with a folder of farm files uses it, with a real
 # pointer and keys:
-# - the Load dialog opens in the documents folder, then in the folder last loaded from;
+# - the Load dialog opens in the documents folder, then in the folder last loaded from (a file
+#   loaded again from there is not listed twice: a message says the list holds it);
 # - the list's columns fit its width with the vertical scroll bar showing (a click on a Status
 #   cell scrolls nothing), a long name stays on one line and shows whole in the cell's hint;
 # - a file's note shows on the status line and goes when the file is removed;
 # - a Tab cycle through every control leaves one focus frame, on the control that has the focus;
 # - Run refuses two files that would write one workbook, in a message box, and runs nothing;
-# - an export box unticked during a run leaves its sheets out of the workbook exported after;
+# - an export box unticked before Run leaves its sheets out of the workbook;
 # - a long output folder outside the documents folder is cut in its middle, clear of the export
 #   boxes, and shows whole in its hint;
 # - the window does not shrink below its minimum size; at that size and a larger one the headings
@@ -37,6 +38,13 @@ click 76 169
 load_files "$documents/sub/only_here.ztsx"
 click 76 169  # now it opens in sub
 load_files '"only_here.ztsx"'
+# The name is sub's file, which the list holds already: a message says so (had the dialog opened
+# elsewhere, it would not have found the name and stayed open).
+if shown "^Information$"; then
+  answer_dialog "^Information$" ""
+else
+  fail "loading sub's file again showed no message that the list holds it"
+fi
 shot list
 
 # The list's rows: the heading and each row 22 pixels below the panel's 409; row r's middle.
@@ -53,30 +61,26 @@ changed=$(differing "$heading" "$shots/list.png" "$shots/status-click.png")
 # The pointer comes from the panel (after the click above, the list shows no hint until the
 # pointer has left it) and comes to rest in small steps.
 xdotool mousemove --window "$window" 600 200
-sleep 0.2
+settle
 xdotool mousemove --window "$window" 190 "$(row_y 1)"
-sleep 0.1
+settle
 xdotool mousemove --window "$window" 200 "$(row_y 1)"
-sleep 1.2
-shot hint
-changed=$(differing 400x40+180+$(($(row_y 1) + 12)) "$shots/status-click.png" "$shots/hint.png")
+changed=$(shot_until_changed hint 400x40+180+$(($(row_y 1) + 12)) "$shots/status-click.png" 200)
 [ "$changed" -gt 200 ] || fail "no hint appeared over the long name ($changed pixels changed)"
 xdotool mousemove --window "$window" 600 200
-sleep 0.5
+settle
 
 # ---- a file's note ----
 status="690x36+262+370"
 click 200 "$(row_y 2)"  # the file without its climate
-shot note
-changed=$(differing "$status" "$shots/list.png" "$shots/note.png")
+changed=$(shot_until_changed note "$status" "$shots/list.png" 100)
 [ "$changed" -gt 100 ] || fail "choosing the failed file showed no note"
 # "Simulation number:" 2, then Remove: the note goes with the file.
 click 280 206
 xdotool key End BackSpace BackSpace BackSpace
 xdotool type 2
 click 76 205  # Remove
-shot removed
-changed=$(differing "$status" "$shots/list.png" "$shots/removed.png")
+changed=$(shot_until_same removed "$status" "$shots/list.png")
 [ "$changed" -eq 0 ] || fail "the note stayed after its file was removed ($changed pixels)"
 
 # ---- a Tab cycle through every control ----
@@ -89,15 +93,13 @@ controls=(105x27+24+156 105x27+24+192 65x24+258+194 105x27+24+228 400x19+24+276 
 n=${#controls[@]}
 xdotool windowfocus --sync "$window"
 xdotool key Tab
-sleep 0.3
-shot focus-00
+shot_steady focus-00
 prev=00
 declare -a stepped
 for step in $(seq 1 "$n"); do
   xdotool key Tab
-  sleep 0.3
   cur=$(printf '%02d' "$step")
-  shot "focus-$cur"
+  shot_steady "focus-$cur"
   # Between one Tab and the next only the control that lost the focus and the one that took it
   # change their look.
   stepped[$step]=$(changed_rectangles "$shots/focus-$prev.png" "$shots/focus-$cur.png" "${controls[@]}" |
@@ -128,15 +130,20 @@ for d in one two; do cp "$examples/dairy_farm.ztsx" "$examples/ruakura.silo.txt"
 click 76 169
 load_files "\"$documents/one/dairy_farm.ztsx\" \"$documents/two/dairy_farm.ztsx\""
 click 76 381  # Run
-find_window "^Information$" >/dev/null || fail "Run showed no message"
-sleep 0.5
-shot refused
-xdotool key Return  # the box has the keyboard
-sleep 1
-shown "^Information$" && fail "the message did not close"
+if box=$(find_window "^Information$"); then
+  settle "$box"
+  shot refused
+  xdotool key Return  # the box has the keyboard
+  xvfb_until_within 120 eval '! shown "^Information$"' || fail "the message did not close"
+  settle
+else
+  fail "Run showed no message"
+fi
 ls "$documents"/*.xlsx >/dev/null 2>&1 && fail "a workbook was written although the run was refused"
 
-# ---- an export box unticked during the run ----
+# ---- an export box unticked before Run ----
+# Run takes the choices as it is pressed (during the run the boxes are off: the drive
+# xvfb_choices_during_run.sh clicks them then).
 click 76 241  # Clear
 mkdir -p "$documents/long"
 sed -e 's|<dt_Start>[^<]*</dt_Start>|<dt_Start>01/07/1990</dt_Start>|' "$examples/dairy_farm.ztsx" \
@@ -144,13 +151,9 @@ sed -e 's|<dt_Start>[^<]*</dt_Start>|<dt_Start>01/07/1990</dt_Start>|' "$example
 cp "$climates/ruakura.silo.txt" "$documents/long/"
 click 76 169
 load_files "$documents/long/twenty.ztsx"
-click 76 381 0.2  # Run
-click 506 277     # Stock data, while the days are simulated
-for _ in $(seq 600); do
-  [ -f "$documents/twenty.xlsx" ] && break
-  sleep 0.1
-done
-sleep 0.5
+click 506 277  # Stock data
+click 76 381   # Run
+xvfb_until test -f "$documents/twenty.xlsx" || true
 if [ ! -f "$documents/twenty.xlsx" ]; then
   fail "the run wrote no workbook"
 else
@@ -159,7 +162,7 @@ import re, sys, zipfile
 print(" | ".join(re.findall(r"<sheet name=\"([^\"]*)\"", zipfile.ZipFile(sys.argv[1]).read("xl/workbook.xml").decode())))
 ' "$documents/twenty.xlsx")
   case "$sheets" in
-    *"Animal 1, data"*) fail "Stock data was unticked during the run, yet the workbook has: $sheets" ;;
+    *"Animal 1, data"*) fail "Stock data was unticked before Run, yet the workbook has: $sheets" ;;
     *"Pdk 1, data"*) ;;
     *) fail "the workbook lacks its paddock sheets: $sheets" ;;
   esac
@@ -171,28 +174,24 @@ fi
 deep="$work/a/rather/long/chain/of/folders/holding/the/workbooks/of/this/batch/of/farm/simulations"
 mkdir -p "$deep"
 xdotool mousemove --window "$window" 600 200
-sleep 0.3
-shot before-folder
+shot_steady before-folder
 click 76 317  # Output folder
 answer_dialog "^Output folder$" "$deep"
 xdotool mousemove --window "$window" 600 200
-sleep 0.3
-shot long-folder
 boxes="250x22+490+306"  # the row of "Soil water content" and the brace, where the label would run
 folder_label="346x18+142+308"
+changed=$(shot_until_changed long-folder "$folder_label" "$shots/before-folder.png" 100)
+[ "$changed" -gt 100 ] || fail "the output folder's label did not change ($changed pixels)"
+shot_steady long-folder
 changed=$(differing "$boxes" "$shots/before-folder.png" "$shots/long-folder.png")
 [ "$changed" -eq 0 ] || fail "the output folder ran into the export boxes ($changed pixels changed)"
-changed=$(differing "$folder_label" "$shots/before-folder.png" "$shots/long-folder.png")
-[ "$changed" -gt 100 ] || fail "the output folder's label did not change ($changed pixels)"
 xdotool mousemove --window "$window" 200 316
-sleep 0.1
+settle
 xdotool mousemove --window "$window" 210 316
-sleep 1.2
-shot folder-hint
-changed=$(differing 700x40+142+326 "$shots/long-folder.png" "$shots/folder-hint.png")
+changed=$(shot_until_changed folder-hint 700x40+142+326 "$shots/long-folder.png" 200)
 [ "$changed" -gt 200 ] || fail "no hint showed the whole output folder ($changed pixels changed)"
 xdotool mousemove --window "$window" 600 200
-sleep 0.5
+settle
 
 # How far the middle of the maroon heading lies from the middle of the window, in pixels.
 heading_off_centre() {
@@ -206,15 +205,15 @@ heading_off_centre() {
 
 # ---- the smallest size, and a larger one ----
 xdotool windowsize "$window" 300 200
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$window")"
-[ "$WIDTH" -ge 900 ] && [ "$HEIGHT" -ge 480 ] || fail "the window shrank to ${WIDTH}x${HEIGHT}"
-shot minimum
+settle
+# The window gives itself its minimum size again on taking in the resize.
+xvfb_until_within 120 eval 'eval "$(xdotool getwindowgeometry --shell "$window")"; [ "$WIDTH" -ge 900 ] && [ "$HEIGHT" -ge 480 ]' ||
+  fail "the window shrank to ${WIDTH}x${HEIGHT}"
+shot_steady minimum
 # Wholly on the screen, so that the screenshot holds the whole window.
 xdotool windowmove "$window" 0 0
 xdotool windowsize "$window" 1250 900
-sleep 1
-shot wide
+shot_steady wide
 for size in minimum wide; do
   changed=$(differing "$boxes" "$shots/long-folder.png" "$shots/$size.png")
   [ "$changed" -eq 0 ] || fail "at the $size size the export boxes changed ($changed pixels)"

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -353,6 +355,17 @@ TEST_F(WorkbookTest, CancelledSaveLeavesTheOldWorkbookAndNothingElse) {
     std::atomic<bool> cancel{true};
     EXPECT_THROW(book.SaveAs(file.string(), &cancel), ESaveCancelled);
 
+    // The save holds once its first rows are in the temporary file until the test has looked and
+    // cancelled, so the cancel comes while it writes however the machine shares its time.
+    std::mutex m;
+    std::condition_variable changed;
+    bool writing = false, looked = false, ended = false;
+    book.SetWritingPause([&] {
+        std::unique_lock<std::mutex> lock(m);
+        writing = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return looked; });
+    });
     cancel = false;
     std::exception_ptr raised;
     std::thread save([&] {
@@ -361,17 +374,24 @@ TEST_F(WorkbookTest, CancelledSaveLeavesTheOldWorkbookAndNothingElse) {
         } catch (...) {
             raised = std::current_exception();
         }
+        std::lock_guard<std::mutex> lock(m);
+        ended = true;
+        changed.notify_all();
     });
-    // Cancelled once its temporary file is there, that is while it writes.
     bool started = false;
-    for (int k = 0; k < 5000 && !started; ++k) {
+    {
+        std::unique_lock<std::mutex> lock(m);
+        changed.wait(lock, [&] { return writing || ended; });
         for (auto& e : fs::directory_iterator(dir_))
             if (e.path().filename().string().rfind(".book.xlsx.", 0) == 0) started = true;
-        if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        cancel = true;
+        looked = true;
+        changed.notify_all();
     }
-    cancel = true;
     save.join();
-    EXPECT_TRUE(started);
+    book.SetWritingPause({});
+    EXPECT_TRUE(writing) << "the save ended before it wrote its rows";
+    EXPECT_TRUE(started) << "no temporary file while the save wrote";
     ASSERT_TRUE(raised != nullptr) << "the save ended without seeing the cancel";
     EXPECT_THROW(std::rethrow_exception(raised), ESaveCancelled);
 
@@ -586,17 +606,13 @@ TEST_F(WorkbookTest, SaveAsksAboutAFileThatAppearedWhileItWrote) {
         for (int c = 0; c < 4; ++c) rows.At(r, c) = r * 4.0 + c;
     book.Worksheets(1).GetRange(1, 1, kRows, 4).SetValue(rows);
     const fs::path file = dir_ / "book.xlsx";
-    std::atomic<bool> appeared{false};
-    std::thread user([&] {
-        // Once the save's temporary file is there, the save is writing.
-        for (int k = 0; k < 20000 && !appeared; ++k) {
-            for (auto& e : fs::directory_iterator(dir_))
-                if (e.path().filename().string().rfind(".book.xlsx.", 0) == 0) {
-                    std::ofstream(file) << "the user's";
-                    appeared = true;
-                }
-            if (!appeared) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+    // The user's file comes while the save holds with its first rows written in its temporary file.
+    bool appeared = false, temporary = false;
+    book.SetWritingPause([&] {
+        for (auto& e : fs::directory_iterator(dir_))
+            if (e.path().filename().string().rfind(".book.xlsx.", 0) == 0) temporary = true;
+        std::ofstream(file) << "the user's";
+        appeared = true;
     });
     std::string refusal;
     try {
@@ -604,8 +620,8 @@ TEST_F(WorkbookTest, SaveAsksAboutAFileThatAppearedWhileItWrote) {
     } catch (const EOleException& e) {
         refusal = e.what();
     }
-    user.join();
-    ASSERT_TRUE(appeared) << "the save ended before its temporary file was seen";
+    ASSERT_TRUE(appeared) << "the save ended before it wrote its rows";
+    EXPECT_TRUE(temporary) << "no temporary file while the save wrote";
     EXPECT_EQ("not ours", refusal);
     EXPECT_EQ("the user's", FileText(file));
 }

@@ -568,12 +568,12 @@ TEST(DragSequenceXcb, CtrlZAfterAHeaderDragThatTearsASplitBlockGoesBackStepBySte
     // A click apart from the one before (no double click).
     const auto click = [&](int c, int r) {
         const ui::TPoint at = ScreenCentre(g, c, r);
-        RunXdotool({"sleep", "0.6", "mousemove", n(at.X), n(at.Y), "click", "1", "sleep", "0.3"}, 10000);
+        RunXdotool({"sleep", "0.6", "mousemove", n(at.X), n(at.Y), "click", "1", "sleep", "0.3"}, 120000);
     };
     std::vector<QString> states{shown()};
     click(5, 7);
-    RunXdotool({"type", "--delay", "40", "--", "xy"}, 10000);
-    RunXdotool({"key", "Return", "sleep", "0.2"}, 10000);
+    RunXdotool({"type", "--delay", "40", "--", "xy"}, 120000);
+    RunXdotool({"key", "Return", "sleep", "0.2"}, 120000);
     if (g->EditMode) g->HideInplaceEdit();
     ASSERT_EQ(g->Cells(5, 7), "xy") << "the typing reached the cell";
     states.push_back(shown());
@@ -608,19 +608,19 @@ TEST(DragSequenceXcb, CtrlZAfterAHeaderDragThatTearsASplitBlockGoesBackStepBySte
                 "1",
                 "sleep",
                 "0.3"},
-               10000);
+               120000);
     ASSERT_EQ(g->Cells(6, 5), moved) << "the drag moved the column";
     states.push_back(shown());
     ASSERT_TRUE(store.CanUndo()) << "the drag ended the history";
     // The keys go to the grid, focused since the clicks (another click could open an editor).
     ASSERT_TRUE(g->Focused());
     for (std::size_t k = states.size() - 1; k > 0; --k) {
-        RunXdotool({"key", "ctrl+z", "sleep", "0.2"}, 10000);
+        RunXdotool({"key", "ctrl+z", "sleep", "0.2"}, 120000);
         EXPECT_EQ(shown().toStdString(), states[k - 1].toStdString()) << "Ctrl+Z back to state " << k - 1;
     }
     EXPECT_FALSE(store.CanUndo());
     for (std::size_t k = 1; k < states.size(); ++k) {
-        RunXdotool({"key", "ctrl+y", "sleep", "0.2"}, 10000);
+        RunXdotool({"key", "ctrl+y", "sleep", "0.2"}, 120000);
         EXPECT_EQ(shown().toStdString(), states[k].toStdString()) << "Ctrl+Y to state " << k;
     }
     g->SetUndoRedo(nullptr);

@@ -22,25 +22,30 @@ unset QT_QPA_PLATFORM
 app_pid=$!
 
 xvfb_window "Grid editing probe" "$work/probe.log"
+# Waits until the program has taken in all the input sent so far (see scripts/xvfb.sh), instead of
+# a fixed pause; the drive fails when it stops answering for two minutes.
+settle() {
+  xvfb_settle "$window" || { echo "$xvfb_name: the program stopped answering its window"; exit 1; }
+}
 xdotool windowfocus --sync "$window" 2>/dev/null || true
-sleep 0.8
+settle
 
 # Keys through the X server's test extension, to the window that has the input focus.
 key() {
   xdotool key --delay 60 "$@"
-  sleep 0.3
+  settle
 }
 
 key F2                       # the custom editor opens on "custom"
 key BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace \
   Delete Delete Delete Delete Delete Delete Delete Delete
 xdotool type --delay 40 hello
-sleep 0.3
+settle
 key Tab                      # stored; the spin editor opens on the next cell
 key BackSpace BackSpace BackSpace BackSpace Delete Delete Delete Delete
 key Tab                      # the emptied spin is left for the combo cell
 key F2                       # the combo opens on the item chosen for "zzz"
-sleep 0.3
+settle
 import -window root "${screenshot%.png}-combo-open.png"
 xdotool mousemove --window "$window" 60 142 click 1  # the edit below the grid takes the focus
 # The probe reports its cells as they change: wait until it has handled the keys and the click.

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -50,45 +51,101 @@ QByteArray RunTool(const QString& program, const QStringList& args, const QByteA
 }
 
 // The pauses of a scripted pointer drag, in seconds: after the press, after the move past the drag
-// threshold, on arriving near the target, resting on it, and before the release.
+// threshold, on arriving near the target, resting on it, and before the release. They only pace the
+// pointer as a hand would: the X server hands its events on in order however late they are read, and
+// what a drag's outcome depends on (a target's answer, a scroll while resting) is waited for by the
+// release's condition.
 struct TDragPauses {
-    double Press = 0.4, Start = 0.4, Arrive = 0.4, Rest = 1.2, Release = 0.3;
+    double Press = 0.4, Start = 0.4, Arrive = 0.4, Rest = 0.3, Release = 0.3;
 };
 
-// Starts xdotool's real pointer drag: a press at `from`, a move to `via` (past the drag threshold),
-// to 3 pixels above `to`, onto `to`, one pixel on, and the release there. The caller keeps
-// answering the X server (it owns the drag loop) until the process ends.
-void StartPointerDrag(QProcess& mouse, ui::TPoint from, ui::TPoint via, ui::TPoint to, const TDragPauses& p) {
-    const auto n = [](int v) { return QString::number(v); };
-    const auto t = [](double v) { return QString::number(v); };
-    QStringList script{"mousemove", n(from.X), n(from.Y), "mousedown", "1", "sleep", t(p.Press)};
-    script << "mousemove" << n(via.X) << n(via.Y) << "sleep" << t(p.Start);
-    script << "mousemove" << n(to.X) << n(to.Y - 3) << "sleep" << t(p.Arrive);
-    script << "mousemove" << n(to.X) << n(to.Y) << "sleep" << t(p.Rest);
-    script << "mousemove" << n(to.X + 1) << n(to.Y) << "sleep" << t(p.Release) << "mouseup"
-           << "1";
-    mouse.start("xdotool", script);
-}
+// A real pointer drag by xdotool in three runs: the press at `from`; once `start` holds, the move to
+// `via` (past the drag threshold), to 3 pixels above `to` and onto `to`; once `release` holds, one
+// pixel on and the release there. A timer of this process starts each run, so they start inside
+// a drag loop this process runs too. The conditions' bound is for a failure only (two minutes no
+// loaded machine reaches): a run started without its condition is named in Missed.
+class TPointerDrag {
+public:
+    using TCondition = std::function<bool()>;
+    TPointerDrag(ui::TPoint from, ui::TPoint via, ui::TPoint to, const TDragPauses& p, TCondition start = {},
+                 TCondition release = {}) {
+        const auto n = [](int v) { return QString::number(v); };
+        const auto t = [](double v) { return QString::number(v); };
+        Runs.push_back({QStringList{"mousemove", n(from.X), n(from.Y), "mousedown", "1", "sleep", t(p.Press)},
+                        {},
+                        QStringLiteral("the press")});
+        QStringList approach{"mousemove", n(via.X), n(via.Y), "sleep", t(p.Start)};
+        approach << "mousemove" << n(to.X) << n(to.Y - 3) << "sleep" << t(p.Arrive);
+        approach << "mousemove" << n(to.X) << n(to.Y) << "sleep" << t(p.Rest);
+        Runs.push_back({approach, std::move(start), QStringLiteral("the start")});
+        Runs.push_back({QStringList{"mousemove", n(to.X + 1), n(to.Y), "sleep", t(p.Release), "mouseup", "1"},
+                        std::move(release), QStringLiteral("the release")});
+        QObject::connect(&Timer, &QTimer::timeout, [this] { Next(); });
+        Timer.start(20);
+        Waited.start();
+        Next();
+    }
+    // Keeps answering the X server until both runs have ended (the bound is for a failure only),
+    // then lets in what they sent.
+    void Wait() {
+        QElapsedTimer t;
+        t.start();
+        while (!Done() && t.elapsed() < 300000) uitest::RunEventsFor(20);
+        Timer.stop();
+        uitest::RunEventsFor(100);
+        EXPECT_TRUE(Done()) << "the pointer's runs did not end";
+        EXPECT_TRUE(Missed.isEmpty()) << Missed.join(", ").toStdString() << " came without its condition";
+    }
+    // Keeps answering the X server until the press has come (the bound is for a failure only).
+    void WaitForPress() {
+        QElapsedTimer t;
+        t.start();
+        while ((Sent == 0 || (Sent == 1 && Mouse.state() != QProcess::NotRunning)) && t.elapsed() < 120000)
+            uitest::RunEventsFor(20);
+        uitest::RunEventsFor(0);
+    }
+    bool Done() const { return Sent == Runs.size() && Mouse.state() == QProcess::NotRunning; }
+    QStringList Missed;
 
-// Keeps answering the X server until xdotool has ended (the bound is for a failure only: a loaded
-// machine stretches the script's time), then lets in what it sent.
-void WaitForPointer(QProcess& mouse) {
-    QElapsedTimer t;
-    t.start();
-    while (mouse.state() != QProcess::NotRunning && t.elapsed() < 120000) uitest::RunEventsFor(20);
-    uitest::RunEventsFor(300);
-}
+private:
+    struct TRun {
+        QStringList Args;
+        TCondition When;
+        QString Name;
+    };
+    void Next() {
+        if (Sent == Runs.size() || Mouse.state() != QProcess::NotRunning) return;
+        const TRun& run = Runs[Sent];
+        if (run.When && !run.When()) {
+            if (Waited.elapsed() < 120000) return;
+            Missed << run.Name;
+        }
+        ++Sent;
+        Waited.restart();
+        Mouse.start("xdotool", run.Args);
+    }
+    std::vector<TRun> Runs;
+    std::size_t Sent = 0;
+    QProcess Mouse;
+    QTimer Timer;
+    QElapsedTimer Waited;
+};
 
 // A real pointer drag whose drag loop runs inside the grid's mouse handling: from `from` past the
-// threshold to `to`, released there. With `shot`, the screen is grabbed while the pointer rests
-// over `to`.
-void PointerDrag(ui::TPoint from, ui::TPoint to, const QString& shot = QString()) {
-    if (!shot.isEmpty())
-        QProcess::startDetached("sh",
-                                {"-c", QStringLiteral("sleep 1.7; import -window root '%1'").arg(shot)});
-    QProcess mouse;
-    StartPointerDrag(mouse, from, {from.X + 12, from.Y + 2}, to, TDragPauses());
-    WaitForPointer(mouse);
+// threshold to `to`, released there once `release` holds. With `shot`, the screen is grabbed while
+// the pointer rests over `to`.
+void PointerDrag(ui::TPoint from, ui::TPoint to, const QString& shot = QString(),
+                 TPointerDrag::TCondition release = {}) {
+    QProcess grab;
+    bool grabbed = shot.isEmpty();
+    TPointerDrag::TCondition whenShot = [&] {
+        if (grabbed) return grab.state() == QProcess::NotRunning && (!release || release());
+        grab.start("import", {"-window", "root", shot});
+        grabbed = true;
+        return false;
+    };
+    TPointerDrag drag(from, {from.X + 12, from.Y + 2}, to, TDragPauses(), {}, whenShot);
+    drag.Wait();
 }
 
 TEST(ExchangeXcb, XclipReadsTextHtmlAndRichText) {
@@ -157,19 +214,19 @@ TEST(ExchangeXcb, ADragFromOneGridToAnotherThroughQt) {
         return g->ClientToScreen({(rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2});
     };
     const ui::TPoint from = centre(a, 1, 1), to = centre(b, 2, 3);
-    QProcess mouse;
-    // The drag loop starts here, after the press: the pointer rests longer on the source.
+    // The drag loop starts here, after the press: the pointer moves on once it runs (a timer it
+    // fires first says so).
     TDragPauses pauses;
-    pauses.Press = 0.6;
     pauses.Start = pauses.Arrive = pauses.Release = 0.3;
-    pauses.Rest = 0.3;
-    StartPointerDrag(mouse, from, {from.X + 30, from.Y + 5}, to, pauses);
-    uitest::RunEventsFor(300);
+    bool looping = false;
+    TPointerDrag mouse(from, {from.X + 30, from.Y + 5}, to, pauses, [&] { return looping; });
+    mouse.WaitForPress();
+    QTimer::singleShot(0, [&] { looping = true; });
     TGridDropSource source(a);
     int effect = 0;
     const ui::TDragResult r =
         RunTextDragDrop(source, a->GetCellEx(1, 1), QString(), effect, ui::DROPEFFECT_COPY, nullptr);
-    mouse.waitForFinished(5000);
+    mouse.Wait();
     EXPECT_EQ(r, ui::DRAGDROP_S_DROP);
     EXPECT_EQ(effect, ui::DROPEFFECT_COPY);
     EXPECT_EQ(b->GetCellEx(2, 3), QStringLiteral("dragged"));
@@ -438,21 +495,24 @@ struct TPeer {
             program, args + QStringList{"600", "40", "240", "180"} + Extra + QStringList{"-platform", "xcb"});
         QElapsedTimer t;
         t.start();
-        while (!Said.contains("ready") && t.elapsed() < 120000) {
+        while (!Said("ready") && Process.state() != QProcess::NotRunning && t.elapsed() < 120000)
             uitest::RunEventsFor(50);
-            Said += QString::fromUtf8(Process.readAllStandardOutput());
-        }
         return Process.state() == QProcess::Running;
+    }
+    // Whether it printed `word` so far.
+    bool Said(const QString& word) {
+        Heard += QString::fromUtf8(Process.readAllStandardOutput());
+        return Heard.contains(word);
     }
     // What it printed until it ended.
     QString Told() {
         QElapsedTimer t;
         t.start();
         while (Process.state() != QProcess::NotRunning && t.elapsed() < 120000) uitest::RunEventsFor(50);
-        return Said + QString::fromUtf8(Process.readAllStandardOutput());
+        return Heard + QString::fromUtf8(Process.readAllStandardOutput());
     }
     QStringList Extra;
-    QString Said;
+    QString Heard;
 };
 
 // Cells moved by a real pointer drag onto another program that takes the drop as a move: it gets the
@@ -471,7 +531,9 @@ TEST(ExchangeXcb, APointerDragOntoAnotherProgramKeepsTheSource) {
 
     source->SetSelection({1, 1, 2, 2});
     uitest::RunEventsFor(100);
-    PointerDrag(ScreenCentre(source, 1, 1), {720, 130}, shots.File("drag_onto_another_program.png"));
+    // Released once the other program has answered the drag over it.
+    PointerDrag(ScreenCentre(source, 1, 1), {720, 130}, shots.File("drag_onto_another_program.png"),
+                [&] { return sink.Said("over"); });
     const QString told = sink.Told();
     EXPECT_TRUE(told.contains(QStringLiteral("dropped\n1:1\t2:1"))) << told.toStdString();
     for (const ui::TPoint c : {ui::TPoint{1, 1}, ui::TPoint{2, 1}, ui::TPoint{1, 2}, ui::TPoint{2, 2}})
@@ -496,7 +558,9 @@ TEST(ExchangeXcb, ADragFromAnotherProgramIsAnsweredACopy) {
     peer.Extra = {"x1\tx2\r\ny1\ty2"};
     ASSERT_TRUE(peer.Start({"source"}));
 
-    PointerDrag({720, 130}, ScreenCentre(target, 1, 4), shots.File("drag_from_another_program.png"));
+    // Released once the grid's answer has reached the other program.
+    PointerDrag({720, 130}, ScreenCentre(target, 1, 4), shots.File("drag_from_another_program.png"),
+                [&] { return peer.Said("accepted"); });
     const QString told = peer.Told();
     EXPECT_TRUE(told.contains(QStringLiteral("result copy"))) << told.toStdString();
     EXPECT_EQ(target->Cells(1, 4), "x1");
@@ -729,15 +793,13 @@ void ShowForEdgeDrag(TSourceAndTarget& grids) {
     uitest::RunEventsFor(100);
 }
 
-// A real pointer drag of the source's cell (1, 1) that rests 1.6 s at `to` and is released there,
-// watched on its target until the release.
-void DragAndRest(ZOzeVuzuroVize* source, TDragWatch& watch, ui::TPoint to) {
-    QProcess mouse;
-    TDragPauses pauses;
-    pauses.Rest = 1.6;
+// A real pointer drag of the source's cell (1, 1) that rests at `to` until `rested` holds of what
+// the watch saw there and is released there, watched on its target until the release.
+void DragAndRest(ZOzeVuzuroVize* source, TDragWatch& watch, ui::TPoint to,
+                 const std::function<bool()>& rested) {
     const ui::TPoint from = ScreenCentre(source, 1, 1);
-    StartPointerDrag(mouse, from, {from.X + 12, from.Y + 2}, to, pauses);
-    WaitForPointer(mouse);
+    TPointerDrag mouse(from, {from.X + 12, from.Y + 2}, to, TDragPauses(), {}, rested);
+    mouse.Wait();
     watch.Timer.stop();
 }
 
@@ -755,10 +817,15 @@ TEST(ExchangeXcb, ThePointerRestingAtTheBottomEdgeKeepsTheGridScrolling) {
     ASSERT_GT(cut.Bottom, cut.Top) << "a row cut by the bottom edge";
     const ui::TPoint to = target->ClientToScreen({(cut.Left + cut.Right) / 2, cut.Top + 6});
     TDragWatch watch(target);
-    DragAndRest(source, watch, to);
-    std::set<int> tops;
-    for (const TDragWatch::TSample& s : watch.Resting(to, 3)) tops.insert(s.TopRow);
-    EXPECT_GE(tops.size(), 5u) << "one row a tick while the pointer rests, not one for its last move";
+    const auto restingTops = [&] {
+        std::set<int> tops;
+        for (const TDragWatch::TSample& s : watch.Resting(to, 3)) tops.insert(s.TopRow);
+        return tops;
+    };
+    // Released once the grid has scrolled on while the pointer rested, or after the failure bound.
+    DragAndRest(source, watch, to, [&] { return restingTops().size() >= 5; });
+    EXPECT_GE(restingTops().size(), 5u)
+        << "one row a tick while the pointer rests, not one for its last move";
     // The drop went to the row under the pointer at the release, far below the first view.
     int col = -1, row = -1;
     target->ScreenToCell({to.X + 1, to.Y}, col, row);
@@ -784,7 +851,12 @@ TEST(ExchangeXcb, TheDropArrowFollowsAHorizontalScroll) {
     const ui::TPoint to = target->ClientToScreen({cut.Left + 10, (cut.Top + cut.Bottom) / 2});
     const int left = target->LeftCol();
     TDragWatch watch(target);
-    DragAndRest(source, watch, to);
+    // Released once several samples were taken after the grid scrolled with the arrow showing.
+    DragAndRest(source, watch, to, [&] {
+        int after = 0;
+        for (const TDragWatch::TSample& s : watch.Resting(to, 3)) after += s.LeftCol != left && s.ArrowShown;
+        return after >= 5;
+    });
     int scrolled = 0, beside = 0;
     std::string first;
     for (const TDragWatch::TSample& s : watch.Resting(to, 3)) {
