@@ -18,6 +18,7 @@ namespace grid {
 
 class TZvGridUndoRedo;
 struct TCellSpan;
+struct TSortState;
 
 // The library's own ancestor name for the framework's string grid.
 class TObjStringGrid : public ui::TStringGrid {
@@ -212,6 +213,11 @@ public:
     // Real column `from` moved to `to`, the columns between shifting by one: a column move the
     // undo store undoes or redoes.
     virtual void UndoMoveColumn(int from, int to) { MoveColumn(from, to); }
+    // Real columns `col1` and `col2` exchanged again: a column exchange the undo store undoes or
+    // redoes (the string grid's own exchange; the plain grid records none).
+    virtual void UndoSwapColumns(int /*col1*/, int /*col2*/) {}
+    // The sort the header shows, given back or again with a sort's step (the string grid's).
+    virtual void UndoSortState(const TSortState& /*state*/) {}
     // The place in merged blocks of the cell (real column) of the hidden row whose real index is
     // `realRow`: a block that a column move split in hidden rows, given back or split again.
     virtual void SetHiddenCellSpan(int /*col*/, int /*realRow*/, const TCellSpan& /*span*/) {}

@@ -78,6 +78,12 @@ void ZOzeVuzuroVize::MoveFooterRow(int from, int to) {
 }
 
 void ZOzeVuzuroVize::SetColCount(int value) {
+    // Columns cut off that a stored step names cannot be followed: the history ends, as it does
+    // when columns are removed, rather than an undo writing texts or blocks into other columns.
+    if (TZvGridUndoRedo* store = UndoRedo(); store && store->Grid() == this && !store->Applying() &&
+                                             value < ColCount() &&
+                                             store->NamesColumnFrom(std::max(value, 1) + FNumHidden))
+        store->Reset();
     TBaseGrid::SetColCount(value);
     // The arrays cover every real column of the count the framework applied (at least one).
     const std::size_t real = static_cast<std::size_t>(ColCount() + FNumHidden);

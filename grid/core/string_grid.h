@@ -1724,6 +1724,8 @@ public:
         // By row: the row it held when the step began; and the texts the rows held then.
         std::vector<int> FOrder;
         std::vector<QStringList> FTexts;
+        // The sort the header showed when the step began.
+        TSortState FSortBefore;
     };
     void InitSortXRef();
     TColumnType ColumnType(int col);
@@ -2744,6 +2746,10 @@ public:
     void UndoRemoveRows(int row, int count) override;
     void UndoReorderRows(int first, const std::vector<int>& from) override;
     void UndoMoveColumn(int from, int to) override;
+    void UndoSwapColumns(int col1, int col2) override;
+    void UndoSortState(const TSortState& state) override;
+    // The sort the header shows now (sort column, direction, index list).
+    TSortState CurrentSortState() const;
     void UndoMoveRows(int first, int to, int count) override {
         if (count == 1)
             MoveRow(first, to);

@@ -21,7 +21,8 @@ struct TFlagScope {
 // A change MaxLevel counts, and that makes a step more than one change: not a mark, not a hide or
 // show, and not a cell's freed properties (they go with the change of its text, or with its row).
 bool IsCountedChange(const TUndoRedoItem& item) {
-    return !item.IsMark() && item.Kind != TUndoKind::View && item.Kind != TUndoKind::Props;
+    return !item.IsMark() && item.Kind != TUndoKind::View && item.Kind != TUndoKind::Props &&
+           item.Kind != TUndoKind::SortState;
 }
 
 // Orders the steps of histories that join: every recording, undo and redo takes the next value.
@@ -210,7 +211,8 @@ struct TZvGridUndoRedo::THistory {
     // Every item of `by`'s grid but its column moves takes the places of real column `from` moved
     // to `to`; a column move keeps the numbering of its own time, which undo and redo give back
     // before they reach it.
-    void RebaseColumns(const TZvGridUndoRedo* by, int from, int to);
+    // The items of `by` follow real column `from` moved to `to` (with `swap`, exchanged with it).
+    void RebaseColumns(const TZvGridUndoRedo* by, int from, int to, bool swap = false);
     // An edit open in any grid of the history ends first: its text is a change of its own.
     void EndEdits();
 
@@ -525,6 +527,12 @@ void TZvGridUndoRedo::THistory::UndoItem(const TUndoRedoItem& item) {
         grid.UndoMoveColumn(item.ToCol, item.FromCol);
         return RebaseColumns(store, item.ToCol, item.FromCol);
     }
+    if (item.Kind == TUndoKind::ColSwapped) {
+        TFlagScope applying(Applying);
+        grid.UndoSwapColumns(item.FromCol, item.ToCol);
+        return RebaseColumns(store, item.FromCol, item.ToCol, true);
+    }
+    if (item.Kind == TUndoKind::SortState) return grid.UndoSortState(item.SortBefore);
     if (store->OnUndo) store->OnUndo(store, &grid, item.Col, item.Row, ValueOf(grid, item), item.OrigValue);
     WriteValue(grid, item, item.OrigValue);
     MoveToCell(grid, item);
@@ -560,6 +568,12 @@ void TZvGridUndoRedo::THistory::RedoItem(const TUndoRedoItem& item) {
         grid.UndoMoveColumn(item.FromCol, item.ToCol);
         return RebaseColumns(store, item.FromCol, item.ToCol);
     }
+    if (item.Kind == TUndoKind::ColSwapped) {
+        TFlagScope applying(Applying);
+        grid.UndoSwapColumns(item.FromCol, item.ToCol);
+        return RebaseColumns(store, item.FromCol, item.ToCol, true);
+    }
+    if (item.Kind == TUndoKind::SortState) return grid.UndoSortState(item.SortAfter);
     if (store->OnRedo) store->OnRedo(store, &grid, item.Col, item.Row, ValueOf(grid, item), item.Value);
     WriteValue(grid, item, item.Value);
     MoveToCell(grid, item);
@@ -688,8 +702,11 @@ void TZvGridUndoRedo::THistory::Carry(const TZvGridUndoRedo* by, TRowShift s, in
             TUndoRedoItem& item = At(k);
             // Another grid's items name that grid's rows.
             if (item.IsMark() || item.Store != by) continue;
-            // A column move names no row: a row change passes it unchanged.
-            if (item.Kind == TUndoKind::ColMoved) continue;
+            // A column move or exchange, or the header's sort, names no row: a row change passes
+            // it unchanged.
+            if (item.Kind == TUndoKind::ColMoved || item.Kind == TUndoKind::ColSwapped ||
+                item.Kind == TUndoKind::SortState)
+                continue;
             // Rows hidden or shown again by real index: a change of the numbering cannot pass.
             if (item.Kind == TUndoKind::View) {
                 fits = false;
@@ -1081,15 +1098,27 @@ void TZvGridUndoRedo::RowsReordered(int first, std::vector<int> from) {
     }
 }
 
-void TZvGridUndoRedo::THistory::RebaseColumns(const TZvGridUndoRedo* by, int from, int to) {
-    const auto place = [from, to](int c) {
+void TZvGridUndoRedo::THistory::RebaseColumns(const TZvGridUndoRedo* by, int from, int to, bool swap) {
+    const auto place = [from, to, swap](int c) {
         if (c == from) return to;
+        if (swap) return c == to ? from : c;
         if (from < to && c > from && c <= to) return c - 1;
         if (to < from && c >= to && c < from) return c + 1;
         return c;
     };
     for (TUndoRedoItem& item : Items) {
-        if (item.Store != by || item.IsMark() || item.Kind == TUndoKind::ColMoved) continue;
+        if (item.Store != by || item.IsMark() || item.Kind == TUndoKind::ColMoved ||
+            item.Kind == TUndoKind::ColSwapped)
+            continue;
+        if (item.Kind == TUndoKind::SortState) {
+            for (TSortState* state : {&item.SortBefore, &item.SortAfter}) {
+                if (state->Column >= 0) state->Column = place(state->Column);
+                for (int& entry : state->Indexes)
+                    entry = static_cast<int>((static_cast<unsigned>(entry) & 0xFFFF0000u) |
+                                             static_cast<unsigned>(place(entry & 0xFFFF)));
+            }
+            continue;
+        }
         if (item.Col >= 0) item.Col = place(item.Col);
         for (TSpanChange& c : item.Spans) c.Col = place(c.Col);
         if (item.RowProps)
@@ -1098,7 +1127,10 @@ void TZvGridUndoRedo::THistory::RebaseColumns(const TZvGridUndoRedo* by, int fro
             // A row's texts by real column: those past its last text are empty, wherever they go.
             if (texts.size() <= std::min(from, to)) continue;
             while (texts.size() <= std::max(from, to)) texts.append(QString());
-            texts.move(from, to);
+            if (swap)
+                texts.swapItemsAt(from, to);
+            else
+                texts.move(from, to);
         }
     }
 }
@@ -1115,9 +1147,45 @@ void TZvGridUndoRedo::ColumnMoved(int from, int to) {
     FHistory->RebaseColumns(this, from, to);
 }
 
+void TZvGridUndoRedo::ColumnsSwapped(int col1, int col2) {
+    if (col1 == col2 || col1 < 0 || col2 < 0 || FHistory->Applying) return;
+    if (RecordsRows()) {
+        TUndoRedoItem item;
+        item.Kind = TUndoKind::ColSwapped;
+        item.FromCol = col1;
+        item.ToCol = col2;
+        FHistory->Append(this, std::move(item));
+    }
+    FHistory->RebaseColumns(this, col1, col2, true);
+}
+
 bool TZvGridUndoRedo::HoldsColumnMove() const {
     return std::any_of(Items().begin(), Items().end(), [this](const TUndoRedoItem& item) {
-        return item.Store == this && item.Kind == TUndoKind::ColMoved;
+        return item.Store == this && (item.Kind == TUndoKind::ColMoved || item.Kind == TUndoKind::ColSwapped);
+    });
+}
+
+void TZvGridUndoRedo::SortStateChanged(TSortState before, TSortState after) {
+    if (before == after || !RecordsRows()) return;
+    TUndoRedoItem item;
+    item.Kind = TUndoKind::SortState;
+    item.SortBefore = std::move(before);
+    item.SortAfter = std::move(after);
+    FHistory->Append(this, std::move(item));
+}
+
+bool TZvGridUndoRedo::NamesColumnFrom(int col) const {
+    return std::any_of(Items().begin(), Items().end(), [this, col](const TUndoRedoItem& item) {
+        if (item.Store != this || item.IsMark()) return false;
+        if (item.Kind == TUndoKind::ColMoved || item.Kind == TUndoKind::ColSwapped)
+            return item.FromCol >= col || item.ToCol >= col;
+        if (item.Col >= col) return true;
+        for (const TSpanChange& c : item.Spans)
+            if (c.Col >= col) return true;
+        if (item.RowProps)
+            for (const TKeptRows::TCell& cell : item.RowProps->Cells)
+                if (cell.Col >= col) return true;
+        return false;
     });
 }
 

@@ -23,8 +23,29 @@ class TZvGridUndoRedo;
 // What a stored item did: a cell's text changed, or the grid's rows or merged blocks changed
 // inside a step, or a cell's properties were freed inside a step (Props); or rows were hidden or
 // shown again where the history could not follow them (View); or a column moved inside a step
-// (ColMoved).
-enum class TUndoKind { Change, RowsInserted, RowsRemoved, RowMoved, Spans, View, Props, ColMoved };
+// (ColMoved); or two columns exchanged inside a step (ColSwapped); or the sort the header shows
+// changed with a sort's step (SortState).
+enum class TUndoKind {
+    Change,
+    RowsInserted,
+    RowsRemoved,
+    RowMoved,
+    Spans,
+    View,
+    Props,
+    ColMoved,
+    ColSwapped,
+    SortState
+};
+
+// The sort the header shows: the sort column (a real column, -1 none), its direction, and the
+// index sort's list (the column in the low 16 bits, bit 31 set for descending).
+struct TSortState {
+    int Column = -1;
+    int Direction = 0;
+    std::vector<int> Indexes;
+    bool operator==(const TSortState&) const = default;
+};
 
 // The properties a cell gave up (its format, its graphic with a check box's state), held while
 // they are out of the grid and freed with the last item that holds them, as the grid frees them.
@@ -120,6 +141,11 @@ struct TUndoRedoItem {
     bool Hides = false;
     // ColMoved: the real column FromCol moved to ToCol, the columns between shifting by one, in
     // the numbering of the grid just before the move (undo moves it back from ToCol to FromCol).
+    // ColSwapped: the real columns FromCol and ToCol exchanged, the others staying (undo and redo
+    // exchange them again).
+    // SortState: the sort the header showed before the step (undo gives it back) and after it
+    // (redo gives it again), so that the header's sort glyph matches the rows' order.
+    TSortState SortBefore, SortAfter;
     int FromCol = -1, ToCol = -1;
     // The store whose grid the item changed; a mark's is the store that recorded it.
     TZvGridUndoRedo* Store = nullptr;
@@ -198,6 +224,14 @@ public:
     // is also an item of the step (undo moves the column back, and the items back with it);
     // outside one it is a change of layout, never recorded.
     void ColumnMoved(int from, int to);
+    // Real columns `col1` and `col2` exchanged, the others staying: followed and recorded as
+    // ColumnMoved is, as one exchange (never as moves, which would shift the columns between).
+    void ColumnsSwapped(int col1, int col2);
+    // The sort the header shows changed with the sort being recorded: part of its step.
+    void SortStateChanged(TSortState before, TSortState after);
+    // Whether an item of this grid names a real column from `col` on: a lower column count that
+    // drops such a column cannot be followed.
+    bool NamesColumnFrom(int col) const;
     // Whether the history holds a column move of this grid: the columns' places it names are those
     // of its time, so every column move after it must be recorded too.
     bool HoldsColumnMove() const;

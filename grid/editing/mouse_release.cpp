@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "grid/core/check_arrow.h"
 #include "grid/core/floating_footer.h"
@@ -420,6 +421,10 @@ void ZOzeVuzuroVize::SortOnHeaderClick(int acol, int arow, int x, int y, bool mo
             }
         }
     };
+    // The header's new sort and the rows' new order are one step of a linked undo store, which
+    // takes the sort shown before the click as what undo gives back.
+    std::optional<TRowOrderStep> step;
+    step.emplace(*this);
     if (keepLeft) BeginUpdate();
     {
         TSortBlock block{*this, keepLeft, left};
@@ -467,6 +472,7 @@ void ZOzeVuzuroVize::SortOnHeaderClick(int acol, int arow, int x, int y, bool mo
     SortTime = ui::GetTickCount() - start;
     if (ss.AutoColumnMerge) MergeListedColumns();
     if (FNumCellControls > 0) CellControlsUpdate(true);
+    step.reset();  // what the application does on the click is no part of the sort's step
     ClickSort(ss.Column);
 }
 

@@ -336,10 +336,16 @@ void ZOzeVuzuroVize::AdvanceAfterEdit(int col, int row, bool showEditor, bool re
 
     // One step per pass; a read-only cell passed over with AdvanceSkipReadOnlyCells takes the next
     // pass, until an editable cell or the start cell comes round again.
-    for (bool first = true;; first = false) {
+    // A pass moves on in scan order; one round of the grid bounds them where blocks are passed over.
+    const long long maxPasses = static_cast<long long>(ColCount() + 1) * (RowCount() + 1);
+    for (long long pass = 0;; ++pass) {
+        const bool first = pass == 0;
         if (!first && col == startCol && row == startRow) return;
-        // The columns the cell's block reaches past it (those that show).
-        const int sx = std::max(DisplayedBlock(col, row).Right - col, 0);
+        if (pass > maxPasses) return;
+        // The columns and rows the cell's block reaches past it (those that show).
+        const ui::TRect from = DisplayedBlock(col, row);
+        const int sx = std::max(from.Right - col, 0);
+        const int sy = std::max(from.Bottom - row, 0);
         const int dataEnd = ColCount() - VisibleFixedRightCols() - 1;
         const int lastRow = LastDataRow();
         if (forward && rowWise) {
@@ -362,8 +368,8 @@ void ZOzeVuzuroVize::AdvanceAfterEdit(int col, int row, bool showEditor, bool re
                 col = FirstDataCol();
             }
         } else if (forward) {
-            if (row < lastRow) {
-                ++row;
+            if (row + sy < lastRow) {
+                row += sy + 1;
             } else if (dir == adTopBottomInCol) {
                 if (nav.AdvanceInsert()) {
                     // A new row whose cell here is read-only would be followed by another one.
@@ -411,6 +417,13 @@ void ZOzeVuzuroVize::AdvanceAfterEdit(int col, int row, bool showEditor, bool re
             return;  // the in-row and in-column directions do not move backwards
         }
 
+        // A step into a merged block lands on its base cell, as the arrow keys' steps do, so that
+        // what is typed next is the block's edit; the block the step left is passed over.
+        if (const ui::TRect block = DisplayedBlock(col, row); block.Left != col || block.Top != row) {
+            if (block.Left == from.Left && block.Top == from.Top) continue;
+            col = block.Left;
+            row = block.Top;
+        }
         bool canGo = !IsFixed(col, row);
         CanEditCell(DisplToRealCol(col), row, canGo);
         if (canGo) {

@@ -23,6 +23,13 @@ int ZOzeVuzuroVize::EditedRealCol(int col, int row) const {
 }
 
 void ZOzeVuzuroVize::StoreOldCell(int col, int row) {
+    // An edit on a covered cell of a merged block is the block's edit: its snapshot, its written
+    // text and its undo step are the base cell's, never the covered cell's own text.
+    if (col >= 0 && row >= 0 && col < ColCount() && row < RowCount()) {
+        const ui::TRect block = DisplayedBlock(col, row);
+        col = block.Left;
+        row = block.Top;
+    }
     FOldCol = col;
     FOldRow = row;
     const int real = EditedRealCol(col, row);
@@ -129,8 +136,6 @@ bool ZOzeVuzuroVize::ValidateCell(const QString& newValue) {
         FNewCellText = value;
         if (valid) {
             SetCellEx(col, row, value);
-            // SetCellEx stores a covered cell's text in its base cell; the cell keeps it too.
-            if (!IsBaseCell(col, row)) SetGridCell(col, row, value);
         } else {
             FLastValidation = false;
             if (value != newValue) {

@@ -231,19 +231,16 @@ void ZOzeVuzuroVize::SwapColumns(int col1, int col2) {
     // does before a column move, rather than into whatever the exchange brings there.
     EndEditBeforeStructureChange();
     const auto place = [col1, col2](int c) { return c == col1 ? col2 : c == col2 ? col1 : c; };
-    // Recorded where the history must record it, as a column move is: the two moves below.
+    // Recorded where the history must record it, as a column move is.
     const TOpenStep step = BeginColumnStep(place);
     SplitBlocksTornBy(place);
     for (int r = 0; r < RowCount(); ++r) ExchangeCells(col1, r, col2, r);
-    // The stored steps name cells by real column: they follow the exchange as two moves (the left
-    // column to the right one's place, then the right one, now beside it, to the left's), so an
-    // undo after it writes each text back into the column that now holds it; recorded, the two
-    // moves are the step's, which undo makes backwards.
-    if (TZvGridUndoRedo* store = UndoRedo(); store && store->Grid() == this) {
-        const int left = std::min(col1, col2), right = std::max(col1, col2);
-        store->ColumnMoved(left, right);
-        if (right - 1 != left) store->ColumnMoved(right - 1, left);
-    }
+    // The stored steps name cells by real column: they follow the exchange, so an undo after it
+    // writes each text back into the column that now holds it; recorded, the exchange is the
+    // step's, which undo makes again. It is no pair of moves: those would also shift the column
+    // order, the visibility and the widths of the columns between, which the exchange keeps.
+    if (TZvGridUndoRedo* store = UndoRedo(); store && store->Grid() == this)
+        store->ColumnsSwapped(col1, col2);
     // Hidden rows keep their cells by real column: they change places too, so a row shown again
     // has its texts under the same columns as the rows around it.
     for (auto& item : FGridItems) {
@@ -278,6 +275,10 @@ void ZOzeVuzuroVize::SwapColumns(int col1, int col2) {
             item->X = col1;
     }
     if (FControlList->Count() > 0) CellControlsUpdate(false);
+}
+
+void ZOzeVuzuroVize::UndoSwapColumns(int col1, int col2) {
+    SwapColumns(col1, col2);
 }
 
 void ZOzeVuzuroVize::SwapRows(int row1, int row2) {

@@ -723,6 +723,7 @@ ZOzeVuzuroVize::TRowOrderStep::TRowOrderStep(ZOzeVuzuroVize& g) : FGrid(g) {
         FOrder[static_cast<std::size_t>(r)] = r;
         for (int c = 0; c < cols; ++c) FTexts[static_cast<std::size_t>(r)].append(g.OwnUndoValue(c, r));
     }
+    FSortBefore = g.CurrentSortState();
     g.FRowOrder = &FOrder;
 }
 
@@ -749,8 +750,26 @@ ZOzeVuzuroVize::TRowOrderStep::~TRowOrderStep() {
                 if (before != now) FStore->RegisterStateChange(c, r, before, now);
             }
         }
+        // The header's sort glyph goes back and forth with the rows' order.
+        FStore->SortStateChanged(FSortBefore, FGrid.CurrentSortState());
     }
     FStore->EndStep();
+}
+
+TSortState ZOzeVuzuroVize::CurrentSortState() const {
+    TSortState state;
+    state.Column = FSortSettings->Column;
+    state.Direction = static_cast<int>(FSortSettings->Direction);
+    state.Indexes = FSortIndexes->Values();
+    return state;
+}
+
+void ZOzeVuzuroVize::UndoSortState(const TSortState& state) {
+    FSortSettings->Column = state.Column;
+    FSortSettings->Direction = static_cast<TSortDirection>(state.Direction);
+    FSortIndexes->Clear();
+    for (const int entry : state.Indexes) FSortIndexes->Insert(FSortIndexes->Count(), entry);
+    if (FixedRows() > 0) Invalidate();
 }
 
 void ZOzeVuzuroVize::UndoReorderRows(int first, const std::vector<int>& from) {

@@ -550,12 +550,26 @@ int DoneSteps(const TZvGridUndoRedo& store) {
                       [](const TUndoRedoItem& item) { return item.Kind != TUndoKind::View; }));
 }
 
-// Generated sequences of edits, sorts, column moves by code and by header drag, hides and shows of
-// rows (inside blocks too) and columns, undos and redos, over a grid with merged blocks and a linked
-// store: every block stays whole, every hidden row's cell of a block finds its block, no gesture
-// empties the history (its done changes never fall but by an undo), and at the
-// end undoing everything gives every cell's text and block as they began, redoing everything as
-// they ended. ZELTO_COLUMN_UNDO_SEED chooses the first seed, ZELTO_COLUMN_UNDO_SEQUENCES how many run.
+// A grid whose edit can be opened where the cursor stands and closed with a text, as the editor
+// opens and closes it.
+class TTypingGrid : public ZOzeVuzuroVize {
+public:
+    using ZOzeVuzuroVize::ZOzeVuzuroVize;
+    void Type(const QString& text) {
+        FEditing = true;
+        StoreOldCell(Col(), Row());
+        ValidateCell(text);
+    }
+};
+
+// Generated sequences of edits, sorts, column moves by code and by header drag, exchanges of
+// columns, hides and shows of rows (inside blocks too) and columns, Enter's advance and Tab steps
+// followed by a text typed where they land, undos and redos, over a grid with merged blocks and a
+// linked store: every block stays whole, every hidden row's cell of a block finds its block, no gesture
+// empties the history (its done changes never fall but by an undo), Enter and Tab never stop on a
+// covered cell, and at the end undoing everything gives every cell's text and block as they began, redoing
+// everything as they ended. ZELTO_COLUMN_UNDO_SEED chooses the first seed, ZELTO_COLUMN_UNDO_SEQUENCES how
+// many run.
 TEST(ColumnMoves, GeneratedMovesSortsHidesAndEditsUndoAndRedoWhole) {
     const auto env = [](const char* name, int fallback) {
         const int v = qEnvironmentVariableIntValue(name);
@@ -569,10 +583,12 @@ TEST(ColumnMoves, GeneratedMovesSortsHidesAndEditsUndoAndRedoWhole) {
     for (int seed = first; seed < first + sequences; ++seed) {
         std::mt19937 rng(static_cast<std::uint32_t>(seed));
         const auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-        ZOzeVuzuroVize g(nullptr);
+        TTypingGrid g(nullptr);
         Fill(g);
         g.SetFixedRows(1);
         g.SetFixedCols(1);
+        g.Navigation().AdvanceAutoEdit = false;
+        g.SetOptions(g.Options() | ui::goEditing);
         auto* store = new TZvGridUndoRedo(&g);
         g.SetUndoRedo(store);
         // Up to three blocks of data cells, none overlapping another.
@@ -592,7 +608,7 @@ TEST(ColumnMoves, GeneratedMovesSortsHidesAndEditsUndoAndRedoWhole) {
         std::string trace = "seed " + std::to_string(seed) + "\n";
         int typed = 0;
         for (int step = 0; step < kSteps; ++step) {
-            const int kind = pick(0, 10);
+            const int kind = pick(0, 12);
             const int cols = g.ColCount() - g.FixedCols(), rows = g.RowCount() - g.FixedRows();
             const int col = g.FixedCols() + pick(0, std::max(0, cols - 1));
             const int row = g.FixedRows() + pick(0, std::max(0, rows - 1));
@@ -627,6 +643,53 @@ TEST(ColumnMoves, GeneratedMovesSortsHidesAndEditsUndoAndRedoWhole) {
             } else if (kind == 7 && rows > 2) {
                 what = "hide row " + std::to_string(row);
                 g.HideRow(row);
+            } else if (kind == 11) {
+                // Enter's advance or a Tab step from a cell, then a text typed where it lands.
+                const int way = pick(0, 3);
+                const bool back = pick(0, 1);
+                const TAdvanceDirection dir = pick(0, 1) ? adLeftRight : adTopBottom;
+                // Mostly from just beside a block, on the side the step crosses it from.
+                std::vector<ui::TRect> shown;
+                for (int r = g.FixedRows(); r < g.RowCount(); ++r)
+                    for (int c = g.FixedCols(); c < g.ColCount(); ++c)
+                        if (const ui::TRect b = g.DisplayedBlock(c, r);
+                            b.Left == c && b.Top == r && (b.Right > c || b.Bottom > r))
+                            shown.push_back(b);
+                ui::TPoint from{col, row};
+                if (!shown.empty() && pick(0, 3) > 0) {
+                    const ui::TRect b = shown[static_cast<std::size_t>(pick(0, int(shown.size()) - 1))];
+                    const int alongRow = pick(b.Top, b.Bottom), alongCol = pick(b.Left, b.Right);
+                    if (dir == adLeftRight)
+                        from = {back ? b.Right + 1 : b.Left - 1, alongRow};
+                    else
+                        from = {alongCol, back ? b.Bottom + 1 : b.Top - 1};
+                    if (from.X < g.FixedCols() || from.X >= g.ColCount() || from.Y < g.FixedRows() ||
+                        from.Y >= g.RowCount())
+                        from = {col, row};
+                }
+                g.MoveColRow(from.X, from.Y, true, true);
+                what = std::string(way < 2 ? "enter " : "tab ") + (back ? "back " : "") +
+                       (dir == adLeftRight ? "across" : "down") + " from " + std::to_string(g.Col()) + "," +
+                       std::to_string(g.Row());
+                if (way < 2) {
+                    g.Navigation().SetAdvanceDirection(dir);
+                    g.AdvanceAfterEdit(g.Col(), g.Row(), false, false, !back, false, true);
+                } else {
+                    g.Navigation().TabAdvanceDirection = dir;
+                    g.NavigateFromEditor(back);
+                }
+                const ui::TRect block = g.DisplayedBlock(g.Col(), g.Row());
+                what += " to " + std::to_string(g.Col()) + "," + std::to_string(g.Row()) + ", typed";
+                ASSERT_TRUE(block.Left == g.Col() && block.Top == g.Row())
+                    << "the cursor stopped on a covered cell\n"
+                    << trace << "  " << what;
+                g.Type(QStringLiteral("t%1").arg(++typed));
+                std::printf("%s merged %d\n", what.c_str(),
+                            int(g.IsMergedCell(g.RealColIndex(g.Col()), g.Row())));
+            } else if (kind == 12 && cols > 1) {
+                const int a = g.RealColIndex(col), b = g.RealColIndex(g.FixedCols() + pick(0, cols - 1));
+                what = "swap columns " + std::to_string(a) + " and " + std::to_string(b);
+                g.SwapColumns(a, b);
             } else if (kind == 8) {
                 what = "show every column";
                 g.UnHideColumnsAll();

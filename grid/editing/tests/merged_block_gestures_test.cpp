@@ -787,5 +787,96 @@ TEST_F(MergedBlockGestures, AToggleACutOrAWideTextWhereTheBaseRowIsHiddenStaysIn
     }
 }
 
+// Enter's advance and Tab, Shift+Tab stepping across a block take the cursor to the block's base
+// cell or past the block, as the arrow keys do, never to a covered cell: what is typed there goes to
+// the base alone, the covered cells keep their own texts, and undoing every step gives back exactly
+// the texts the grid started with (redoing them, the texts typed).
+TEST_F(MergedBlockGestures, EnterAndTabAcrossABlockReachTheBaseAndUndoWhole) {
+    enum TKey { kType5, kType7, kEnter, kTab, kShiftTab };
+    struct TCase {
+        const char* Name;
+        bool Tabs;  // goTabs on (Tab navigates); otherwise Enter advances
+        grid::TAdvanceDirection Dir;
+        ui::TPoint From;
+        std::vector<std::pair<TKey, ui::TPoint>> Keys;          // each key and the cell current after it
+        std::vector<std::pair<ui::TPoint, const char*>> Typed;  // the texts the keys leave
+    };
+    const TCase cases[] = {
+        {"Enter down onto a covered cell, then down past the block",
+         false,
+         grid::adTopBottom,
+         {3, 1},
+         {{kType5, {3, 1}}, {kEnter, {2, 2}}, {kType7, {2, 2}}, {kEnter, {2, 4}}},
+         {{{3, 1}, "5"}, {{2, 2}, "7"}}},
+        {"Enter right onto a covered cell, then right past the block",
+         false,
+         grid::adLeftRight,
+         {1, 3},
+         {{kType5, {1, 3}}, {kEnter, {2, 2}}, {kType7, {2, 2}}, {kEnter, {4, 2}}},
+         {{{1, 3}, "5"}, {{2, 2}, "7"}}},
+        {"Enter down the block's first column from its base",
+         false,
+         grid::adTopBottom,
+         {2, 2},
+         {{kType7, {2, 2}}, {kEnter, {2, 4}}},
+         {{{2, 2}, "7"}}},
+        {"Shift+Tab across the block, then Tab back over it",
+         true,
+         grid::adLeftRight,
+         {4, 3},
+         {{kType5, {4, 3}}, {kShiftTab, {1, 3}}, {kType7, {1, 3}}, {kTab, {4, 3}}},
+         {{{4, 3}, "5"}, {{1, 3}, "7"}}},
+        {"Shift+Tab across the block with no editor open",
+         true,
+         grid::adLeftRight,
+         {4, 3},
+         {{kShiftTab, {1, 3}}, {kType7, {1, 3}}, {kEnter, {1, 3}}},
+         {{{1, 3}, "7"}}},
+        {"Tab onto the block, typing there, Shift+Tab off it",
+         true,
+         grid::adLeftRight,
+         {1, 2},
+         {{kType5, {1, 2}}, {kTab, {2, 2}}, {kType7, {2, 2}}, {kShiftTab, {1, 2}}},
+         {{{1, 2}, "5"}, {{2, 2}, "7"}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        g->SetOptions(g->Options() | ui::goEditing);
+        if (c.Tabs) g->SetOptions(g->Options() | ui::goTabs);
+        g->Navigation().AdvanceOnEnter = !c.Tabs;
+        g->Navigation().SetAdvanceDirection(c.Dir);
+        g->MergeCells(2, 2, 2, 2);
+        auto* store = new grid::TZvGridUndoRedo(form.get());
+        g->SetUndoRedo(store);
+        g->MoveColRow(c.From.X, c.From.Y, true, true);
+        uitest::Flush();
+        const QStringList start = AllTexts();
+        for (const auto& [key, after] : c.Keys) {
+            switch (key) {
+                case kType5: Key(Qt::Key_5, Qt::NoModifier, QStringLiteral("5")); break;
+                case kType7: Key(Qt::Key_7, Qt::NoModifier, QStringLiteral("7")); break;
+                case kEnter: Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); break;
+                case kTab: Key(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t")); break;
+                case kShiftTab: Key(Qt::Key_Backtab, Qt::ShiftModifier); break;
+            }
+            EXPECT_EQ((ui::TPoint{g->Col(), g->Row()}), after) << "after key " << int(key);
+        }
+        if (g->EditMode) Key(Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+        QStringList expected = start;
+        for (const auto& [cell, text] : c.Typed) {
+            const int i = cell.Y * g->AllColCount() + cell.X;
+            expected[i] = QStringLiteral("%1,%2 %3").arg(cell.X).arg(cell.Y).arg(QLatin1String(text));
+        }
+        EXPECT_EQ(Lines(AllTexts()), Lines(expected));
+        EXPECT_EQ(g->CellSpan(2, 2), (ui::TPoint{1, 1}));
+        while (store->CanUndo()) store->Undo();
+        EXPECT_EQ(Lines(AllTexts()), Lines(start)) << "every step undone";
+        while (store->CanRedo()) store->Redo();
+        EXPECT_EQ(Lines(AllTexts()), Lines(expected)) << "every step redone";
+    }
+}
+
 }  // namespace
 }  // namespace editingtest

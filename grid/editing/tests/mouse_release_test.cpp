@@ -1,5 +1,6 @@
 // The left button's release: touch taps and flicks, fixed-cell sizing, sorting on a header click,
 // column and row moves and the fill drag, driven by real press and release messages.
+#include <QImage>
 #include <cstdint>
 #include <tuple>
 #include <vector>
@@ -372,6 +373,72 @@ QString Shown(const grid::ZOzeVuzuroVize& g) {
     return lines.join('\n');
 }
 
+// A click on a header sorts the rows and shows the sort on the header; Ctrl+Z puts the rows back
+// and the header with them (no sort glyph where none was, the earlier column and direction where
+// one was), and Ctrl+Y gives the sort and its glyph again.
+TEST_F(SortFixture, CtrlZAfterAHeaderClickGivesBackTheHeadersSort) {
+    grid::TZvGridUndoRedo store(nullptr);
+    g->SetUndoRedo(&store);
+    g->OnKeyDown = [&store](ui::TControl*, std::uint16_t& key, ui::TShiftState shift) {
+        if (!(shift & ui::ssCtrl)) return;
+        if (key == 'Z') store.Undo();
+        if (key == 'Y') store.Redo();
+    };
+    const auto ctrl = [this](char letter) {
+        uitest::PressKey(Qt::Key_A + (letter - 'a'), Qt::ControlModifier, QString(QChar(letter - 'a' + 1)));
+        ui::SetKeyState(ui::VK_CONTROL, false);
+        uitest::Flush();
+    };
+    // The header row as painted.
+    const auto header = [this] {
+        g->Repaint();
+        return g->Surface().copy(0, 0, g->ClientWidth(), g->RowHeights(0));
+    };
+    struct TState {
+        QStringList Rows;
+        int Column;
+        grid::TSortDirection Direction;
+        QImage Header;
+    };
+    const auto state = [&] {
+        return TState{Column(2), g->SortSettings().Column, g->SortSettings().Direction, header()};
+    };
+    const auto same = [](const TState& a, const TState& b, const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(a.Rows, b.Rows);
+        EXPECT_EQ(a.Column, b.Column);
+        EXPECT_EQ(a.Direction, b.Direction);
+        EXPECT_TRUE(a.Header == b.Header) << "the header looks as it did";
+    };
+    const TState unsorted = state();
+    ASSERT_EQ(unsorted.Column, -1);
+    ClickCell(2, 0);
+    const TState ascending = state();
+    ASSERT_EQ(ascending.Column, 2);
+    ASSERT_NE(ascending.Rows, unsorted.Rows);
+    ASSERT_FALSE(ascending.Header == unsorted.Header) << "the glyph shows";
+    ClickCell(2, 0);
+    const TState descending = state();
+    ASSERT_EQ(descending.Direction, grid::sdDescending);
+    ClickCell(1, 0);
+    const TState byFirst = state();
+    ASSERT_EQ(byFirst.Column, 1);
+
+    ctrl('z');
+    same(state(), descending, "the click on column 1 undone");
+    ctrl('z');
+    same(state(), ascending, "the descending click undone");
+    ctrl('z');
+    same(state(), unsorted, "the first click undone");
+    EXPECT_FALSE(store.CanUndo());
+    ctrl('y');
+    same(state(), ascending, "the first click redone");
+    ctrl('y');
+    ctrl('y');
+    same(state(), byFirst, "every click redone");
+    g->SetUndoRedo(nullptr);
+}
+
 // An edit typed into a cell, two clicks on a header (ascending, then descending, which reverses the
 // rows and so takes a merged block of two rows apart), then a header drag that moves a column out
 // of the block's columns: the history goes on through the drag, and Ctrl+Z, one press at a time,
@@ -419,7 +486,8 @@ TEST_F(SortFixture, CtrlZAfterAHeaderDragThatTearsASplitBlockGoesBackStepByStep)
     HeaderDrag(3, 6);
     ASSERT_EQ(g->Cells(6, 5), moved) << "the drag moved the column";
     done("the header drag");
-    ASSERT_EQ(states.size(), 4u) << "the edit, the sort and the drag are steps";
+    // The first click keeps the rows' order but shows the sort on the header: a step too.
+    ASSERT_EQ(states.size(), 5u) << "the edit, both clicks and the drag are steps";
 
     for (std::size_t k = states.size() - 1; k > 0; --k) {
         ctrl('z');
@@ -433,6 +501,66 @@ TEST_F(SortFixture, CtrlZAfterAHeaderDragThatTearsASplitBlockGoesBackStepByStep)
         ctrl('y');
         EXPECT_EQ(Shown(*g).toStdString(), states[k].toStdString()) << "Ctrl+Y to state " << k;
     }
+    g->SetUndoRedo(nullptr);
+}
+
+// Once the history holds a column move, an exchange of two columns is recorded too, as an exchange:
+// its undo exchanges them again, so the column order list, which column is hidden and the widths
+// are what they were before it, and a later reset of the order keeps the block whole.
+TEST_F(ReleaseFixture, UndoingARecordedColumnExchangeExchangesThemBack) {
+    grid::TZvGridUndoRedo store(nullptr);
+    g->SetUndoRedo(&store);
+    g->SetOptions(g->Options() | ui::goColMoving);
+    g->MergeCells(2, 3, 2, 1);
+    HeaderDrag(3, 6);  // tears the block: a recorded step
+    ASSERT_TRUE(store.CanUndo());
+    g->SetColWidths(4, 55);
+    g->HideColumn(2);
+    const int o2 = g->ColumnOrder().Items(2), o4 = g->ColumnOrder().Items(4);
+    const QString c2 = g->Cells(2, 1), c4 = g->Cells(4, 1);
+    g->SwapColumns(2, 4);
+    ASSERT_EQ(g->Cells(2, 1), c4);
+    store.Undo();
+    EXPECT_EQ(g->Cells(2, 1), "2:1");
+    EXPECT_EQ(g->Cells(2, 1), c2);
+    EXPECT_EQ(g->Cells(4, 1), c4);
+    EXPECT_FALSE(g->ColumnVisible(2));
+    EXPECT_TRUE(g->ColumnVisible(4));
+    EXPECT_EQ(g->ColumnOrder().Items(2), o2);
+    EXPECT_EQ(g->ColumnOrder().Items(4), o4);
+    EXPECT_EQ(g->ColWidths(g->RealToDisplCol(4)), 55);
+    store.Redo();
+    EXPECT_EQ(g->Cells(2, 1), c4);
+    EXPECT_EQ(g->ColumnOrder().Items(2), o2);
+    EXPECT_EQ(g->ColumnOrder().Items(4), o4);
+    EXPECT_FALSE(g->ColumnVisible(2));
+    store.Undo();
+    store.Undo();  // the drag
+    EXPECT_EQ(g->Cells(2, 1), "2:1");
+    EXPECT_TRUE(g->IsBaseCell(2, 3));
+    EXPECT_EQ(g->CellSpan(2, 3), (ui::TPoint{1, 0})) << "the block merged again";
+    g->UnHideColumn(2);
+    g->ResetColumnOrder();
+    EXPECT_EQ(g->CellSpan(2, 3), (ui::TPoint{1, 0})) << "the order reset keeps the block";
+    for (int c = 0; c < g->ColCount(); ++c) EXPECT_EQ(g->Cells(c, 1), QStringLiteral("%1:1").arg(c));
+    g->SetUndoRedo(nullptr);
+}
+
+// A lower column count that takes away a column a recorded column move names ends the grid's
+// history, as removing columns does: an undo then restores no block over other columns.
+TEST_F(ReleaseFixture, AColumnCountThatDropsAMovedColumnEndsTheHistory) {
+    grid::TZvGridUndoRedo store(nullptr);
+    g->SetUndoRedo(&store);
+    g->SetOptions(g->Options() | ui::goColMoving);
+    g->MergeCells(2, 3, 2, 1);
+    HeaderDrag(3, 6);
+    ASSERT_TRUE(store.CanUndo());
+    g->SetColCount(5);
+    store.Undo();
+    EXPECT_FALSE(g->IsMergedCell(3, 3));
+    EXPECT_FALSE(g->IsMergedCell(2, 3));
+    for (int c = 0; c < g->ColCount(); ++c)
+        EXPECT_EQ(g->CellSpan(c, 3), (ui::TPoint{0, 0})) << "no block over column " << c;
     g->SetUndoRedo(nullptr);
 }
 

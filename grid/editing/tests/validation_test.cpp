@@ -132,13 +132,20 @@ TEST_F(Validation, RefusalShowsTheBalloonWhenItHasAText) {
     EXPECT_TRUE(ui::EditBalloonWindow()->Visible());
 }
 
-TEST_F(Validation, MergedCellWritesItsBaseCellToo) {
+// An edit opened on a covered cell is the block's edit: it validates, writes and undoes the base
+// cell, and the covered cell's own text stays as it was.
+TEST_F(Validation, AnEditOnACoveredCellIsTheBasesEdit) {
     g->MergeCells(2, 2, 2, 2);
+    const QString covered = g->GetGridCell(3, 3), base = g->GetGridCell(2, 2);
     g->FEditing = true;
     g->StoreOldCell(3, 3);  // a covered cell of the block
     EXPECT_TRUE(g->ValidateCell(QStringLiteral("m")));
-    EXPECT_EQ(g->GetGridCell(3, 3), QStringLiteral("m"));
+    EXPECT_EQ(log, QStringList{QStringLiteral("validate 2,2 m")});
+    EXPECT_EQ(g->GetGridCell(3, 3), covered);
     EXPECT_EQ(g->GetGridCell(2, 2), QStringLiteral("m"));
+    undo->Undo();
+    EXPECT_EQ(g->GetGridCell(3, 3), covered);
+    EXPECT_EQ(g->GetGridCell(2, 2), base);
 }
 
 // A block whose base column is hidden shows the base's text from its first shown column, a

@@ -579,6 +579,9 @@ TEST(DragSequenceXcb, CtrlZAfterAHeaderDragThatTearsASplitBlockGoesBackStepBySte
     states.push_back(shown());
     click(1, 0);
     ASSERT_EQ(g->Cells(1, 1), "1") << "ascending keeps the order";
+    // The rows keep their order, but the header now shows the sort: a step of its own.
+    ASSERT_EQ(g->SortSettings().Column, 1);
+    states.push_back(shown());
     click(1, 0);
     ASSERT_EQ(g->Cells(1, 1), "11") << "the second click sorts descending";
     ASSERT_FALSE(g->IsMergedCell(2, 8)) << "the descending sort takes the block apart";
@@ -619,6 +622,7 @@ TEST(DragSequenceXcb, CtrlZAfterAHeaderDragThatTearsASplitBlockGoesBackStepBySte
         EXPECT_EQ(shown().toStdString(), states[k - 1].toStdString()) << "Ctrl+Z back to state " << k - 1;
     }
     EXPECT_FALSE(store.CanUndo());
+    EXPECT_EQ(g->SortSettings().Column, -1) << "the header shows no sort, as at the start";
     for (std::size_t k = 1; k < states.size(); ++k) {
         RunXdotool({"key", "ctrl+y", "sleep", "0.2"}, 120000);
         EXPECT_EQ(shown().toStdString(), states[k].toStdString()) << "Ctrl+Y to state " << k;
