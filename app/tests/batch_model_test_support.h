@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -169,6 +170,22 @@ inline std::string ReadFileText(const std::filesystem::path& file) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The file rows of the list the batch program prints, below its heading, each split at its tabs:
+// the cells of a file's row (its path the second, its status the fifth); other lines are passed over.
+inline std::vector<std::vector<std::string>> BatchListRows(const std::filesystem::path& list) {
+    std::vector<std::vector<std::string>> rows;
+    std::ifstream in(list);
+    std::string line;
+    std::getline(in, line);  // the heading
+    while (std::getline(in, line)) {
+        std::vector<std::string> cells;
+        std::istringstream row(line);
+        for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
+        if (cells.size() == 5) rows.push_back(std::move(cells));
+    }
+    return rows;
 }
 
 // Runs the independent checker (Python, openpyxl) on the workbook of the simulation's last run,

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <regex>
 
 #include "app/batch_session_model.h"
@@ -45,6 +46,26 @@ protected:
             // The batch takes any exception of the load as a bad value, with its text.
             problem = e.what();
             return TLoadCode::BadValue;
+        }
+    }
+
+    // A file that loads, or is refused with the loader's whole problem text.
+    struct LoadCase {
+        const char* what;
+        std::string text;
+        std::string refusal;  // empty: loads
+    };
+    void ExpectLoadsOrRefusals(std::initializer_list<LoadCase> cases) {
+        for (const LoadCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            std::string problem;
+            const TLoadCode code = Load(c.text, problem);
+            if (c.refusal.empty()) {
+                EXPECT_EQ(TLoadCode::Loaded, code) << problem;
+                continue;
+            }
+            EXPECT_EQ(TLoadCode::BadValue, code);
+            EXPECT_EQ(c.refusal, problem);
         }
     }
 
@@ -502,58 +523,29 @@ TEST_F(SimFileDomains, StartingOrganicMatterIsHeldToTheSoilAsTheDailyStopHoldsIt
                "is "
                "all organic matter: their carbon runs from Cppm0_0 at the surface to Cppm0_b below "
                "(element " +
-               nutrient + "Cppm0_b)";
+               nutrient + "Cppm0_b) (element " + nutrient + "Cppm0_0)";
     };
-    const auto surface = [&](const char* litter, const char* dung, const char* own, const char* matter) {
+    const auto surface = [&](const char* element, const char* litter, const char* dung, const char* own,
+                             const char* matter) {
         return std::string("the litter's ") + litter + " and the dung's " + dung +
                " kg/m² of carbon, with the " + own + " kg/m² the top soil layer starts with, are " + matter +
                " kg/m² of organic matter at 0.45 of its dry matter, more than the 69 kg/m² of soil they "
                "decay "
                "into: 0.05 m of a bulk density of 1380 kg/m³" +
-               bulkDensity;
+               bulkDensity + " (element " + nutrient + element + ")";
     };
-    struct Case {
-        const char* what;
-        std::string text;
-        std::string element;  // refused naming it; empty: loads
-        std::string reason;
-    };
-    const Case cases[] = {
-        {"pools of 45 % carbon", start("150000", "0", "0"), "", ""},
-        {"pools a Single past 45 % carbon", start("150000.016", "0", "0"), nutrient + "Cppm0_0",
-         pools("450000.047", "1000000.1")},
-        {"pools of 60 % carbon", start("200000", "0", "0"), nutrient + "Cppm0_0",
-         pools("600000", "1333333.33")},
-        {"dung of 45 % of the top layer's soil", start("0", "0", "31.05"), "", ""},
-        {"dung a Single past 45 %", start("0", "0", "31.0500011"), nutrient + "WDung_0",
-         surface("0", "31.05", "0", "69.0000025")},
-        {"litter a Single past 45 %", start("0", "31.0500011", "0"), nutrient + "WLitter_0",
-         surface("31.05", "0", "0", "69.0000025")},
-        {"dung and the layer's own carbon past 45 %", start("100000", "0.045", "14"), nutrient + "WDung_0",
-         surface("0.045", "14", "20.7", "77.2111118")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const fs::path file = dir / "case.ztsx";
-        std::ofstream(file, std::ios::binary) << c.text;
-        auto sim = model::TQXsim::Create(0);
-        TSimFileLoader loader{rtl::FormatSettings::Invariant()};
-        std::string modelText, problem;
-        TLoadCode code;
-        try {
-            code = loader.LoadSimFile(*sim, file.string(), modelText);
-            problem = loader.Problem();
-        } catch (const std::exception& e) {
-            code = TLoadCode::BadValue;
-            problem = e.what();
-        }
-        if (!c.element.empty()) {
-            EXPECT_EQ(TLoadCode::BadValue, code);
-            EXPECT_EQ(c.reason + " (element " + c.element + ")", problem);
-            continue;
-        }
-        EXPECT_EQ(TLoadCode::Loaded, code) << problem;
-    }
+    ExpectLoadsOrRefusals({
+        {"pools of 45 % carbon", start("150000", "0", "0"), ""},
+        {"pools a Single past 45 % carbon", start("150000.016", "0", "0"), pools("450000.047", "1000000.1")},
+        {"pools of 60 % carbon", start("200000", "0", "0"), pools("600000", "1333333.33")},
+        {"dung of 45 % of the top layer's soil", start("0", "0", "31.05"), ""},
+        {"dung a Single past 45 %", start("0", "0", "31.0500011"),
+         surface("WDung_0", "0", "31.05", "0", "69.0000025")},
+        {"litter a Single past 45 %", start("0", "31.0500011", "0"),
+         surface("WLitter_0", "31.05", "0", "0", "69.0000025")},
+        {"dung and the layer's own carbon past 45 %", start("100000", "0.045", "14"),
+         surface("WDung_0", "0.045", "14", "20.7", "77.2111118")},
+    });
 }
 
 // The starting pools are held in the layers of the paddock's own soil, as the run holds them each day:
@@ -577,32 +569,16 @@ TEST_F(SimFileDomains, StartingPoolsAreHeldInTheSoilsOwnLayers) {
                "is "
                "all organic matter: their carbon runs from Cppm0_0 at the surface to Cppm0_b below "
                "(element " +
-               nutrient + "Cppm0_0)";
+               nutrient + "Cppm0_0) (element " + nutrient + "Cppm0_b)";
     };
-    struct Case {
-        const char* what;
-        std::string text;
-        std::string reason;  // of the refusal of Cppm0_b; empty: loads
-    };
-    const Case cases[] = {
+    ExpectLoadsOrRefusals({
         {"a 30 cm soil whose pools pass 45 % below 2.8 m", soil("0.3;0.3;0.3;", "1"), ""},
         {"a 3 m soil whose pools pass 45 % below 2.8 m", soil("0.3;1;3;", "1"),
          pools("31 (2.85 m deep)", "450579", "1001286.67")},
         {"a 30 cm soil whose deepest layer passes 45 %", soil("0.3;0.3;0.3;", "0.075"),
          pools("5 (0.25 m deep)", "457669.906", "1017044.24")},
         {"a 20 cm soil over the depth where the pools pass 45 %", soil("0.2;0.2;0.2;", "0.075"), ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string problem;
-        const TLoadCode code = Load(c.text, problem);
-        if (c.reason.empty()) {
-            EXPECT_EQ(TLoadCode::Loaded, code) << problem;
-            continue;
-        }
-        EXPECT_EQ(TLoadCode::BadValue, code);
-        EXPECT_EQ(c.reason + " (element " + nutrient + "Cppm0_b)", problem);
-    }
+    });
 }
 
 // A horizon of the soil of no mass loaded and stopped on its first days, as roots decayed into it
@@ -620,12 +596,7 @@ TEST_F(SimFileDomains, AHorizonOfTheSoilIsNoLighterThanAnySoil) {
                "about 20): a horizon of next to no mass holds none of the organic matter that decays into it "
                "(element qxPaddock1/SoilWater/qxWater/SoilParameters/H_BD)";
     };
-    struct Case {
-        const char* what;
-        std::string text;
-        std::string reason;  // of the refusal; empty: loads
-    };
-    const Case cases[] = {
+    ExpectLoadsOrRefusals({
         {"deeper horizons of no mass", soil("0.2;1;2;", "1380;0;0;"), lighter("2", "0")},
         {"a top horizon a Single below the least", soil("0.2;1;2;", "9.99999905;1380;1380;"),
          lighter("1", "9.99999905")},
@@ -633,18 +604,7 @@ TEST_F(SimFileDomains, AHorizonOfTheSoilIsNoLighterThanAnySoil) {
          lighter("3", "9.99999905")},
         {"horizons at the least", soil("0.2;1;2;", "10;10;10;"), ""},
         {"horizons of no mass below a 30 cm soil", soil("0.3;0.3;0.3;", "1380;0;0;"), ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string problem;
-        const TLoadCode code = Load(c.text, problem);
-        if (c.reason.empty()) {
-            EXPECT_EQ(TLoadCode::Loaded, code) << problem;
-            continue;
-        }
-        EXPECT_EQ(TLoadCode::BadValue, code);
-        EXPECT_EQ(c.reason, problem);
-    }
+    });
 }
 
 // A farm whose paddock switches or management option leave the run without the paddocks it

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/tests/batch_model_test_support.h"
 #include "app/tests/sim_reader_test_support.h"
@@ -55,25 +57,32 @@ TEST(ColumnRanges, PercentagesAndFractions) {
 // The signed columns, listed a second time with what makes each signed. Every other column runs
 // one way and keeps 0 as its floor: a one-way column marked signed, or a signed one held to 0, fails.
 TEST(ColumnRanges, OnlyTheBalancesAreSigned) {
-    const std::string netCO2e = "CH4 and N2O as CO2e less the soil's carbon gained as CO2e";
-    const std::string soilCEmission = "-(soil carbon today - soil carbon yesterday)";
-    const std::string soilCBalance = "soil carbon today - soil carbon yesterday";
-    const std::string netPhys = "gross photosynthesis - maintenance, growth and N respiration";
-    const std::map<std::pair<TColumnGroup, std::string>, std::string> formulas = {
-        {{TColumnGroup::GHG, "Annual net CO2e emission ( t CO2e / ha ) / yr"}, netCO2e},
-        {{TColumnGroup::GHG, "Daily net CO2e emission ( kg CO2e / ha ) / d"}, netCO2e},
-        {{TColumnGroup::GHG, "Annual soil C emission, ( t C / ha ) / yr"}, soilCEmission},
-        {{TColumnGroup::GHG, "Annual soil C emission as CO2e, ( t CO2e / ha ) / yr"}, soilCEmission},
-        {{TColumnGroup::GHG, "Daily soil C emission, ( kg C / ha ) / d"}, soilCEmission},
-        {{TColumnGroup::GHG, "Daily soil C emission as CO2e, ( kg CO2e / ha ) / d"}, soilCEmission},
-        {{TColumnGroup::Paddock, "Annual soil C balance, ( t C / ha ) / yr"}, soilCBalance},
-        {{TColumnGroup::Paddock, "Annual fast soil C balance, ( t C / ha ) / yr"}, soilCBalance},
-        {{TColumnGroup::Paddock, "Annual slow soil C balance, ( t C / ha ) / yr"}, soilCBalance},
-        {{TColumnGroup::Paddock, "Net phys, kg C / yr"}, netPhys},
-        {{TColumnGroup::Paddock, "Net phys, ( kg C / ha ) / day, daily stats"}, netPhys},
-        {{TColumnGroup::Paddock, "Net phys, ( kg C / ha ) / day"}, netPhys},
-        {{TColumnGroup::Paddock, "Growth rate, ( kg / ha ) / d"}, "shoot growth - shoot to litter"},
+    struct Balances {
+        TColumnGroup group;
+        const char* formula;
+        std::vector<std::string> titles;
     };
+    const Balances balances[] = {
+        {TColumnGroup::GHG,
+         "CH4 and N2O as CO2e less the soil's carbon gained as CO2e",
+         {"Annual net CO2e emission ( t CO2e / ha ) / yr", "Daily net CO2e emission ( kg CO2e / ha ) / d"}},
+        {TColumnGroup::GHG,
+         "-(soil carbon today - soil carbon yesterday)",
+         {"Annual soil C emission, ( t C / ha ) / yr", "Annual soil C emission as CO2e, ( t CO2e / ha ) / yr",
+          "Daily soil C emission, ( kg C / ha ) / d", "Daily soil C emission as CO2e, ( kg CO2e / ha ) / d"}},
+        {TColumnGroup::Paddock,
+         "soil carbon today - soil carbon yesterday",
+         {"Annual soil C balance, ( t C / ha ) / yr", "Annual fast soil C balance, ( t C / ha ) / yr",
+          "Annual slow soil C balance, ( t C / ha ) / yr"}},
+        {TColumnGroup::Paddock,
+         "gross photosynthesis - maintenance, growth and N respiration",
+         {"Net phys, kg C / yr", "Net phys, ( kg C / ha ) / day, daily stats",
+          "Net phys, ( kg C / ha ) / day"}},
+        {TColumnGroup::Paddock, "shoot growth - shoot to litter", {"Growth rate, ( kg / ha ) / d"}},
+    };
+    std::map<std::pair<TColumnGroup, std::string>, std::string> formulas;
+    for (const Balances& b : balances)
+        for (const std::string& title : b.titles) formulas[{b.group, title}] = b.formula;
     std::size_t found = 0;
     for (const TColumnSpec& s : ExportColumnSpecs()) {
         const bool listed = formulas.count({s.group, s.title}) == 1;

@@ -41,6 +41,21 @@ std::unique_ptr<TQXnutrient> Started(bool patches) {
     return nu;
 }
 
+// A nutrient model started on a soil of one horizon `depth` m deep, or on the deep default soil
+// for 0.
+std::unique_ptr<TQXnutrient> StartedOnSoil(Single depth) {
+    auto nu = std::make_unique<TQXnutrient>(2);
+    if (depth > 0) {
+        TSoilParams s = nu->SoilParams();
+        s.Horizons = 1;
+        s.HorizonDepths[1] = depth;
+        nu->SetSoilParams(s);
+    }
+    nu->SetEnv(Env(0.25f));
+    nu->Init();
+    return nu;
+}
+
 // Sheep urinating on the paddock: urine N only, no dung.
 TNuAnimalInputs Urine(Single an_ha, Single events, Single area, Single urineN) {
     TNuAnimalInputs a;
@@ -618,18 +633,6 @@ TEST(Nutrient, HalfLivesOnlyOnTheLastDayOfTheYear) {
 // have, and its half-lives as long again as a deep soil's of the same rates. Soils of 30 cm and
 // deeper are read over 30 cm.
 TEST(Nutrient, ZeroToThirtyCentimetreValuesOfAShallowSoilAreOverItsOwnDepth) {
-    const auto onSoil = [](Single depth) {
-        auto nu = std::make_unique<TQXnutrient>(2);
-        if (depth > 0) {
-            TSoilParams s = nu->SoilParams();
-            s.Horizons = 1;
-            s.HorizonDepths[1] = depth;
-            nu->SetSoilParams(s);
-        }
-        nu->SetEnv(Env(0.25f));
-        nu->Init();
-        return nu;
-    };
     // The half-lives of a deep soil whose every layer decays alike.
     const auto halfLives = [](TQXnutrient& nu) {
         nu.SetToday(EncodeDate(2010, 12, 31));
@@ -637,14 +640,14 @@ TEST(Nutrient, ZeroToThirtyCentimetreValuesOfAShallowSoilAreOverItsOwnDepth) {
         nu.RunOneDay();
         return std::pair{nu.Vars().HL_30F, nu.Vars().HL_30S};
     };
-    auto deep = onSoil(0);
+    auto deep = StartedOnSoil(0);
     const auto [deepF, deepS] = halfLives(*deep);
     ASSERT_GT(deepF, 0);
     ASSERT_LT(deepF, 1000);
     const Single pools[] = {1000, 3000, 2000};  // ppm of the fast, slow and inert pools in every layer
     for (const Single depth : {0.1f, 0.15f, 0.2f, 0.3f, 0.0f}) {
         SCOPED_TRACE(depth);
-        auto nu = onSoil(depth);
+        auto nu = StartedOnSoil(depth);
         const TSoilParams& s = nu->SoilParams();
         if (depth > 0) {
             ASSERT_NEAR(s.SoilDepth, depth, 1e-6);
@@ -673,15 +676,7 @@ TEST(Nutrient, ZeroToThirtyCentimetreValuesOfAShallowSoilAreOverItsOwnDepth) {
 TEST(Nutrient, SoilTestOfAShallowSoilIsOverTheDepthItHas) {
     for (const Single depth : {0.05f, 0.1f, 0.15f, 0.2f, 0.0f}) {  // of the one horizon, m; 0: deep default
         SCOPED_TRACE(depth);
-        auto nu = std::make_unique<TQXnutrient>(2);
-        if (depth > 0) {
-            TSoilParams s = nu->SoilParams();
-            s.Horizons = 1;
-            s.HorizonDepths[1] = depth;
-            nu->SetSoilParams(s);
-        }
-        nu->SetEnv(Env(0.25f));
-        nu->Init();
+        auto nu = StartedOnSoil(depth);
         ASSERT_FLOAT_EQ(nu->Params().SoilTestDepth, 0.15f);
         const TSoilParams& s = nu->SoilParams();
         TNuVars v = nu->Vars();
@@ -709,15 +704,7 @@ TEST(Nutrient, TenCentimetreBandsOfAShallowSoilAreOverTheDepthItHas) {
     } cases[] = {{0.05f, 1}, {0.1f, 1}, {0.15f, 2}, {0.2f, 2}, {0.3f, 3}, {0.4f, 4}, {0.5f, 5}, {0.0f, 5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.depth);
-        auto nu = std::make_unique<TQXnutrient>(2);
-        if (c.depth > 0) {
-            TSoilParams s = nu->SoilParams();
-            s.Horizons = 1;
-            s.HorizonDepths[1] = c.depth;
-            nu->SetSoilParams(s);
-        }
-        nu->SetEnv(Env(0.25f));
-        nu->Init();
+        auto nu = StartedOnSoil(c.depth);
         const TSoilParams& s = nu->SoilParams();
         TNuVars v = nu->Vars();
         for (int L = 1; L <= kMaxLayers; ++L)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "model/routines.h"
@@ -28,6 +29,24 @@ std::unique_ptr<TQXsim> OnePaddockFarm(bool nutrients) {
     sim->SetZTOptions(o);
     sim->FDates.dt_start = D(1971, 1, 1);
     return sim;
+}
+
+// The farm above with nutrients, started: the state of its first day is set up.
+std::unique_ptr<TQXsim> StartedNutrientFarm() {
+    auto sim = OnePaddockFarm(true);
+    sim->Init();
+    return sim;
+}
+
+// The text of the model error `run` stops with; empty where it goes on.
+template <class Run>
+std::string StopText(Run&& run) {
+    try {
+        run();
+    } catch (const rtl::EModelError& error) {
+        return error.what();
+    }
+    return {};
 }
 
 }  // namespace
@@ -275,8 +294,7 @@ TEST(SimDay, ADayStopsOnceALayerHoldsMoreOrganicMatterThanItsSoil) {
                  {"dung's organic matter past the soil's mass", 0.02f, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto sim = OnePaddockFarm(true);
-        sim->Init();
+        auto sim = StartedNutrientFarm();
         TQXnutrient& nu = sim->Paddocks[1]->Nutrient();
         const TSoilParams& s = nu.SoilParams();
         const Single soil = s.dz[1] * s.BD[1];
@@ -286,25 +304,19 @@ TEST(SimDay, ADayStopsOnceALayerHoldsMoreOrganicMatterThanItsSoil) {
                        v.WLitter[elC];
         v.WDung[elN] = v.WDung[elC] / 20;
         nu.SetVars(v);
+        const std::string text = StopText([&] { Step(*sim, D(1971, 1, 1)); });
         if (!c.stops) {
-            EXPECT_NO_THROW(Step(*sim, D(1971, 1, 1)));
+            EXPECT_EQ(text, "");
             continue;
         }
-        try {
-            Step(*sim, D(1971, 1, 1));
-            ADD_FAILURE() << "a layer of more organic matter than soil went on";
-        } catch (const rtl::EModelError& error) {
-            const std::string text = error.what();
-            EXPECT_EQ(text.rfind("The organic carbon of soil layer 1 of paddock 1, ", 0), 0u) << text;
-            EXPECT_NE(text.find(" kg/m² in its pools and in the litter and dung that decay into it, is "),
-                      std::string::npos)
-                << text;
-            EXPECT_NE(
-                text.find(" kg/m² of organic matter at 0.45 of its dry matter, more than the 69 kg/m² of "
-                          "soil the layer holds (0.05 m of 1380 kg/m³)"),
-                std::string::npos)
-                << text;
-        }
+        EXPECT_EQ(text.rfind("The organic carbon of soil layer 1 of paddock 1, ", 0), 0u) << text;
+        EXPECT_NE(text.find(" kg/m² in its pools and in the litter and dung that decay into it, is "),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find(" kg/m² of organic matter at 0.45 of its dry matter, more than the 69 kg/m² of "
+                            "soil the layer holds (0.05 m of 1380 kg/m³)"),
+                  std::string::npos)
+            << text;
     }
 }
 
@@ -329,8 +341,7 @@ TEST(SimDay, TheLayerStopHoldsOrganicMatterToTheSoilsMassWithinRounding) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto sim = OnePaddockFarm(true);
-        sim->Init();
+        auto sim = StartedNutrientFarm();
         TQXnutrient& nu = sim->Paddocks[1]->Nutrient();
         const TSoilParams& s = nu.SoilParams();
         TNuVars v = nu.Vars();
@@ -342,20 +353,15 @@ TEST(SimDay, TheLayerStopHoldsOrganicMatterToTheSoilsMassWithinRounding) {
             static_cast<Single>(soil * static_cast<Extended>(kOrganicMatterCarbonShare) * (1 + c.past));
         (c.layer == 1 ? v.WDung[elC] : v.WOrg[Inert][elC][c.layer]) = carbon;
         nu.SetVars(v);
+        const std::string text = StopText([&] { nu.CheckCarbonFitsSoil(1); });
         if (c.stops) {
-            try {
-                nu.CheckCarbonFitsSoil(1);
-                ADD_FAILURE() << "went on";
-            } catch (const rtl::EModelError& error) {
-                EXPECT_EQ(std::string(error.what())
-                              .rfind("The organic carbon of soil layer " + std::to_string(c.layer) +
-                                         " of paddock 1, ",
-                                     0),
-                          0u)
-                    << error.what();
-            }
+            EXPECT_EQ(
+                text.rfind("The organic carbon of soil layer " + std::to_string(c.layer) + " of paddock 1, ",
+                           0),
+                0u)
+                << text;
         } else {
-            EXPECT_NO_THROW(nu.CheckCarbonFitsSoil(1));
+            EXPECT_EQ(text, "");
         }
     }
 }

@@ -9,9 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,15 +88,8 @@ protected:
                 return 126;
             },
             600);
-        std::ifstream in(list);
-        std::string line;
-        std::getline(in, line);  // the heading
-        while (std::getline(in, line)) {
-            std::vector<std::string> cells;
-            std::istringstream row(line);
-            for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
-            if (cells.size() == 5) batch.statuses.push_back(cells[4]);
-        }
+        for (const std::vector<std::string>& cells : testing::BatchListRows(list))
+            batch.statuses.push_back(cells[4]);
         batch.log = testing::ReadFileText(log);
         return batch;
     }

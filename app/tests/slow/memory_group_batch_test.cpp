@@ -14,7 +14,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,15 +48,8 @@ std::string WithDates(std::string text, const std::string& start, const std::str
 // Each file's status in the list the program printed, by file name.
 std::map<std::string, std::string> Statuses(const fs::path& list) {
     std::map<std::string, std::string> statuses;
-    std::ifstream in(list);
-    std::string line;
-    std::getline(in, line);  // the heading
-    while (std::getline(in, line)) {
-        std::vector<std::string> cells;
-        std::istringstream row(line);
-        for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
-        if (cells.size() == 5) statuses[fs::path(cells[1]).filename().string()] = cells[4];
-    }
+    for (const std::vector<std::string>& cells : testing::BatchListRows(list))
+        statuses[fs::path(cells[1]).filename().string()] = cells[4];
     return statuses;
 }
 
