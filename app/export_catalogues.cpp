@@ -78,14 +78,20 @@ constexpr TColumnRange kSoilCPercent = Upto(kCarbonOfOrganicMatter * 100);
 constexpr TColumnRange kSoilC10cm = Upto(0.1 * 2650 * kCarbonOfOrganicMatter * 10);
 constexpr TColumnRange kSoilC30cm = Upto(0.3 * 2650 * kCarbonOfOrganicMatter * 10);
 // The readers hold a plant set's richest tissue to a protein fraction of 0.95 (beside a fibre of
-// 5 %); protein is N x 6.25, so that tissue is 0.95 / 6.25 = 15.2 % N, and grain protein 95 %.
-constexpr double kMostProteinFraction = 0.95;
+// 5 %); protein is N x 6.25, so that tissue is 0.95 / 6.25 = 15.2 % N, and grain protein 95 %. The
+// readers take dry matter as carbon x 2.2222222 and the recorders as carbon x 2.2222, so the richest
+// tissue a reader lets through is recorded 1e-5 above that.
+constexpr double kMostProteinFraction = 0.95 * (2.2222222 / 2.2222);
 constexpr TColumnRange kTissueNPercent = Upto(kMostProteinFraction / 6.25 * 100);
 constexpr TColumnRange kGrainProtein = Upto(kMostProteinFraction * 100);
 // Organic matter holds no more N than carbon (N:C at most 1): a C:N is at least 1, or 0 where the
 // pool holds no N and has none.
 constexpr TColumnRange kCN{
     TColumnRange::Fixed, 0, kInf, nullptr, "a pool of little N beside its carbon, as litter and wood are", 1};
+// Dung's N joins the fast pool without its carbon (the dung's carbon is not incorporated), so a
+// paddock of heavy dung with all of it moved to the soil brings the fast pool's N:C past 1.
+constexpr TColumnRange kFastCN =
+    Open("dung's N joins the fast pool without its carbon, so its C:N falls below 1 under heavy dung");
 // The canopy the model lights is at most 100 layers of LAI 0.1, but leaf grown past its 10 is kept
 // until it turns over: a plant of thin leaves (sigma_ref / sqrt(fC) m2 a kg of leaf carbon) grows
 // past it.
@@ -323,8 +329,8 @@ const SeriesRow kPaddock[] = {
     {D, poSoilCt_30_40cm, 1, One, "Soil C 30-40cm, t / ha", kSoilC10cm},
     {D, poSoilCt_40_50cm, 1, One, "Soil C 40-50cm, t / ha", kSoilC10cm},
     {D, poCN30_tot, 1, One, "C:N (30 cm), total", kCN},
-    {D, poCN30_fastslow, 1, One, "C:N (30 cm), fast + slow", kCN},
-    {D, poCN30_fast, 1, One, "C:N (30 cm), fast", kCN},
+    {D, poCN30_fastslow, 1, One, "C:N (30 cm), fast + slow", kFastCN},
+    {D, poCN30_fast, 1, One, "C:N (30 cm), fast", kFastCN},
     {D, poCN30_slow, 1, One, "C:N (30 cm), slow", kCN},
     {D, poCN30_inert, 1, One, "C:N (30 cm), inert", kCN},
     {D, poSoilC_tot, 1, One, "Total soil carbon, t / ha", kWholeProfileC},

@@ -331,6 +331,8 @@ TEST_F(WorkbookRanges, EachEndHoldsAndAValueJustPastItDoesNot) {
     // heat), and a day's ET of it and as much transpiration.
     const double day = 413.251678, et = 2 * day;
     const double up = 1 + 0x1p-16, tiny = 1e-30;
+    // The richest tissue the readers let through, as the recorders convert it.
+    const double richN = 15.2 * (2.2222222 / 2.2222);
     // The dairy cows' own set: live weight at their fattest, with the largest foetus.
     ASSERT_EQ(1u, facts_->bodies.count(1));
     const std::array<double, 4> body = facts_->bodies.at(1);
@@ -342,15 +344,15 @@ TEST_F(WorkbookRanges, EachEndHoldsAndAValueJustPastItDoesNot) {
         {"Pdk 1, data", "Soil C 40-50cm, %", 5, 0, -tiny},
         {"Pdk 1, data", "Soil C 0-10cm, t / ha", 5, 1192.5, 1192.5 * up},
         {"Pdk 1, data", "Total soil C 0-30cm, t / ha", 5, 3577.5, 3577.5 * up},
-        {"Pdk 1, data", "Shoot N%", 5, 15.2, 15.2 * up},
-        {"Pdk 1, data", "Live shoot N%", 5, 15.2, 15.2 * up},
-        {"Pdk 1, data", "Dead shoot N%", 5, 15.2, 15.2 * up},
-        {"Pdk 1, data", "Root N%", 5, 15.2, 15.2 * up},
+        {"Pdk 1, data", "Shoot N%", 5, richN, richN * up},
+        {"Pdk 1, data", "Live shoot N%", 5, richN, richN * up},
+        {"Pdk 1, data", "Dead shoot N%", 5, richN, richN * up},
+        {"Pdk 1, data", "Root N%", 5, richN, richN * up},
         {"Pdk 1, data", "Root N%", 5, 0, -tiny},
         {"Pdk 1, summary", "Grain protein, %", 1, 95 * 366, 95 * 366 * up},
         {"Pdk 1, data", "C:N (30 cm), total", 5, 1, 1 / up},
         {"Pdk 1, data", "C:N (30 cm), inert", 5, 0, -tiny},
-        {"Pdk 1, data", "C:N (30 cm), fast", 5, 1e9, 0.5},
+        {"Pdk 1, data", "C:N (30 cm), total", 5, 1e9, 0.5},
         {"Pdk 1, data", "LAI live", 5, 1e6, -tiny},
         {"Pdk 1, data", "LAI dead", 5, 0, -tiny},
         {"Pdk 1, data", "ET, mm / day", 5, et, et * up},
