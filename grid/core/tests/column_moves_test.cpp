@@ -464,32 +464,18 @@ TEST(ColumnMoves, SortOfABlockNarrowedByHiddenRowsUndoesWhole) {
         std::function<void(ZOzeVuzuroVize&)> Steps;
     };
     const auto sortDown = [](ZOzeVuzuroVize& g) { g.Sort(1, sdDescending); };
+    const auto hideThenSort = [&](int row) {
+        return [=](ZOzeVuzuroVize& g) {
+            g.HideRow(row);
+            sortDown(g);
+        };
+    };
     // Sorted descending on column 1, the shown rows come in reverse: only the middle one stays.
     const TCase cases[] = {
-        {"a block's lower row hidden",
-         {{5, 2, 2, 2}},
-         [&](ZOzeVuzuroVize& g) {
-             g.HideRow(3);
-             sortDown(g);
-         }},
-        {"a block's base row hidden",
-         {{5, 2, 2, 2}},
-         [&](ZOzeVuzuroVize& g) {
-             g.HideRow(2);
-             sortDown(g);
-         }},
-        {"a block's middle row hidden",
-         {{5, 2, 2, 3}},
-         [&](ZOzeVuzuroVize& g) {
-             g.HideRow(3);
-             sortDown(g);
-         }},
-        {"a block one column wide narrowed to one cell",
-         {{5, 2, 1, 2}},
-         [&](ZOzeVuzuroVize& g) {
-             g.HideRow(3);
-             sortDown(g);
-         }},
+        {"a block's lower row hidden", {{5, 2, 2, 2}}, hideThenSort(3)},
+        {"a block's base row hidden", {{5, 2, 2, 2}}, hideThenSort(2)},
+        {"a block's middle row hidden", {{5, 2, 2, 3}}, hideThenSort(3)},
+        {"a block one column wide narrowed to one cell", {{5, 2, 1, 2}}, hideThenSort(3)},
         {"a row move of a block's shown row",
          {{5, 2, 2, 2}},
          [](ZOzeVuzuroVize& g) {
