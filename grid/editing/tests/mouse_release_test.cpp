@@ -182,6 +182,13 @@ TEST_F(ReleaseFixture, UpdateColumnSizeMayChangeTheFixedWidthOnceMore) {
 
 // ---- sorting on a header click --------------------------------------------------------------------
 
+// Ctrl and a letter, as the keyboard sends them (the control character as the text).
+void PressCtrl(char letter) {
+    uitest::PressKey(Qt::Key_A + (letter - 'a'), Qt::ControlModifier, QString(QChar(letter - 'a' + 1)));
+    ui::SetKeyState(ui::VK_CONTROL, false);
+    uitest::Flush();
+}
+
 class SortFixture : public ReleaseFixture {
 protected:
     void SetUp() override {
@@ -384,11 +391,6 @@ TEST_F(SortFixture, CtrlZAfterAHeaderClickGivesBackTheHeadersSort) {
         if (key == 'Z') store.Undo();
         if (key == 'Y') store.Redo();
     };
-    const auto ctrl = [this](char letter) {
-        uitest::PressKey(Qt::Key_A + (letter - 'a'), Qt::ControlModifier, QString(QChar(letter - 'a' + 1)));
-        ui::SetKeyState(ui::VK_CONTROL, false);
-        uitest::Flush();
-    };
     // The header row as painted.
     const auto header = [this] {
         g->Repaint();
@@ -424,17 +426,17 @@ TEST_F(SortFixture, CtrlZAfterAHeaderClickGivesBackTheHeadersSort) {
     const TState byFirst = state();
     ASSERT_EQ(byFirst.Column, 1);
 
-    ctrl('z');
+    PressCtrl('z');
     same(state(), descending, "the click on column 1 undone");
-    ctrl('z');
+    PressCtrl('z');
     same(state(), ascending, "the descending click undone");
-    ctrl('z');
+    PressCtrl('z');
     same(state(), unsorted, "the first click undone");
     EXPECT_FALSE(store.CanUndo());
-    ctrl('y');
+    PressCtrl('y');
     same(state(), ascending, "the first click redone");
-    ctrl('y');
-    ctrl('y');
+    PressCtrl('y');
+    PressCtrl('y');
     same(state(), byFirst, "every click redone");
     g->SetUndoRedo(nullptr);
 }
@@ -454,11 +456,6 @@ TEST_F(SortFixture, CtrlZAfterAHeaderDragThatTearsASplitBlockGoesBackStepByStep)
     };
     g->SetOptions(g->Options() | ui::goEditing | ui::goColMoving);
     g->MergeCells(2, 3, 2, 2);
-    const auto ctrl = [this](char letter) {
-        uitest::PressKey(Qt::Key_A + (letter - 'a'), Qt::ControlModifier, QString(QChar(letter - 'a' + 1)));
-        ui::SetKeyState(ui::VK_CONTROL, false);
-        uitest::Flush();
-    };
     std::vector<QString> states{Shown(*g)};
     std::vector<int> levels{store.Level()};
     const auto done = [&](const char* what) {
@@ -490,7 +487,7 @@ TEST_F(SortFixture, CtrlZAfterAHeaderDragThatTearsASplitBlockGoesBackStepByStep)
     ASSERT_EQ(states.size(), 5u) << "the edit, both clicks and the drag are steps";
 
     for (std::size_t k = states.size() - 1; k > 0; --k) {
-        ctrl('z');
+        PressCtrl('z');
         EXPECT_EQ(Shown(*g).toStdString(), states[k - 1].toStdString()) << "Ctrl+Z back to state " << k - 1;
         EXPECT_EQ(store.Level(), levels[k - 1]);
     }
@@ -498,7 +495,7 @@ TEST_F(SortFixture, CtrlZAfterAHeaderDragThatTearsASplitBlockGoesBackStepByStep)
     EXPECT_TRUE(g->IsMergedCell(2, 3) && g->IsBaseCell(2, 3));
     EXPECT_EQ(g->CellSpan(2, 3), (ui::TPoint{1, 1}));
     for (std::size_t k = 1; k < states.size(); ++k) {
-        ctrl('y');
+        PressCtrl('y');
         EXPECT_EQ(Shown(*g).toStdString(), states[k].toStdString()) << "Ctrl+Y to state " << k;
     }
     g->SetUndoRedo(nullptr);
