@@ -183,6 +183,8 @@ inline std::vector<std::vector<std::string>> BatchListRows(const std::filesystem
         std::vector<std::string> cells;
         std::istringstream row(line);
         for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
+        // A row ending in a tab ends in an empty cell (a file not run has no status yet).
+        if (!line.empty() && line.back() == '\t') cells.emplace_back();
         if (cells.size() == 5) rows.push_back(std::move(cells));
     }
     return rows;

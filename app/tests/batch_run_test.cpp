@@ -1418,19 +1418,11 @@ TEST_F(BatchRunTest, HeadlessProgramSignalledAtRandomPointsPrintsTheListAndLeave
         fs::create_directories(out);
         const SignalledRun r = RunBatchAndSignal(files, out, list, sig, delay);
 
-        std::istringstream printed(ReadFileText(list));
-        std::vector<std::vector<std::string>> rows;
-        for (std::string line; std::getline(printed, line);) {
-            std::vector<std::string> cells;
-            std::istringstream cellsOf(line);
-            for (std::string cell; std::getline(cellsOf, cell, '\t');) cells.push_back(cell);
-            if (!line.empty() && line.back() == '\t') cells.emplace_back();
-            rows.push_back(cells);
-        }
-        ASSERT_EQ(4u, rows.size()) << r.logged;
+        // Every file's row, each of five cells (BatchListRows passes over any other line).
+        const std::vector<std::vector<std::string>> rows = testing::BatchListRows(list);
+        ASSERT_EQ(3u, rows.size()) << ReadFileText(list) << r.logged;
         for (int i = 1; i <= 3; ++i) {
-            const std::vector<std::string>& row = rows[static_cast<std::size_t>(i)];
-            ASSERT_EQ(5u, row.size()) << r.logged;
+            const std::vector<std::string>& row = rows[static_cast<std::size_t>(i - 1)];
             EXPECT_EQ(std::to_string(i), row[0]);
             EXPECT_EQ(files[static_cast<std::size_t>(i - 1)], row[1]);
             EXPECT_TRUE(row[4] == "Done" || row[4].empty()) << row[4];
@@ -1439,7 +1431,7 @@ TEST_F(BatchRunTest, HeadlessProgramSignalledAtRandomPointsPrintsTheListAndLeave
         for (const auto& e : fs::directory_iterator(out))
             EXPECT_EQ(std::string::npos, e.path().filename().string().find("zeltobatch-save"))
                 << e.path() << " left behind";
-        const bool allDone = rows[1][4] == "Done" && rows[2][4] == "Done" && rows[3][4] == "Done";
+        const bool allDone = rows[0][4] == "Done" && rows[1][4] == "Done" && rows[2][4] == "Done";
         if (WIFSIGNALED(r.raw)) {
             // Only once the batch is over and its handlers are gone does a signal end the program as
             // it would any other.

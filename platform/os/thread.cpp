@@ -22,25 +22,34 @@ struct TThread::TState {
 
 namespace {
 
+// Through a noexcept call, so that an exception leaving the body ends the program with the
+// exception still current (the handler for memory that ran out reads it), whatever the C library's
+// thread start does with an exception unwinding into it.
+void RunNoexcept(TThread::TState& state) noexcept {
+    state.body();
+}
+
 extern "C" void* RunBody(void* state) {
-    static_cast<TThread::TState*>(state)->body();
+    RunNoexcept(*static_cast<TThread::TState*>(state));
     return nullptr;
 }
 
-std::size_t WholePages(std::size_t bytes) {
+// The stack of stackBytes, in whole pages and no smaller than the system allows.
+std::size_t StackBytes(std::size_t stackBytes) {
     const std::size_t page = PageSize();
+    const std::size_t bytes = std::max<std::size_t>(stackBytes, PTHREAD_STACK_MIN);
     return (bytes + page - 1) / page * page;
 }
 
 }  // namespace
 
 uint64_t TThread::MappedBytes(std::size_t stackBytes) {
-    return WholePages(std::max<std::size_t>(stackBytes, PTHREAD_STACK_MIN)) + PageSize();
+    return StackBytes(stackBytes) + PageSize();
 }
 
 TThread::TThread(std::function<void()> body, std::size_t stackBytes) : FState(std::make_unique<TState>()) {
     FState->body = std::move(body);
-    const std::size_t stack = WholePages(std::max<std::size_t>(stackBytes, PTHREAD_STACK_MIN));
+    const std::size_t stack = StackBytes(stackBytes);
     const std::size_t guard = PageSize();
     FState->mappingBytes = stack + guard;
     // The pages are committed as the thread's calls reach them; the guard below stops one that
@@ -53,7 +62,12 @@ TThread::TThread(std::function<void()> body, std::size_t stackBytes) : FState(st
         throw std::system_error(error, std::generic_category(), "thread stack");
     }
     FState->mapping = mapping;
-    mprotect(mapping, guard, PROT_NONE);
+    if (mprotect(mapping, guard, PROT_NONE) != 0) {
+        const int error = errno;
+        munmap(mapping, FState->mappingBytes);
+        FState.reset();
+        throw std::system_error(error, std::generic_category(), "thread stack guard");
+    }
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstack(&attr, static_cast<char*>(mapping) + guard, stack);

@@ -48,6 +48,7 @@ inline constexpr int kBlockedSeconds = 120;
 struct TChildEnd {
     int Status = 0;        // the wait status
     bool Blocked = false;  // the child slept without working for kBlockedSeconds and was killed
+    bool Lost = false;     // the child could not be waited for (Status then reads as neither end)
     rusage Usage{};        // what the child used (its peak resident memory, its processor time)
 };
 
@@ -77,8 +78,14 @@ inline TChildEnd WaitForChild(pid_t pid, int fd, std::string& out, int blockedSe
             ::poll(nullptr, 0, 100);
         }
         const pid_t r = ::wait4(pid, &end.Status, WNOHANG, &end.Usage);
-        if (r == pid || (r < 0 && errno != EINTR)) {
+        if (r == pid) {
             ended = true;
+            break;
+        }
+        if (r < 0 && errno != EINTR) {
+            // Not this process's child, or reaped elsewhere: its end is unknown, never a success.
+            end.Lost = true;
+            end.Status = 0x7f;  // neither exited nor killed by a signal, as a stopped child reads
             break;
         }
         if (end.Blocked || !ReadChildProgress(pid, state, ticks)) continue;

@@ -95,4 +95,18 @@ TEST(ChildWatch, ProcessorTimeBoundsAChildThatWorksForEver) {
     EXPECT_EQ(run.Message, std::string(1 << 20, 'x'));
 }
 
+// A process that is not the caller's child (here the caller's parent) cannot be waited for: its end
+// is unknown and reads as neither an exit nor a signal, never as a success.
+TEST(ChildWatch, AProcessThatIsNoChildIsLostNotASuccess) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[1]);
+    std::string out;
+    const os::testing::TChildEnd end = os::testing::WaitForChild(::getppid(), fds[0], out, 1);
+    ::close(fds[0]);
+    EXPECT_TRUE(end.Lost);
+    EXPECT_FALSE(WIFEXITED(end.Status));
+    EXPECT_FALSE(WIFSIGNALED(end.Status));
+}
+
 }  // namespace

@@ -35,13 +35,13 @@ TEST(Thread, MapsItsStackAloneAndGivesItBackWhenJoined) {
                     std::vector<std::unique_ptr<char[]>> blocks;
                     for (int b = 0; b < 1000; ++b) blocks.push_back(std::make_unique<char[]>(200));
                     ++started;
-                    while (!done.load()) {
-                    }
+                    started.notify_all();
+                    done.wait(false);
                 });
-            while (started.load() < 8) {
-            }
+            for (int now = started.load(); now < 8; now = started.load()) started.wait(now);
             const uint64_t running = os::testing::MappedBytes() - before;
             done = true;
+            done.notify_all();
             for (os::TThread& t : threads) t.join();
             const uint64_t after = os::testing::MappedBytes();
             const uint64_t stacks = 8 * os::TThread::MappedBytes();
