@@ -374,20 +374,6 @@ bool TBatchSession::SavingBesideTheFilesPartsThem() const {
     return true;
 }
 
-std::vector<std::string> TBatchSession::ReplacedFiles() const {
-    std::vector<std::string> texts;
-    for (auto& [kept, text] : OverwriteProblems())
-        if (!kept) texts.push_back(std::move(text));
-    return texts;
-}
-
-std::vector<std::string> TBatchSession::KeptFiles() const {
-    std::vector<std::string> texts;
-    for (auto& [kept, text] : OverwriteProblems())
-        if (kept) texts.push_back(std::move(text));
-    return texts;
-}
-
 std::vector<std::pair<bool, std::string>> TBatchSession::OverwriteProblems() const {
     // Only a workbook name that names a file already can replace one, and the same file may be
     // named in two ways (a link, "..", a second hard link): files are matched by identity. Each
@@ -433,12 +419,19 @@ std::vector<std::pair<bool, std::string>> TBatchSession::OverwriteProblems() con
     return problems;
 }
 
-std::vector<std::string> TBatchSession::RunProblems() const {
+std::vector<std::string> TBatchSession::RunProblems(TRunProblemKinds* kinds) const {
+    TRunProblemKinds found;
     std::vector<std::string> problems;
-    for (const std::vector<int>& group : SharedOutputFiles())
+    for (const std::vector<int>& group : SharedOutputFiles()) {
+        found.SameWorkbook = true;
         problems.push_back(FilesList(group) + " would write the same workbook " +
                            FOutputFileNames[static_cast<std::size_t>(group.front() - 1)]);
-    for (auto& entry : OverwriteProblems()) problems.push_back(std::move(entry.second));
+    }
+    for (auto& [kept, text] : OverwriteProblems()) {
+        (kept ? found.ReplacesKeptFile : found.ReplacesInput) = true;
+        problems.push_back(std::move(text));
+    }
+    if (kinds != nullptr) *kinds = found;
     // A simulation file of a name without an extension near the longest a folder holds gives a
     // workbook name longer still, which no save could make.
     for (int i = 0; i < FFileCount; ++i) {

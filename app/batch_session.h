@@ -234,23 +234,27 @@ public:
     // SharedOutputFiles: only when no two files of a group lie in one folder (a.ztsx and a.hvsx
     // would still both write a.xlsx there).
     bool SavingBesideTheFilesPartsThem() const;
-    // Workbooks that would replace a file the batch reads (a simulation file, its climate file or
-    // workbook, its initial-conditions file, the settings file): renaming the simulation file
-    // names the workbook anew. One text a workbook, naming the file writing it and the files
-    // reading what it would replace.
-    std::vector<std::string> ReplacedFiles() const;
-    // Workbooks that would replace any other file a save may not replace (WhyNotReplace): a
-    // workbook changed since it was written, not ours, or one that cannot be written, which the
-    // user moves or deletes. One text a workbook, naming the file writing it and why that file
-    // stays.
-    std::vector<std::string> KeptFiles() const;
+    // Which kinds of problem RunProblems found, for the advice that follows its texts: files that
+    // would write the same workbook; a workbook that would replace a file the batch reads (a
+    // simulation file, its climate file or workbook, its initial-conditions file, the settings
+    // file), which renaming the simulation file mends; one that would replace any other file a save
+    // may not replace (WhyNotReplace: changed since it was written, not ours, or not writable),
+    // which the user moves or deletes.
+    struct TRunProblemKinds {
+        bool SameWorkbook = false;
+        bool ReplacesInput = false;
+        bool ReplacesKeptFile = false;
+    };
     // What keeps the loaded files from running as they are, one text per problem: files that would
-    // write the same workbook or replace a file that must stay (ReplacedFiles, KeptFiles), workbook names the
-    // folder cannot hold, output folders that cannot be written. Empty when they can run.
-    std::vector<std::string> RunProblems() const;
+    // write the same workbook or replace a file that must stay (each naming the file writing it and
+    // the files reading what it would replace, or why that file stays), workbook names the folder
+    // cannot hold, output folders that cannot be written. Empty when they can run. `kinds`, when
+    // given, says which kinds were found.
+    std::vector<std::string> RunProblems(TRunProblemKinds* kinds = nullptr) const;
 
 private:
-    // ReplacedFiles (false) and KeptFiles (true) together, in the order of the files.
+    // Workbooks that would replace a file the batch reads (false) or another file a save may not
+    // replace (true), in the order of the files.
     std::vector<std::pair<bool, std::string>> OverwriteProblems() const;
     // The path as its column shows it: whole (from the documents folder) when it fits, else as
     // much of its end as fits after "...".

@@ -280,9 +280,10 @@ std::string Absolute(const std::string& name) {
 // All are told before hours of simulation, not after, with what the user can do that was not done
 // already.
 bool CanRunAsGiven(const TBatchSession& session, const Arguments& args, std::ostream& err) {
-    const std::vector<std::string> problems = session.RunProblems();
+    TBatchSession::TRunProblemKinds kinds;
+    const std::vector<std::string> problems = session.RunProblems(&kinds);
     for (const std::string& problem : problems) err << "zeltobatch: " << problem << '\n';
-    if (!session.SharedOutputFiles().empty())
+    if (kinds.SameWorkbook)
         err << (args.sameFolder || !session.SavingBesideTheFilesPartsThem()
                     ? "zeltobatch: rename such files\n"
                     : "zeltobatch: rename such files, or write each workbook beside its simulation file "
@@ -292,12 +293,11 @@ bool CanRunAsGiven(const TBatchSession& session, const Arguments& args, std::ost
                                                            : "give -o another folder";
     // The file kept may be one the user cannot rename (the settings file): the simulation file
     // names the workbook.
-    if (!session.ReplacedFiles().empty())
-        err << "zeltobatch: rename such simulation files, or " << elsewhere << '\n';
+    if (kinds.ReplacesInput) err << "zeltobatch: rename such simulation files, or " << elsewhere << '\n';
     // A file in the workbook's place that is the user's (changed since it was written, not ours,
     // not writable) is theirs to move or delete; renaming the simulation file would only leave it
     // beside a new workbook.
-    if (!session.KeptFiles().empty())
+    if (kinds.ReplacesKeptFile)
         err << "zeltobatch: move or delete the files the workbooks would replace, or " << elsewhere << '\n';
     if (!problems.empty()) err << "zeltobatch: nothing was run\n";
     return problems.empty();

@@ -378,23 +378,23 @@ void TFrmZeltoBatch::Btn_RunClick() {
     // What would spoil the batch is told before hours of simulation, not found after them (after
     // the session's own refusals of an empty list and of nothing to export).
     if (FSession->FileCount() >= 1 && (c.GHG || c.Stock || c.Paddock || c.SoilWater || c.SoilN)) {
-        const std::vector<std::string> problems = FSession->RunProblems();
+        TBatchSession::TRunProblemKinds kinds;
+        const std::vector<std::string> problems = FSession->RunProblems(&kinds);
         if (!problems.empty()) {
             std::string text = "Nothing was run:";
             for (const std::string& problem : problems) text += "\n\n" + problem;
             // Only what the user has not done already is offered.
             const bool sameFolder = ChB_SaveToSimFileDir->Checked();
-            if (!FSession->SharedOutputFiles().empty())
+            if (kinds.SameWorkbook)
                 text += sameFolder || !FSession->SavingBesideTheFilesPartsThem()
                             ? "\n\nRename such files."
                             : "\n\nRename such files, or save each workbook in the same folder as its "
                               "simulation file.";
             const std::string elsewhere =
                 sameFolder ? "save the workbooks in an output folder." : "choose another output folder.";
-            if (!FSession->ReplacedFiles().empty())
-                text += "\n\nRename such simulation files, or " + elsewhere;
+            if (kinds.ReplacesInput) text += "\n\nRename such simulation files, or " + elsewhere;
             // The user's own file in a workbook's place is theirs to move or delete.
-            if (!FSession->KeptFiles().empty())
+            if (kinds.ReplacesKeptFile)
                 text += "\n\nMove or delete the files the workbooks would replace, or " + elsewhere;
             ShowMessage(TMessageKind::Information, text);
             return;
