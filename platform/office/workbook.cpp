@@ -49,13 +49,9 @@ void VariantArray::OutOfBounds(int r, int c) {
 }
 
 std::string ColumnLetters(int column) {
-    std::string s;
-    while (column > 0) {
-        const int rem = (column - 1) % 26;
-        s.insert(s.begin(), static_cast<char>('A' + rem));
-        column = (column - 1) / 26;
-    }
-    return s;
+    char letters[7];
+    const int count = ColumnLettersBackwards(column, letters);
+    return std::string(letters + 7 - count, letters + 7);
 }
 
 bool ParseCellReference(const std::string& ref, int& row, int& column) {

@@ -66,6 +66,14 @@ private:
     std::vector<Variant, os::WholePagesAllocator<Variant>> cells_;
 };
 
+// The letters of a column (1-based) written from the end of `letters` backwards; their count.
+// `letters` holds seven, enough for any int; a sheet's columns take at most three.
+constexpr int ColumnLettersBackwards(int column, char (&letters)[7]) {
+    int count = 0;
+    for (; column > 0; column = (column - 1) / 26)
+        letters[6 - count++] = static_cast<char>('A' + (column - 1) % 26);
+    return count;
+}
 // Column letters ("A".."XFD") and cell references ("B7") in both directions.
 std::string ColumnLetters(int column);
 // Parses "B7" into row 7 and column 2; false for anything else.

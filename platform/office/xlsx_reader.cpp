@@ -556,7 +556,7 @@ std::map<std::string, std::string> ReadCustomProperties(const std::string& fileN
     constexpr zip_uint64_t kMostPart = zip_uint64_t{1} << 20;
     const std::unique_ptr<Package> opened = OpenRegularPackage(fileName);
     const Package& pkg = *opened;
-    std::string part = "docProps/custom.xml";
+    std::string part = xlsx::kCustomPropertiesPart;
     for (const auto& [id, rel] : ReadRelationships(pkg, "_rels/.rels", "", kMostPart))
         if (EndsWith(rel.first, "/custom-properties")) part = rel.second;
     std::map<std::string, std::string> properties;

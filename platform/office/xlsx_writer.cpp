@@ -243,12 +243,10 @@ using ColumnNameTable = std::array<ColumnName, static_cast<std::size_t>(kMaxColu
 constexpr ColumnNameTable MakeColumnNames() {
     ColumnNameTable n{};
     for (int c = 1; c <= kMaxColumns; ++c) {
-        char letters[3] = {};
-        int count = 0;
-        for (int rest = c; rest > 0; rest = (rest - 1) / 26)
-            letters[count++] = static_cast<char>('A' + (rest - 1) % 26);
+        char letters[7] = {};
+        const int count = ColumnLettersBackwards(c, letters);
         ColumnName& name = n[static_cast<std::size_t>(c)];
-        for (int i = 0; i < count; ++i) name[static_cast<std::size_t>(i)] = letters[count - 1 - i];
+        for (int i = 0; i < count; ++i) name[static_cast<std::size_t>(i)] = letters[7 - count + i];
         name[3] = static_cast<char>(count);
     }
     return n;
