@@ -150,7 +150,9 @@ const TOption* LongOption(const std::string& typed, std::ostream& err) {
 // False with a message on standard error for an argument it does not understand. Options are
 // read as getopt_long reads them: anywhere among the files until "--"; short ones bundled ("-sp3")
 // with a value attached ("-p3") or in the next argument; long ones by any unambiguous beginning of
-// their name, a value after '=' or in the next argument.
+// their name, a value after '=' or in the next argument. Not getopt_long itself: it writes its
+// messages to the process's standard error in its own words and keeps its place in globals, where
+// these go to the stream given, in the program's words, and a second parse starts afresh.
 bool Parse(int argc, const char* const* argv, Arguments& args, bool& help, bool& version, std::ostream& err) {
     help = false;
     version = false;
