@@ -1274,72 +1274,17 @@ TEST_F(BatchRunTest, HeadlessProgramSaysWhyAClimateWorkbookCannotBeUsed) {
     }
 }
 
-// The headless program run in a child on `farm`, sent `sig` `delay` after it starts the file's days
-// (the child first calls `prepare`): what it logged, its exit and how long after the signal it took.
+// The headless program run in a child on `files` (workbooks to `out`), its standard output to
+// `list` (none: kept in the child), sent `sig` `delay` after `marker` shows on its standard error,
+// where the signal's handlers are in place (delay < 0: no signal): what it logged, its raw exit and
+// how long it took from the marker.
 struct SignalledRun {
     std::string logged;
     int raw = 0;
     std::chrono::steady_clock::duration took{};
 };
-SignalledRun RunAndSignal(const std::string& farm, const std::string& out, int sig,
-                          std::chrono::milliseconds delay, void (*prepare)()) {
-    SignalledRun r;
-    int pipeFds[2];
-    EXPECT_EQ(0, ::pipe(pipeFds));
-    const pid_t child = ::fork();
-    EXPECT_GE(child, 0);
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        ::dup2(pipeFds[1], STDERR_FILENO);
-        prepare();
-        std::ostringstream printed;
-        const char* args[] = {"zeltobatch", "--locale", "C", "-o", out.c_str(), farm.c_str()};
-        const int rc = RunHeadless(6, args, printed, std::cerr);
-        std::cerr.flush();
-        ::_exit(rc);
-    }
-    ::close(pipeFds[1]);
-    std::chrono::steady_clock::time_point signalled{};
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
-        r.logged.append(buffer, static_cast<std::size_t>(n));
-        // Once the days run, the signal's handler is in place.
-        if (signalled == std::chrono::steady_clock::time_point{} &&
-            r.logged.find("File 1 of 1: ") != std::string::npos) {
-            std::this_thread::sleep_for(delay);
-            signalled = std::chrono::steady_clock::now();
-            ::kill(child, sig);
-        }
-    }
-    ::close(pipeFds[0]);
-    EXPECT_EQ(child, ::waitpid(child, &r.raw, 0));
-    r.took = std::chrono::steady_clock::now() - signalled;
-    return r;
-}
-
-// The first interrupt cancels the run; the program then ends with the status a shell expects
-// after that signal.
-TEST_F(BatchRunTest, HeadlessProgramEndsWithTheSignalsStatusAfterAnInterrupt) {
-    const std::string farm = Write("farm.ztsx", example);
-    const std::string out = (dir / "out").string();
-    for (const auto& [sig, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
-        SCOPED_TRACE(sig);
-        const SignalledRun r = RunAndSignal(farm, out, sig, std::chrono::milliseconds(0), [] {});
-        ASSERT_TRUE(WIFEXITED(r.raw)) << r.logged;
-        EXPECT_EQ(status, WEXITSTATUS(r.raw)) << r.logged;
-        EXPECT_NE(std::string::npos,
-                  WithoutTimes(r.logged).find("\nCancelled\nFile 1 of 1: Cancelled, T\n"
-                                              "1 file: 0 done, 0 failed, 1 cancelled; total time T\n"))
-            << r.logged;
-        EXPECT_FALSE(fs::exists(dir / "out" / "farm.xlsx"));
-    }
-}
-
-// A batch of three files run by the headless program in a child (standard output to `list`),
-// sent `sig` `delay` after it starts reading the files; delay < 0: no signal. What it logged, its
-// raw exit and how long it took from the start of the reading.
-SignalledRun RunBatchAndSignal(const std::vector<std::string>& files, const fs::path& out,
-                               const fs::path& list, int sig, std::chrono::microseconds delay) {
+SignalledRun RunAndSignal(const std::vector<std::string>& files, const fs::path& out, const fs::path& list,
+                          const std::string& marker, int sig, std::chrono::microseconds delay) {
     SignalledRun r;
     int pipeFds[2];
     EXPECT_EQ(0, ::pipe(pipeFds));
@@ -1350,26 +1295,29 @@ SignalledRun RunBatchAndSignal(const std::vector<std::string>& files, const fs::
     if (child == 0) {
         ::close(pipeFds[0]);
         ::dup2(pipeFds[1], STDERR_FILENO);
-        const int listFd = ::open(list.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(listFd, STDOUT_FILENO);
-        // Each line reaches the file as it is written: a signal after the batch (the handlers
-        // gone) ends the program before any buffer would be flushed.
-        std::cout << std::unitbuf;
+        std::ostringstream kept;
+        std::ostream* printed = &kept;
+        if (!list.empty()) {
+            const int listFd = ::open(list.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(listFd, STDOUT_FILENO);
+            // Each line reaches the file as it is written: a signal after the batch (the handlers
+            // gone) ends the program before any buffer would be flushed.
+            std::cout << std::unitbuf;
+            printed = &std::cout;
+        }
         std::vector<const char*> args = {"zeltobatch", "--locale", "C", "-o", out.c_str()};
         for (const std::string& f : files) args.push_back(f.c_str());
-        const int rc = RunHeadless(static_cast<int>(args.size()), args.data(), std::cout, std::cerr);
+        const int rc = RunHeadless(static_cast<int>(args.size()), args.data(), *printed, std::cerr);
         std::cerr.flush();
         ::_exit(rc);
     }
     ::close(pipeFds[1]);
-    std::chrono::steady_clock::time_point reading{};
+    std::chrono::steady_clock::time_point seen{};
     char buffer[512];
     for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
         r.logged.append(buffer, static_cast<std::size_t>(n));
-        // The handlers are in place once the files are being read.
-        if (reading == std::chrono::steady_clock::time_point{} &&
-            r.logged.find("Loading simulations") != std::string::npos) {
-            reading = std::chrono::steady_clock::now();
+        if (seen == std::chrono::steady_clock::time_point{} && r.logged.find(marker) != std::string::npos) {
+            seen = std::chrono::steady_clock::now();
             if (delay.count() >= 0) {
                 std::this_thread::sleep_for(delay);
                 ::kill(child, sig);
@@ -1378,8 +1326,28 @@ SignalledRun RunBatchAndSignal(const std::vector<std::string>& files, const fs::
     }
     ::close(pipeFds[0]);
     EXPECT_EQ(child, ::waitpid(child, &r.raw, 0));
-    r.took = std::chrono::steady_clock::now() - reading;
+    r.took = std::chrono::steady_clock::now() - seen;
     return r;
+}
+
+// The first interrupt cancels the run; the program then ends with the status a shell expects
+// after that signal.
+TEST_F(BatchRunTest, HeadlessProgramEndsWithTheSignalsStatusAfterAnInterrupt) {
+    const std::string farm = Write("farm.ztsx", example);
+    const std::string out = (dir / "out").string();
+    for (const auto& [sig, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        SCOPED_TRACE(sig);
+        // Once the days run.
+        const SignalledRun r =
+            RunAndSignal({farm}, out, {}, "File 1 of 1: ", sig, std::chrono::microseconds(0));
+        ASSERT_TRUE(WIFEXITED(r.raw)) << r.logged;
+        EXPECT_EQ(status, WEXITSTATUS(r.raw)) << r.logged;
+        EXPECT_NE(std::string::npos,
+                  WithoutTimes(r.logged).find("\nCancelled\nFile 1 of 1: Cancelled, T\n"
+                                              "1 file: 0 done, 0 failed, 1 cancelled; total time T\n"))
+            << r.logged;
+        EXPECT_FALSE(fs::exists(dir / "out" / "farm.xlsx"));
+    }
 }
 
 // Real signals, SIGINT, SIGTERM and SIGHUP (a closed terminal), at random points of a batch: while
@@ -1388,6 +1356,8 @@ SignalledRun RunBatchAndSignal(const std::vector<std::string>& files, const fs::
 // batch was cancelled before its end, and leaves no temporary file: only the workbooks of files
 // that ended "Done". ZELTO_SIGNAL_SEED chooses the first seed, ZELTO_SIGNAL_RUNS how many runs.
 TEST_F(BatchRunTest, HeadlessProgramSignalledAtRandomPointsPrintsTheListAndLeavesNoTemporaryFile) {
+    // The handlers are in place once the files are being read.
+    const std::string kReading = "Loading simulations";
     const char* seedText = std::getenv("ZELTO_SIGNAL_SEED");
     const char* countText = std::getenv("ZELTO_SIGNAL_RUNS");
     const std::uint32_t first =
@@ -1399,7 +1369,7 @@ TEST_F(BatchRunTest, HeadlessProgramSignalledAtRandomPointsPrintsTheListAndLeave
     // How long the whole batch takes here, so that the signals fall all over it.
     fs::create_directories(dir / "whole");
     const SignalledRun whole =
-        RunBatchAndSignal(files, dir / "whole", dir / "whole.txt", 0, std::chrono::microseconds(-1));
+        RunAndSignal(files, dir / "whole", dir / "whole.txt", kReading, 0, std::chrono::microseconds(-1));
     ASSERT_TRUE(WIFEXITED(whole.raw) && WEXITSTATUS(whole.raw) == kExitAllDone) << whole.logged;
     const auto span = std::chrono::duration_cast<std::chrono::microseconds>(whole.took).count();
     const int signals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -1416,7 +1386,7 @@ TEST_F(BatchRunTest, HeadlessProgramSignalledAtRandomPointsPrintsTheListAndLeave
         const fs::path out = dir / ("out" + std::to_string(seed));
         const fs::path list = dir / ("list" + std::to_string(seed) + ".txt");
         fs::create_directories(out);
-        const SignalledRun r = RunBatchAndSignal(files, out, list, sig, delay);
+        const SignalledRun r = RunAndSignal(files, out, list, kReading, sig, delay);
 
         // Every file's row, each of five cells (BatchListRows passes over any other line).
         const std::vector<std::vector<std::string>> rows = testing::BatchListRows(list);
