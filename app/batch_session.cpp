@@ -64,17 +64,12 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 // Why workbooks cannot be written into the folder ("" when they can). A folder made read-only
-// (chmod a-w) keeps its workbooks whoever runs the program: root passes every access check, so the
-// permission bits themselves are looked at first, as for a workbook, and told as the user's
-// refusal is.
+// keeps its workbooks, as a workbook made read-only keeps itself (WriteRefusal).
 std::string FolderProblem(const std::string& folder) {
     std::error_code ec;
     if (!std::filesystem::exists(folder, ec)) return "it does not exist";
     if (!std::filesystem::is_directory(folder, ec)) return "it is not a folder";
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return std::strerror(EACCES);
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    if (const int refused = WriteRefusal(folder, W_OK | X_OK)) return std::strerror(refused);
     return "";
 }
 

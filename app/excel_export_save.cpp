@@ -15,6 +15,7 @@
 #include <variant>
 
 #include "app/excel_export.h"
+#include "app/file_utils.h"
 #include "platform/os/file_kind.h"
 
 namespace app {
@@ -103,15 +104,10 @@ std::string WhyNotReplace(const std::string& fileName) {
             return notOurs + "a workbook this program did not write)";
         return kMayHoldChanges;
     }
-    // A file made read-only is how a user keeps a workbook; the rename that saves would replace
-    // it all the same wherever the folder may be written, and root passes every access check, so
-    // the permission bits themselves are looked at first.
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return std::string("cannot be written (") + std::strerror(EACCES) + ")";
-    if (::faccessat(AT_FDCWD, fileName.c_str(), W_OK, AT_EACCESS) != 0) {
-        const int error = errno;
-        return std::string("cannot be written (") + std::strerror(error) + ")";
-    }
+    // The rename that saves would replace a read-only workbook all the same wherever the folder
+    // may be written: the file's own permission is asked first.
+    if (const int refused = WriteRefusal(fileName, W_OK))
+        return std::string("cannot be written (") + std::strerror(refused) + ")";
     // In a folder with the sticky bit (a shared one, as /tmp) only the file's owner, the folder's
     // or root may replace it.
     const std::string folder = std::filesystem::path(fileName).parent_path().string();

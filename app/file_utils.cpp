@@ -1,10 +1,12 @@
 #include "app/file_utils.h"
 
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -30,6 +32,12 @@ std::optional<TFileIdentity> FileIdentity(const std::string& name) {
     if (name.empty() || ::stat(name.c_str(), &st) != 0) return std::nullopt;
     return TFileIdentity{static_cast<unsigned long long>(st.st_dev),
                          static_cast<unsigned long long>(st.st_ino)};
+}
+
+int WriteRefusal(const std::string& name, int mode) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
+    return ::faccessat(AT_FDCWD, name.c_str(), mode, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 std::size_t LongestFileName(const std::string& folder) {

@@ -21,6 +21,11 @@ bool ForceDir(const std::string& folder);
 // device and inode. None for a name that names no file.
 using TFileIdentity = std::pair<unsigned long long, unsigned long long>;
 std::optional<TFileIdentity> FileIdentity(const std::string& name);
+// Why `name` may not be used as `mode` (W_OK, with X_OK for a folder) asks: an errno, 0 when it may.
+// A file or folder made read-only (chmod a-w) is how a user keeps it, whoever runs the program: root
+// passes every access check, so the permission bits themselves are looked at first (EACCES when
+// none allows writing), then the system's check with the effective user.
+int WriteRefusal(const std::string& name, int mode);
 // The longest file name (in bytes) the folder holds; 255 when the folder cannot tell.
 std::size_t LongestFileName(const std::string& folder);
 
