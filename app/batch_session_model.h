@@ -28,7 +28,8 @@ public:
     explicit TSimFileLoader(rtl::FormatSettings fs) : FFormat(std::move(fs)) {}
 
     // The load code; modelText := the root's "Program" attribute, "KRT" or "Error". A value that
-    // does not convert, or that the model cannot take, raises.
+    // does not convert, or that the model cannot take, raises; so does memory that runs out while
+    // the file or its climate is read, which is no fault of either (os::IsOutOfMemory).
     TLoadCode LoadSimFile(model::TQXsim& sim, const std::string& fileName, std::string& modelText);
     // Why the last LoadSimFile gave a code other than Loaded.
     const std::string& Problem() const { return FProblem; }

@@ -207,6 +207,10 @@ bool IsOutOfMemory(const std::exception& e) noexcept {
     return system != nullptr && system->code() == std::errc::not_enough_memory;
 }
 
+void RethrowIfOutOfMemory(const std::exception& e) {
+    if (IsOutOfMemory(e)) throw;
+}
+
 namespace {
 
 // The limit's text into `text` (room for 96 characters), without allocating.

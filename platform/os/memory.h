@@ -78,6 +78,10 @@ void ReleaseFreeMemory() noexcept;
 // Whether an exception says that memory ran out: std::bad_alloc, or a system error of ENOMEM (a
 // thread whose stack could not be mapped).
 bool IsOutOfMemory(const std::exception& e) noexcept;
+// Called in a handler that turns what a reader raised into a bad file's code: rethrows the
+// exception being handled when it says memory ran out (IsOutOfMemory), which is no fault of the
+// file's and is told where the file's read is caught, with the limit.
+void RethrowIfOutOfMemory(const std::exception& e);
 // "needs more memory than the limit allows", with the limit the process runs under: its
 // address-space limit (ulimit -v) when it has one, otherwise the memory it may still use.
 std::string OutOfMemoryText();
