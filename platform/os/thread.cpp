@@ -4,8 +4,10 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <exception>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -27,6 +29,9 @@ extern "C" void* RunBody(void* state) {
     return nullptr;
 }
 
+// Starts left before the one FailThreadStartForTesting makes fail; 0: none fails.
+std::atomic<int> g_startsBeforeFailure{0};
+
 std::size_t WholePages(std::size_t bytes) {
     const std::size_t page = PageSize();
     return (bytes + page - 1) / page * page;
@@ -38,7 +43,19 @@ uint64_t TThread::MappedBytes(std::size_t stackBytes) {
     return WholePages(std::max<std::size_t>(stackBytes, PTHREAD_STACK_MIN)) + PageSize();
 }
 
+void FailThreadStartForTesting(int nth) {
+    g_startsBeforeFailure.store(std::max(0, nth));
+}
+
 TThread::TThread(std::function<void()> body, std::size_t stackBytes) : FState(std::make_unique<TState>()) {
+    for (int left = g_startsBeforeFailure.load(); left > 0;) {
+        if (!g_startsBeforeFailure.compare_exchange_weak(left, left - 1)) continue;
+        if (left == 1) {
+            FState.reset();
+            throw std::bad_alloc();
+        }
+        break;
+    }
     FState->body = std::move(body);
     const std::size_t stack = WholePages(std::max<std::size_t>(stackBytes, PTHREAD_STACK_MIN));
     const std::size_t guard = PageSize();

@@ -44,4 +44,9 @@ private:
     std::unique_ptr<TState> FState;
 };
 
+// For tests of what starts threads: the nth TThread started from now (1: the next) fails as memory
+// that runs out does, with std::bad_alloc, and every other one starts as usual; 0 fails none.
+// Holds until that start or the next call.
+void FailThreadStartForTesting(int nth);
+
 }  // namespace os

@@ -1,6 +1,7 @@
 // A save makes its sheets' XML on helper threads. Under an address-space limit the system may have
 // no room left for a helper's stack: the save must then make the pieces on the thread that saves
-// rather than end the process.
+// rather than end the process; and memory that runs out as a helper starts ends the save as such,
+// the helpers started before it stopped, never a save that waits for them for ever.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -9,8 +10,10 @@
 #include <string>
 
 #include "platform/office/workbook.h"
+#include "platform/os/memory.h"
 #include "platform/os/testing/memory_limit.h"
 #include "platform/os/testing/temp_folder.h"
+#include "platform/os/thread.h"
 
 namespace office {
 namespace {
@@ -59,6 +62,40 @@ TEST(WorkbookSaveThreads, HelpersThatCannotStartLeaveThePiecesToTheSaver) {
         EXPECT_EQ(value, Variant(Value(row - 1, column - 1))) << row << "," << column;
     });
     EXPECT_EQ(cells, kRows * kCols);
+}
+
+TEST(WorkbookSaveThreads, MemoryThatRunsOutStartingAHelperEndsTheSaveWithNoneLeftWaiting) {
+    os::testing::TTempFolder folder("save-threads");
+    const fs::path file = folder.Path() / "book.xlsx";
+    // The second and the third helper of four fail: one or two started before them.
+    for (const int failing : {2, 3}) {
+        SCOPED_TRACE("start " + std::to_string(failing) + " fails");
+        // A save left waiting sleeps without working: the child is ended and told as blocked.
+        const auto run =
+            os::testing::RunInChild([](std::string&) { return true; },
+                                    [&](std::string& message) {
+                                        Application app;
+                                        Workbook& book = app.GetWorkbooks().Add();
+                                        VariantArray block(kRows, kCols);
+                                        for (int r = 0; r < kRows; ++r)
+                                            for (int c = 0; c < kCols; ++c) block.At(r, c) = Value(r, c);
+                                        book.Worksheets(1).GetRange(1, 1, kRows, kCols).SetValue(block);
+                                        book.SetSaveThreads(4);
+                                        os::FailThreadStartForTesting(failing);
+                                        try {
+                                            book.SaveAs(file.string());
+                                        } catch (const std::exception& e) {
+                                            message = e.what();
+                                            return os::IsOutOfMemory(e) ? 0 : 1;
+                                        }
+                                        message = "saved";
+                                        return 1;
+                                    },
+                                    60);
+        EXPECT_EQ(run.Signal, 0) << run.Message;
+        EXPECT_EQ(run.Code, 0) << run.Message;
+        EXPECT_FALSE(fs::exists(file));
+    }
 }
 
 }  // namespace
