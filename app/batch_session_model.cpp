@@ -156,6 +156,22 @@ TBatchModel::TBatchModel(const TZTFrmOptions& options, rtl::FormatSettings fs)
 
 TBatchModel::~TBatchModel() = default;
 
+TLoadCode TUnmadeModel::LoadSimFile(const std::string&, std::string& model) {
+    model = "Error";
+    std::rethrow_exception(FWhy);
+}
+
+std::unique_ptr<IBatchModel> MakeBatchModel(const TZTFrmOptions& options, rtl::FormatSettings fs) {
+    try {
+        return std::make_unique<TBatchModel>(options, std::move(fs));
+    } catch (const std::exception& e) {
+        if (!os::IsOutOfMemory(e)) throw;
+        // What the model took before it failed is given back before the files are tried.
+        os::ReleaseFreeMemory();
+        return std::make_unique<TUnmadeModel>(std::current_exception());
+    }
+}
+
 TLoadCode TBatchModel::LoadSimFile(const std::string& fileName, std::string& modelText) {
     // A value the file leaves out is the model's default, never what the file read before it
     // left: a number in a results workbook must be reproducible from its simulation file alone,

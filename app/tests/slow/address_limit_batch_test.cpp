@@ -121,28 +121,26 @@ protected:
 };
 
 // From a limit too small for the program to start to one the batch fits: never a signal (an abort
-// and its core dump), never a file error or a bare "std::bad_alloc". Too small to start: the
-// program says so, with the limit, and ends with status 1. Large enough to start: the list is
-// printed whole, and each file not done says the memory it lacked.
+// and its core dump), never a file error or a bare "std::bad_alloc". Too small for the system's
+// loader to map the program's libraries: the loader says so itself, with status 127. Large enough
+// for the program to start, even with no room for its model: the list is printed whole, and each
+// file not done says the memory it lacked.
 TEST_F(AddressLimitBatch, MemoryThatRunsOutIsToldWithTheLimitAtEveryLimit) {
     if (!os::testing::AddressLimitUsable()) GTEST_SKIP() << "a sanitizer maps its shadow memory";
     const std::vector<std::string> files = Copies("dairy_farm.ztsx", 2);
-    bool startRefused = false, fileRefused = false, done = false;
+    bool loaderRefused = false, fileRefused = false, done = false;
     for (uint64_t mb = 40; mb <= 400 && !done; mb += 5) {
         SCOPED_TRACE(std::to_string(mb) + " MB");
         const TLimitedBatch batch = Run(mb * kMB, files);
         EXPECT_EQ(0, batch.run.Signal) << batch.run.Message << "\n" << batch.log;
         EXPECT_EQ(std::string::npos, batch.log.find("std::bad_alloc")) << batch.log;
         EXPECT_EQ(std::string::npos, batch.log.find("File error")) << batch.log;
-        // The system's loader may find no room for the program's libraries: it says so itself.
-        if (batch.log.find("error while loading shared libraries") != std::string::npos) continue;
-        const std::string limitText = kNeedsMore + std::to_string(mb) + " MB)";
-        if (batch.statuses.empty()) {
-            EXPECT_EQ(1, batch.run.Code) << batch.log;
-            EXPECT_NE(std::string::npos, batch.log.find("zeltobatch: " + limitText)) << batch.log;
-            startRefused = true;
+        if (batch.log.find("error while loading shared libraries") != std::string::npos) {
+            EXPECT_EQ(127, batch.run.Code) << batch.log;
+            loaderRefused = true;
             continue;
         }
+        const std::string limitText = kNeedsMore + std::to_string(mb) + " MB)";
         ASSERT_EQ(files.size(), batch.statuses.size()) << batch.log;
         done = AllDone(batch, files.size());
         EXPECT_EQ(done ? 0 : 1, batch.run.Code) << batch.log;
@@ -156,7 +154,7 @@ TEST_F(AddressLimitBatch, MemoryThatRunsOutIsToldWithTheLimitAtEveryLimit) {
             fileRefused = fileRefused || batch.log.find(file + limitText) != std::string::npos;
         }
     }
-    EXPECT_TRUE(startRefused) << "no limit was too small to start under";
+    EXPECT_TRUE(loaderRefused) << "no limit was too small for the loader";
     EXPECT_TRUE(fileRefused) << "no file ran out of memory after the program started";
     EXPECT_TRUE(done) << "the batch was not done under 400 MB";
 }
