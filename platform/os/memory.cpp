@@ -272,7 +272,9 @@ void ReportOutOfMemory(const char* program) noexcept {
 void ExitOnUncaughtOutOfMemory(const char* program, int status) {
     g_program = program;
     g_outOfMemoryStatus = status;
-    g_previousTerminate = std::set_terminate(&TerminateOnOutOfMemory);
+    // Called again (before main and in it), it keeps the handler it found the first time.
+    const std::terminate_handler previous = std::set_terminate(&TerminateOnOutOfMemory);
+    if (previous != &TerminateOnOutOfMemory) g_previousTerminate = previous;
 }
 
 uint64_t CommittedBytes(const void* address, std::size_t bytes) {

@@ -90,7 +90,8 @@ std::string OutOfMemoryText();
 void ReportOutOfMemory(const char* program) noexcept;
 // Makes memory that runs out where nothing catches it (before the program's work starts, or on a
 // thread) end the program with ReportOutOfMemory's message and `status`, not an abort and a core
-// dump. Called first thing in main.
+// dump. Called first thing in main (and, in a program whose libraries allocate as they are set up,
+// before them too); a second call changes nothing.
 void ExitOnUncaughtOutOfMemory(const char* program, int status);
 
 // Bytes of the pages overlapping [address, address + bytes) that hold memory of their own
