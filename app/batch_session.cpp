@@ -657,7 +657,8 @@ TBatchSession::TSaveEnd TBatchSession::ExportAndSave(const std::string& simName,
     std::optional<os::TThread> worker;
     try {
         worker.emplace([&task] { task(); });
-    } catch (const std::system_error& e) {
+    } catch (const std::exception& e) {
+        // No room for the thread's stack, or memory for its record: told as memory with the limit.
         note = ErrorText(e);
         return TSaveEnd::Failed;
     }

@@ -14,6 +14,7 @@
 #include "model/animal.h"
 #include "model/paddock.h"
 #include "platform/os/file_kind.h"
+#include "platform/os/memory.h"
 #include "platform/rtl/conversions.h"
 #include "platform/rtl/utf.h"
 #include "xml/dom.h"
@@ -172,6 +173,7 @@ bool TSimFileLoader::LoadExcelClimate(model::TQXsim& sim, const std::string& fol
         }
         book.Close();
     } catch (const std::exception& e) {
+        os::RethrowIfOutOfMemory(e);
         FProblem = "climate workbook " + name + ": " + e.what();
         return false;
     }
@@ -206,6 +208,7 @@ TLoadCode TSimFileLoader::LoadSimFile(model::TQXsim& sim, const std::string& fil
         // A text that is not well-formed loads as an empty document: NoDocumentElement below.
         doc->LoadFromFile(fileName);
     } catch (const std::exception& e) {
+        os::RethrowIfOutOfMemory(e);
         FProblem = std::string("the file cannot be read: ") + e.what();
         return TLoadCode::NotXml;
     }

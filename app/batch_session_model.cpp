@@ -85,10 +85,13 @@ TRunOutcome RunSimulationDays(model::TQXsim& sim, model::TStorage& store, const 
         store.SetOtherNeeds(size.PeakBytes(), RunAddressOnlyBytes(sim));
     }
     if (!store.Init()) {
-        const auto mb = [](uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20); };
+        // The need rounds up and what is available down, so that a refused run never reads as
+        // needing no more than there is.
+        const auto mbUp = [](uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20); };
+        const auto mbDown = [](uint64_t bytes) { return std::to_string(bytes >> 20); };
         outcome.reason = "the run from " + date(sim.FDates.dt_start) + " to " + date(sim.FDates.dt_end) +
-                         " needs about " + mb(store.NeededBytes()) +
-                         " MB of memory for its results and their workbook, " + mb(store.LimitBytes()) +
+                         " needs about " + mbUp(store.NeededBytes()) +
+                         " MB of memory for its results and their workbook, " + mbDown(store.LimitBytes()) +
                          " MB available";
         return outcome;
     }
@@ -152,6 +155,22 @@ TBatchModel::TBatchModel(const TZTFrmOptions& options, rtl::FormatSettings fs)
 }
 
 TBatchModel::~TBatchModel() = default;
+
+TLoadCode TUnmadeModel::LoadSimFile(const std::string&, std::string& model) {
+    model = "Error";
+    std::rethrow_exception(FWhy);
+}
+
+std::unique_ptr<IBatchModel> MakeBatchModel(const TZTFrmOptions& options, rtl::FormatSettings fs) {
+    try {
+        return std::make_unique<TBatchModel>(options, std::move(fs));
+    } catch (const std::exception& e) {
+        if (!os::IsOutOfMemory(e)) throw;
+        // What the model took before it failed is given back before the files are tried.
+        os::ReleaseFreeMemory();
+        return std::make_unique<TUnmadeModel>(std::current_exception());
+    }
+}
 
 TLoadCode TBatchModel::LoadSimFile(const std::string& fileName, std::string& modelText) {
     // A value the file leaves out is the model's default, never what the file read before it

@@ -2,6 +2,7 @@
 // The model side of a batch session: a simulation made afresh for each file read, the output
 // store, options store and exporter that serve every file, and the road of one file through them
 // (read with its climate, admitted, simulated day by day, exported).
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,7 +29,8 @@ public:
     explicit TSimFileLoader(rtl::FormatSettings fs) : FFormat(std::move(fs)) {}
 
     // The load code; modelText := the root's "Program" attribute, "KRT" or "Error". A value that
-    // does not convert, or that the model cannot take, raises.
+    // does not convert, or that the model cannot take, raises; so does memory that runs out while
+    // the file or its climate is read, which is no fault of either (os::IsOutOfMemory).
     TLoadCode LoadSimFile(model::TQXsim& sim, const std::string& fileName, std::string& modelText);
     // Why the last LoadSimFile gave a code other than Loaded.
     const std::string& Problem() const { return FProblem; }
@@ -125,5 +127,27 @@ private:
     // The sheets the next run's memory is measured for: all of them until the session says.
     TExportChoices FPlannedChoices{true, true, true, true, true, 1};
 };
+
+// The model side of a batch for which TBatchModel could not be made for want of memory: each file's
+// read raises that failure again, so every file ends as one that memory ran short for does (its
+// status, its note naming the limit) and the batch is listed as any other.
+class TUnmadeModel final : public IBatchModel {
+public:
+    explicit TUnmadeModel(std::exception_ptr why) : FWhy(std::move(why)) {}
+    TLoadCode LoadSimFile(const std::string&, std::string& model) override;
+    TRunOutcome RunSimulation(const std::function<bool()>&) override { return {}; }
+    bool ExportResults(const std::string&, const TExportChoices&, const TRunOutcome&) override {
+        return false;
+    }
+    void SaveWorkbook(const std::string&, const std::atomic<bool>*) override {}
+    void DiscardWorkbook() override {}
+
+private:
+    std::exception_ptr FWhy;
+};
+
+// TBatchModel, or TUnmadeModel when memory runs out while it is made (a limit that leaves room for
+// the program but not for the model); any other failure raises.
+std::unique_ptr<IBatchModel> MakeBatchModel(const TZTFrmOptions& options, rtl::FormatSettings fs);
 
 }  // namespace app

@@ -363,7 +363,8 @@ int RunArguments(const Arguments& args, std::ostream& out, std::ostream& err, bo
         outputDir = Absolute(".");
 
     TCliBatchView view(err, 1000, errIsTerminal);
-    TBatchSession session(view, std::make_unique<TBatchModel>(options, fs), outputDir);
+    // A model that memory is too short for leaves each file to end as memory that ran out, in the list.
+    TBatchSession session(view, MakeBatchModel(options, fs), outputDir);
     session.Setup();
     session.Choices = args.choices;
     view.OnCancel([&session] { session.Cancel(); });

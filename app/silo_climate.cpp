@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/climate.h"
+#include "platform/os/memory.h"
 #include "platform/rtl/conversions.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/exceptions.h"
@@ -268,6 +269,7 @@ int ReadSiloClimateFile(model::TClimate& climate, const std::string& fileName, c
         try {
             return ReadSilo(climate, fileName, fs, why);
         } catch (const std::exception& e) {
+            os::RethrowIfOutOfMemory(e);
             why = e.what();
         }
         return kSiloFailed;

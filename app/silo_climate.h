@@ -100,7 +100,8 @@ bool TrimBlanks(std::string& s);
 // store, then derives the daily weather and the summary. The whole file is parsed and checked
 // before the store is touched, so a file that fails leaves the store as it was. A value that
 // ClimateValueProblem refuses fails the file. problem (when given)
-// := why a result other than kSiloGood: the line and field at fault and what was expected.
+// := why a result other than kSiloGood: the line and field at fault and what was expected. Memory
+// that runs out is no fault of the file's: it raises (os::IsOutOfMemory).
 int ReadSiloClimateFile(model::TClimate& climate, const std::string& fileName, const rtl::FormatSettings& fs,
                         std::string* problem = nullptr);
 

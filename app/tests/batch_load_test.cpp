@@ -1,7 +1,9 @@
 // Reading simulation files into the batch's model side: the load code of every way a file can be
 // wrong, and the climate found and read the way the batch needs it.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -10,7 +12,9 @@
 #include "app/batch_session_model.h"
 #include "model/climate.h"
 #include "model/sim.h"
+#include "platform/os/memory.h"
 #include "platform/os/testing/current_folder.h"
+#include "platform/os/testing/memory_limit.h"
 #include "platform/os/testing/temp_folder.h"
 #include "platform/rtl/dates.h"
 #include "testdata/testdata.h"
@@ -229,6 +233,58 @@ TEST_F(BatchLoadTest, EachBrokenFileGivesItsCode) {
         EXPECT_EQ(c.code, Load(c.text(example), modelText));
         EXPECT_EQ(c.model, modelText);
     }
+}
+
+// Memory that runs out while a file or its climate is read is no fault of either: the read raises
+// it as memory (the batch tells it with the limit and tries the file again at Run), never returns a
+// bad file's code. Stepped through the room the file's text and its SILO climate take, under an
+// address-space limit, every step ends loaded or out of memory, and the first steps run out.
+TEST_F(BatchLoadTest, MemoryThatRunsOutWhileReadingIsNoBadFile) {
+    if (!os::testing::AddressLimitUsable()) GTEST_SKIP() << "a sanitizer maps its shadow memory";
+    // Notes of a quarter megabyte, so that the text's read takes a band of its own.
+    WriteText(dir / "sim.ztsx", Replace(example, "<ClimateFile>\n    <ClimateFile>",
+                                        "<Notes>" + std::string(256u << 10, 'x') +
+                                            "</Notes>\n<ClimateFile>\n    <ClimateFile>"));
+    const std::string path = (dir / "sim.ztsx").string();
+    enum { kLoaded, kOutOfMemory, kOtherException, kCodeBase = 10 };
+    int outOfMemory = 0;
+    bool loaded = false;
+    for (uint64_t room = 0; !loaded && room <= (uint64_t{48} << 20); room += uint64_t{64} << 10) {
+        const os::testing::TLimitedRun run = os::testing::RunInChild(
+            [room](std::string&) {
+                // The allocator's free blocks (what earlier tests freed) would serve the read with
+                // no new address space: they are taken first, under a limit of what is mapped now.
+                rlimit limit{os::testing::MappedBytes(), RLIM_INFINITY};
+                if (::setrlimit(RLIMIT_AS, &limit) != 0) return false;
+                for (const std::size_t block :
+                     {std::size_t{64} << 10, std::size_t{4} << 10, std::size_t{256}})
+                    while (std::malloc(block) != nullptr) {
+                    }
+                limit.rlim_cur += room;
+                return ::setrlimit(RLIMIT_AS, &limit) == 0;
+            },
+            [&](std::string& message) {
+                std::string modelText;
+                try {
+                    const TLoadCode code = loader.LoadSimFile(*sim, path, modelText);
+                    message = loader.Problem();
+                    return code == TLoadCode::Loaded ? kLoaded : kCodeBase + static_cast<int>(code);
+                } catch (const std::exception& e) {
+                    if (os::IsOutOfMemory(e)) return static_cast<int>(kOutOfMemory);
+                    message = e.what();
+                    return static_cast<int>(kOtherException);
+                }
+            },
+            60);
+        SCOPED_TRACE(std::to_string(room >> 10) + " kB of room");
+        // 124: memory ran out once more while the child reported it.
+        ASSERT_TRUE(run.Code == kLoaded || run.Code == kOutOfMemory || run.Code == 124)
+            << "code " << run.Code << ": " << run.Message;
+        outOfMemory += run.Code == kOutOfMemory ? 1 : 0;
+        loaded = run.Code == kLoaded;
+    }
+    EXPECT_TRUE(loaded) << "not loaded with 48 MB of room";
+    EXPECT_GT(outOfMemory, 0);
 }
 
 TEST_F(BatchLoadTest, MissingFileGivesCode1) {

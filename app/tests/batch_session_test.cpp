@@ -8,12 +8,15 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "app/batch_view_cli.h"
+#include "platform/os/memory.h"
+#include "platform/os/thread.h"
 #include "platform/rtl/dates.h"
 
 namespace app {
@@ -35,6 +38,7 @@ struct Script {
     int days = 5;
     bool exportFails = false;
     bool exportThrows = false;
+    bool exportOutOfMemory = false;
     bool saveThrows = false;
     bool cancelDuringSave = false;  // asks for Cancel while saving and stops once the session passes it on
     std::string exportNote;         // what the export says it left out
@@ -86,6 +90,7 @@ public:
         choices_.push_back(choices);
         const Script& s = scripts_[simFileName];
         if (s.exportThrows) throw std::runtime_error("sheet write failed");
+        if (s.exportOutOfMemory) throw std::bad_alloc();
         return !s.exportFails;
     }
     void SaveWorkbook(const std::string& fileName, const std::atomic<bool>* cancel) override {
@@ -482,6 +487,21 @@ TEST_F(BatchSessionTest, EachFileEndsWithItsOwnStatusAndTheBatchGoesOn) {
     EXPECT_EQ(0, Count("save /out/noexport.xlsx"));
     EXPECT_EQ(3, Count("discard"));  // no workbook kept after a failed export or save
     EXPECT_FALSE(session.Busy());
+}
+
+// Memory that runs out in the export phase (filling the sheets, or starting the thread that
+// fills them) ends the file "Export error", its note naming memory and the limit; the batch goes on.
+TEST_F(BatchSessionTest, MemoryThatRunsOutExportingEndsExportErrorAndTheBatchGoesOn) {
+    scripts["/s/sheets.ztsx"].exportOutOfMemory = true;
+    session.Load({"/s/sheets.ztsx", "/s/thread.ztsx", "/s/good.ztsx"});
+    // The export's thread is the batch's first: the second file's is the second started.
+    os::FailThreadStartForTesting(2);
+    session.Run();
+    os::FailThreadStartForTesting(0);
+    EXPECT_EQ(V({"Export error", "Export error", "Done"}), Statuses());
+    EXPECT_EQ(V({os::OutOfMemoryText(), os::OutOfMemoryText(), ""}), Notes());
+    EXPECT_EQ(0, Count("export /s/thread.ztsx"));
+    EXPECT_EQ(1, Count("save /out/good.xlsx"));
 }
 
 TEST_F(BatchSessionTest, SecondRunClearsRunStatusesAndKeepsFileErrors) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "app/excel_export.h"
 #include "app/tests/batch_model_test_support.h"
@@ -68,7 +69,8 @@ TEST(ExportMemory, TheMeasureCountsTheCellsTheWorkbookKeepsAndIsTakenBeforeTheRu
 }
 
 // A farm whose results and workbook need more than the limit is refused before its first day, and
-// the reason names what it needs and what there is.
+// the reason names what it needs and what there is: the need rounded up, what there is rounded
+// down, so that a limit one byte short of the need never reads as enough.
 TEST(ExportMemory, ARunThatDoesNotFitIsRefusedNamingItsNeed) {
     os::testing::TTempFolder folder("export-memory");
     fs::copy_file(kExample, folder.Path() / "farm.ztsx");
@@ -78,24 +80,33 @@ TEST(ExportMemory, ARunThatDoesNotFitIsRefusedNamingItsNeed) {
     ASSERT_EQ(TLoadCode::Loaded, runner.Load(folder.Path() / "farm.ztsx"));
     const model::TStorage_dates dates =
         model::MakeStorageDates(model.Sim().FDates.dt_start, model.Sim().FDates.dt_end);
-    // The store alone fits; with the workbook it does not.
-    model.Storage().SetMemoryLimit(model::TStorage::RequiredBytes(dates, 4, 1, false) + (1u << 20));
-    int days = 0;
-    const TRunOutcome outcome = model.RunSimulation([&] {
-        ++days;
-        return false;
-    });
-    EXPECT_EQ(TRunOutcome::Refused, outcome.kind);
-    EXPECT_EQ(days, 0);
-    const uint64_t needed = model.Storage().NeededBytes();
-    EXPECT_GT(needed, model::TStorage::RequiredBytes(dates, 4, 1, false) + (1u << 20));
-    const std::string mb = std::to_string((needed + (1u << 20) - 1) >> 20);
-    EXPECT_NE(outcome.reason.find("needs about " + mb + " MB of memory"), std::string::npos)
-        << outcome.reason;
-    EXPECT_NE(outcome.reason.find(std::to_string((model.Storage().LimitBytes() + (1u << 20) - 1) >> 20) +
-                                  " MB available"),
-              std::string::npos)
-        << outcome.reason;
+    const uint64_t storeAlone = model::TStorage::RequiredBytes(dates, 4, 1, false);
+    // The store alone fits, with the workbook it does not; then a limit a byte short of the need.
+    uint64_t needed = 0;
+    for (const bool byteShort : {false, true}) {
+        SCOPED_TRACE(byteShort ? "a byte short" : "the store alone fits");
+        ASSERT_EQ(TLoadCode::Loaded, runner.Load(folder.Path() / "farm.ztsx"));
+        const uint64_t limit = byteShort ? needed - 1 : storeAlone + (1u << 20);
+        model.Storage().SetMemoryLimit(limit);
+        int days = 0;
+        const TRunOutcome outcome = model.RunSimulation([&] {
+            ++days;
+            return false;
+        });
+        EXPECT_EQ(TRunOutcome::Refused, outcome.kind);
+        EXPECT_EQ(days, 0);
+        needed = model.Storage().NeededBytes();
+        EXPECT_GT(needed, storeAlone + (1u << 20));
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(
+            outcome.reason, m,
+            std::regex(
+                "needs about (\\d+) MB of memory for its results and their workbook, (\\d+) MB available")))
+            << outcome.reason;
+        EXPECT_EQ(std::stoull(m[1]), (needed + (1u << 20) - 1) >> 20) << outcome.reason;
+        EXPECT_EQ(std::stoull(m[2]), limit >> 20) << outcome.reason;
+        EXPECT_LT(std::stoull(m[2]), std::stoull(m[1])) << outcome.reason;
+    }
 }
 
 }  // namespace

@@ -480,23 +480,23 @@ public:
           cancel_(cancel),
           window_(static_cast<std::size_t>(threads) * 2) {
         // A helper the system cannot start (no room for its stack under an address-space limit)
-        // leaves its pieces to the others and to the caller.
-        for (int t = 1; t < threads; ++t) {
-            try {
-                helpers_.emplace_back([this] { Work(); });
-            } catch (const std::system_error&) {
-                break;
+        // leaves its pieces to the others and to the caller. Anything else that fails (memory for
+        // its record) ends the save: the helpers started stop first, or they would wait for work
+        // for ever and their joins with them.
+        try {
+            for (int t = 1; t < threads; ++t) {
+                try {
+                    helpers_.emplace_back([this] { Work(); });
+                } catch (const std::system_error&) {
+                    break;
+                }
             }
+        } catch (...) {
+            StopHelpers();
+            throw;
         }
     }
-    ~PieceMaker() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        for (os::TThread& t : helpers_) t.join();
-    }
+    ~PieceMaker() { StopHelpers(); }
     PieceMaker(const PieceMaker&) = delete;
     PieceMaker& operator=(const PieceMaker&) = delete;
 
@@ -532,6 +532,15 @@ private:
     // The caller takes pieces in order and releases each before taking the next, so the window
     // starts at the first piece not yet released.
     bool Claimable() const { return claimed_ < pieces_.size() && claimed_ < released_ + window_; }
+    void StopHelpers() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (os::TThread& t : helpers_) t.join();
+    }
+
     void Work() {
         std::unique_ptr<PieceWorkspace> space;
         std::unique_lock lock(mutex_);

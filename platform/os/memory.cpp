@@ -207,6 +207,10 @@ bool IsOutOfMemory(const std::exception& e) noexcept {
     return system != nullptr && system->code() == std::errc::not_enough_memory;
 }
 
+void RethrowIfOutOfMemory(const std::exception& e) {
+    if (IsOutOfMemory(e)) throw;
+}
+
 namespace {
 
 // The limit's text into `text` (room for 96 characters).
@@ -275,7 +279,9 @@ void ReportOutOfMemory(const char* program) noexcept {
 void ExitOnUncaughtOutOfMemory(const char* program, int status) {
     g_program = program;
     g_outOfMemoryStatus = status;
-    g_previousTerminate = std::set_terminate(&TerminateOnOutOfMemory);
+    // Called again (before main and in it), it keeps the handler it found the first time.
+    const std::terminate_handler previous = std::set_terminate(&TerminateOnOutOfMemory);
+    if (previous != &TerminateOnOutOfMemory) g_previousTerminate = previous;
 }
 
 uint64_t CommittedBytes(const void* address, std::size_t bytes) {

@@ -78,6 +78,10 @@ void ReleaseFreeMemory() noexcept;
 // Whether an exception says that memory ran out: std::bad_alloc, or a system error of ENOMEM (a
 // thread whose stack could not be mapped).
 bool IsOutOfMemory(const std::exception& e) noexcept;
+// Called in a handler that turns what a reader raised into a bad file's code: rethrows the
+// exception being handled when it says memory ran out (IsOutOfMemory), which is no fault of the
+// file's and is told where the file's read is caught, with the limit.
+void RethrowIfOutOfMemory(const std::exception& e);
 // "needs more memory than the limit allows", with the limit the process runs under: its
 // address-space limit (ulimit -v) when it has one, otherwise the memory it may still use.
 std::string OutOfMemoryText();
@@ -86,7 +90,8 @@ std::string OutOfMemoryText();
 void ReportOutOfMemory(const char* program) noexcept;
 // Makes memory that runs out where nothing catches it (before the program's work starts, or on a
 // thread) end the program with ReportOutOfMemory's message and `status`, not an abort and a core
-// dump. Called first thing in main.
+// dump. Called first thing in main (and, in a program whose libraries allocate as they are set up,
+// before them too); a second call changes nothing.
 void ExitOnUncaughtOutOfMemory(const char* program, int status);
 
 // Bytes of the pages overlapping [address, address + bytes) that hold memory of their own

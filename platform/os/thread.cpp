@@ -4,8 +4,10 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <exception>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -34,6 +36,10 @@ extern "C" void* RunBody(void* state) {
     return nullptr;
 }
 
+// Starts left before the one FailThreadStartForTesting makes fail; 0: none fails. And how it fails.
+std::atomic<int> g_startsBeforeFailure{0};
+std::atomic<int> g_failureError{0};
+
 // The stack of stackBytes, in whole pages and no smaller than the system allows.
 std::size_t StackBytes(std::size_t stackBytes) {
     const std::size_t page = PageSize();
@@ -47,7 +53,22 @@ uint64_t TThread::MappedBytes(std::size_t stackBytes) {
     return StackBytes(stackBytes) + PageSize();
 }
 
+void FailThreadStartForTesting(int nth, int error) {
+    g_failureError.store(error);
+    g_startsBeforeFailure.store(std::max(0, nth));
+}
+
 TThread::TThread(std::function<void()> body, std::size_t stackBytes) : FState(std::make_unique<TState>()) {
+    for (int left = g_startsBeforeFailure.load(); left > 0;) {
+        if (!g_startsBeforeFailure.compare_exchange_weak(left, left - 1)) continue;
+        if (left == 1) {
+            FState.reset();
+            if (const int error = g_failureError.load())
+                throw std::system_error(error, std::generic_category(), "thread");
+            throw std::bad_alloc();
+        }
+        break;
+    }
     FState->body = std::move(body);
     const std::size_t stack = StackBytes(stackBytes);
     const std::size_t guard = PageSize();

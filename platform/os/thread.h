@@ -44,4 +44,10 @@ private:
     std::unique_ptr<TState> FState;
 };
 
+// For tests of what starts threads: the nth TThread started from now (1: the next) fails, and every
+// other one starts as usual; 0 fails none. It fails as memory that runs out does (std::bad_alloc),
+// or, given an errno, as the system's refusal (std::system_error: no room for the stack, too many
+// threads). Holds until that start or the next call.
+void FailThreadStartForTesting(int nth, int error = 0);
+
 }  // namespace os

@@ -121,28 +121,26 @@ protected:
 };
 
 // From a limit too small for the program to start to one the batch fits: never a signal (an abort
-// and its core dump), never a file error or a bare "std::bad_alloc". Too small to start: the
-// program says so, with the limit, and ends with status 1. Large enough to start: the list is
-// printed whole, and each file not done says the memory it lacked.
+// and its core dump), never a file error or a bare "std::bad_alloc". Too small for the system's
+// loader to map the program's libraries: the loader says so itself, with status 127. Large enough
+// for the program to start, even with no room for its model: the list is printed whole, and each
+// file not done says the memory it lacked.
 TEST_F(AddressLimitBatch, MemoryThatRunsOutIsToldWithTheLimitAtEveryLimit) {
     if (!os::testing::AddressLimitUsable()) GTEST_SKIP() << "a sanitizer maps its shadow memory";
     const std::vector<std::string> files = Copies("dairy_farm.ztsx", 2);
-    bool startRefused = false, fileRefused = false, done = false;
+    bool loaderRefused = false, fileRefused = false, done = false;
     for (uint64_t mb = 40; mb <= 400 && !done; mb += 5) {
         SCOPED_TRACE(std::to_string(mb) + " MB");
         const TLimitedBatch batch = Run(mb * kMB, files);
         EXPECT_EQ(0, batch.run.Signal) << batch.run.Message << "\n" << batch.log;
         EXPECT_EQ(std::string::npos, batch.log.find("std::bad_alloc")) << batch.log;
         EXPECT_EQ(std::string::npos, batch.log.find("File error")) << batch.log;
-        // The system's loader may find no room for the program's libraries: it says so itself.
-        if (batch.log.find("error while loading shared libraries") != std::string::npos) continue;
-        const std::string limitText = kNeedsMore + std::to_string(mb) + " MB)";
-        if (batch.statuses.empty()) {
-            EXPECT_EQ(1, batch.run.Code) << batch.log;
-            EXPECT_NE(std::string::npos, batch.log.find("zeltobatch: " + limitText)) << batch.log;
-            startRefused = true;
+        if (batch.log.find("error while loading shared libraries") != std::string::npos) {
+            EXPECT_EQ(127, batch.run.Code) << batch.log;
+            loaderRefused = true;
             continue;
         }
+        const std::string limitText = kNeedsMore + std::to_string(mb) + " MB)";
         ASSERT_EQ(files.size(), batch.statuses.size()) << batch.log;
         done = AllDone(batch, files.size());
         EXPECT_EQ(done ? 0 : 1, batch.run.Code) << batch.log;
@@ -156,9 +154,67 @@ TEST_F(AddressLimitBatch, MemoryThatRunsOutIsToldWithTheLimitAtEveryLimit) {
             fileRefused = fileRefused || batch.log.find(file + limitText) != std::string::npos;
         }
     }
-    EXPECT_TRUE(startRefused) << "no limit was too small to start under";
+    EXPECT_TRUE(loaderRefused) << "no limit was too small for the loader";
     EXPECT_TRUE(fileRefused) << "no file ran out of memory after the program started";
     EXPECT_TRUE(done) << "the batch was not done under 400 MB";
+}
+
+// The window (on Qt's offscreen platform) under limits from the least one the system's loader maps
+// the program under to 16 MB above it, in steps of 128 kB: each too small for the window, which is
+// refused with the limit and status 1, or by the loader (127) or a library's own set-up (1),
+// never with a signal (Qt's font code crashed near 90 MB, a library's set-up aborted near 87).
+TEST_F(AddressLimitBatch, TheWindowIsRefusedNotCrashedUnderALimitTooSmallForIt) {
+#ifndef ZELTO_WINDOW_PROGRAM
+    GTEST_SKIP() << "the program is built without its window";
+#else
+    if (!os::testing::AddressLimitUsable()) GTEST_SKIP() << "a sanitizer maps its shadow memory";
+    const std::string log = (dir / "window.log").string();
+    const auto run = [&](uint64_t limit) {
+        const os::testing::TLimitedRun child = os::testing::RunInChild(
+            [&](std::string& message) {
+                const rlimit core{0, 0};
+                ::setrlimit(RLIMIT_CORE, &core);
+                ::setenv("ZELTO_SETTINGS_FILE", (dir / "settings.reg").c_str(), 1);
+                ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+                ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+                ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+                const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (logFd < 0 || ::dup2(logFd, STDERR_FILENO) < 0) {
+                    message = "cannot write the log";
+                    return false;
+                }
+                const rlimit cap{limit, limit};
+                return ::setrlimit(RLIMIT_AS, &cap) == 0;
+            },
+            [&](std::string& message) {
+                char* argv[] = {const_cast<char*>(ZELTO_BATCH_PROGRAM), nullptr};
+                ::execv(argv[0], argv);
+                message = "cannot start the program";
+                return 126;
+            },
+            60);
+        return std::make_pair(child, testing::ReadFileText(log));
+    };
+    const auto loaderRefused = [](const std::string& text) {
+        return text.find("error while loading shared libraries") != std::string::npos;
+    };
+    uint64_t least = 40 * kMB;
+    while (least < 400 * kMB && loaderRefused(run(least).second)) least += kMB;
+    ASSERT_LT(least, 400 * kMB);
+    for (uint64_t limit = least - kMB; limit <= least + 16 * kMB; limit += 128 << 10) {
+        SCOPED_TRACE(std::to_string(limit >> 10) + " kB");
+        const auto [child, text] = run(limit);
+        ASSERT_EQ(0, child.Signal) << child.Message << "\n" << text;
+        EXPECT_EQ(std::string::npos, text.find("std::bad_alloc")) << text;
+        if (loaderRefused(text)) {
+            EXPECT_EQ(127, child.Code) << text;
+            continue;
+        }
+        EXPECT_EQ(1, child.Code) << text;
+        const std::size_t ours = text.find("zeltobatch: " + std::string(kNeedsMore));
+        EXPECT_TRUE(ours != std::string::npos || text.find("Out of memory") != std::string::npos) << text;
+    }
+#endif
 }
 
 // Eight copies of a farm, each done alone under the least limit it needs: done in a batch too.

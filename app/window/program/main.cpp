@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <new>
@@ -29,7 +30,24 @@ bool HasDisplay() {
     return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM");
 }
 
+// The address space the window needs beyond what is mapped when it is about to be made: Qt's
+// platform, fonts and image plugins, and the model. It showed itself from 24.5 MB on Debian 12.
+// With less, memory runs out inside code of the system's that does not check (fontconfig, as the
+// window's first label is measured, crashed): the window is refused before, as memory that runs
+// out is.
+constexpr uint64_t kWindowRoomBytes = uint64_t{32} << 20;
+
+bool RoomForWindow() {
+    os::TMemorySources sources = os::ProcessMemorySources();
+    sources.StartUsed = 0;  // what is mapped now, not the work's allowance
+    return os::AddressSpaceLeft(sources) >= kWindowRoomBytes;
+}
+
 int RunWindow(int argc, char** argv) {
+    if (!RoomForWindow()) {
+        os::ReportOutOfMemory("zeltobatch");
+        return app::kExitNotAllDone;
+    }
     QApplication application(argc, argv);
     // Numbers and dates in the files are read with the user's settings, as on the command line.
     const rtl::FormatSettings format = rtl::FormatSettings::FromLocale();
@@ -48,6 +66,14 @@ int RunWindow(int argc, char** argv) {
     ui::ActivateForm(&window);
     return QApplication::exec();
 }
+
+// Memory that runs out while the libraries set themselves up, before main, is told as in main: the
+// executable's pre-initialisers run before any library's constructors.
+void TellEarlyOutOfMemory(int, char**, char**) {
+    os::ExitOnUncaughtOutOfMemory("zeltobatch", app::kExitNotAllDone);
+}
+[[gnu::section(".preinit_array"),
+  gnu::used]] void (*const kTellEarlyOutOfMemory)(int, char**, char**) = &TellEarlyOutOfMemory;
 
 }  // namespace
 
