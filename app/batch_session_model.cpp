@@ -119,10 +119,9 @@ TRunOutcome RunSimulationDays(model::TQXsim& sim, model::TStorage& store, const 
             dayDone();
             outcome.kind = TRunOutcome::Cancelled;
             break;
-        } catch (const std::bad_alloc&) {
-            // Memory that ran out ends the file's work: its days are no results of the farm's.
-            throw;
         } catch (const std::exception& e) {
+            // Memory that ran out ends the file's work: its days are no results of the farm's.
+            os::RethrowIfOutOfMemory(e);
             stop(day, e);
             break;
         }
@@ -132,9 +131,8 @@ TRunOutcome RunSimulationDays(model::TQXsim& sim, model::TStorage& store, const 
         }
         try {
             store.SetStData();
-        } catch (const std::bad_alloc&) {
-            throw;
         } catch (const std::exception& e) {
+            os::RethrowIfOutOfMemory(e);
             stop(day, e);
             break;
         }

@@ -282,8 +282,7 @@ void TZTFrmOptions::ReadFromReg() {
         ReadSettings();
     } catch (const std::exception& e) {
         KeepReadValues(*this, kept);
-        const std::string why =
-            dynamic_cast<const std::bad_alloc*>(&e) != nullptr ? "not enough memory" : e.what();
+        const std::string why = os::IsOutOfMemory(e) ? os::OutOfMemoryText() : e.what();
         settingsProblem_ = "Settings file " + (file.empty() ? "" : file + " ") + "not read (" + why +
                            "): the defaults are used and the file is left as it is";
     }

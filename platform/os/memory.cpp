@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -377,6 +378,20 @@ void ZeroPages::Release() noexcept {
     if (FData != nullptr) munmap(FData, FBytes);
     FData = nullptr;
     FBytes = 0;
+}
+
+int RunReportingOutOfMemory(const char* program, int status, const std::function<int()>& body) {
+    ShareAllocatorArena();
+    NoteStartOfWork();
+    ExitOnUncaughtOutOfMemory(program, status);
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        if (!IsOutOfMemory(e)) throw;
+        std::cout.flush();
+        ReportOutOfMemory(program);
+        return status;
+    }
 }
 
 }  // namespace os

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -93,6 +94,13 @@ void ReportOutOfMemory(const char* program) noexcept;
 // dump. Called first thing in main (and, in a program whose libraries allocate as they are set up,
 // before them too); a second call changes nothing.
 void ExitOnUncaughtOutOfMemory(const char* program, int status);
+
+// A program's main: before any thread, the threads share one allocator arena (ShareAllocatorArena),
+// what is mapped before the work is noted (NoteStartOfWork) and memory that runs out where nothing
+// catches it ends the program as ExitOnUncaughtOutOfMemory says; then body runs, and memory that
+// runs out in it (IsOutOfMemory) ends it with ReportOutOfMemory's message and `status`, what was
+// printed to standard output before it flushed first.
+int RunReportingOutOfMemory(const char* program, int status, const std::function<int()>& body);
 
 // Bytes of the pages overlapping [address, address + bytes) that hold memory of their own
 // (written, or on some kernels read, and not given back; swapped out included), and the process's

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -169,6 +170,16 @@ TEST_F(AddressLimitBatch, TheWindowIsRefusedNotCrashedUnderALimitTooSmallForIt) 
 #else
     if (!os::testing::AddressLimitUsable()) GTEST_SKIP() << "a sanitizer maps its shadow memory";
     const std::string log = (dir / "window.log").string();
+    // Fonts are looked up through a cache folder of the test's own first: fontconfig that runs out
+    // of memory as it reads the fonts writes an empty cache for their folder, which, in the
+    // system's folder, would leave every later program on the machine without fonts.
+    const fs::path fonts = dir / "fonts.conf";
+    std::ofstream(fonts)
+        << ("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+            "<fontconfig>\n  <cachedir>" +
+            (dir / "fontcache").string() +
+            "</cachedir>\n"
+            "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n</fontconfig>\n");
     const auto run = [&](uint64_t limit) {
         const os::testing::TLimitedRun child = os::testing::RunInChild(
             [&](std::string& message) {
@@ -178,6 +189,7 @@ TEST_F(AddressLimitBatch, TheWindowIsRefusedNotCrashedUnderALimitTooSmallForIt) 
                 ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
                 ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
                 ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+                ::setenv("FONTCONFIG_FILE", fonts.c_str(), 1);
                 const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
                 if (logFd < 0 || ::dup2(logFd, STDERR_FILENO) < 0) {
                     message = "cannot write the log";

@@ -78,19 +78,9 @@ void TellEarlyOutOfMemory(int, char**, char**) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Before any thread: the threads allocate from one arena, what the program maps before its
-    // work is noted, and memory that runs out where nothing catches it ends the program with that
-    // said, not an abort.
-    os::ShareAllocatorArena();
-    os::NoteStartOfWork();
-    os::ExitOnUncaughtOutOfMemory("zeltobatch", app::kExitNotAllDone);
-    try {
+    return os::RunReportingOutOfMemory("zeltobatch", app::kExitNotAllDone, [&] {
         if (argc > 1 || !HasDisplay())
             return app::RunHeadless(argc, argv, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
         return RunWindow(argc, argv);
-    } catch (const std::bad_alloc&) {
-        std::cout.flush();
-        os::ReportOutOfMemory("zeltobatch");
-        return app::kExitNotAllDone;
-    }
+    });
 }
