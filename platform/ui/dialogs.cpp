@@ -185,6 +185,15 @@ private:
     }
 };
 
+// A start folder as the system finds it where it holds a "..", which Qt would clean as text (a
+// Load started from the folder of a file typed as "deep/../x.ztsx").
+QString SystemFolder(const QString& folder) {
+    if (!QDir::fromNativeSeparators(folder).split(QLatin1Char('/')).contains(QStringLiteral("..")))
+        return folder;
+    const QString found = QFileInfo(folder).canonicalFilePath();
+    return found.isEmpty() ? folder : found;
+}
+
 QString WithoutTrailingSeparator(QString path) {
     while (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))) &&
            !path.endsWith(QStringLiteral(":/")) && !path.endsWith(QStringLiteral(":\\")))
@@ -236,7 +245,7 @@ bool TQtDialogs::OpenFiles(const TOpenDialogOptions& options, QStringList& files
     files.clear();
     TOwnedDialog<TOpenFileDialog> dialog(
         new TOpenFileDialog(DialogParent(), options.Title.isEmpty() ? QStringLiteral("Open") : options.Title,
-                            options.InitialDir));
+                            SystemFolder(options.InitialDir)));
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(options.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);

@@ -573,6 +573,17 @@ TEST_F(QtFileDialogsTest, ADotDotTypedAfterALinkOpensTheFileTheSystemOpens) {
             }
         }
     }
+    // The next Load starts in the folder of the file so loaded, as the system finds it.
+    options.InitialDir = dir.path() + "/deep/../";
+    QStringList files;
+    TModalDriver driver([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(QDir(d->directory()).canonicalPath().toStdString(), other.toStdString());
+        d->reject();
+    });
+    EXPECT_FALSE(TQtDialogs().OpenFiles(options, files));
+    EXPECT_FALSE(driver.TimedOut);
 }
 
 TEST_F(QtFileDialogsTest, TheFolderPickerReturnsTheFolderWithoutATrailingSeparator) {
