@@ -1129,28 +1129,24 @@ void TZvGridUndoRedo::THistory::RebaseColumns(const TZvGridUndoRedo* by, int fro
     }
 }
 
-void TZvGridUndoRedo::ColumnMoved(int from, int to) {
+void TZvGridUndoRedo::ColumnsChanged(int from, int to, bool swap) {
     if (from == to || from < 0 || to < 0 || FHistory->Applying) return;
     if (RecordsRows()) {
         TUndoRedoItem item;
-        item.Kind = TUndoKind::ColMoved;
+        item.Kind = swap ? TUndoKind::ColSwapped : TUndoKind::ColMoved;
         item.FromCol = from;
         item.ToCol = to;
         FHistory->Append(this, std::move(item));
     }
-    FHistory->RebaseColumns(this, from, to);
+    FHistory->RebaseColumns(this, from, to, swap);
+}
+
+void TZvGridUndoRedo::ColumnMoved(int from, int to) {
+    ColumnsChanged(from, to, false);
 }
 
 void TZvGridUndoRedo::ColumnsSwapped(int col1, int col2) {
-    if (col1 == col2 || col1 < 0 || col2 < 0 || FHistory->Applying) return;
-    if (RecordsRows()) {
-        TUndoRedoItem item;
-        item.Kind = TUndoKind::ColSwapped;
-        item.FromCol = col1;
-        item.ToCol = col2;
-        FHistory->Append(this, std::move(item));
-    }
-    FHistory->RebaseColumns(this, col1, col2, true);
+    ColumnsChanged(col1, col2, true);
 }
 
 bool TZvGridUndoRedo::HoldsColumnMove() const {

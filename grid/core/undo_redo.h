@@ -319,6 +319,8 @@ private:
     void Leave();
     // A sequence's start or stop mark.
     void AppendMark(bool start);
+    // ColumnMoved (`swap` false) and ColumnsSwapped (true).
+    void ColumnsChanged(int from, int to, bool swap);
     // Where each of the rows `row` .. `row` + `count` - 1 stands among the hidden rows above the
     // first of them and between them, when they are hidden or shown.
     std::vector<int> GapOf(int row, int count) const;
