@@ -129,12 +129,7 @@ bool NamesTornBlock(const TZvGridUndoRedo& store, const std::function<int(int)>&
 
 // Where real column c stands once real column rf moved to rt.
 std::function<int(int)> MovePlace(int rf, int rt) {
-    return [rf, rt](int c) {
-        if (c == rf) return rt;
-        if (rf < rt && c > rf && c <= rt) return c - 1;
-        if (rt < rf && c >= rt && c < rf) return c + 1;
-        return c;
-    };
+    return [rf, rt](int c) { return ColumnAfterMove(c, rf, rt); };
 }
 }  // namespace
 

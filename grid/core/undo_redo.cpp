@@ -208,11 +208,13 @@ struct TZvGridUndoRedo::THistory {
     void InsertRowsBack(const TUndoRedoItem& item);
     void RemoveRowsAgain(const TUndoRedoItem& item);
     void Invalidate(int first, int last);
-    // Every item of `by`'s grid but its column moves takes the places of real column `from` moved
-    // to `to`; a column move keeps the numbering of its own time, which undo and redo give back
-    // before they reach it.
-    // The items of `by` follow real column `from` moved to `to` (with `swap`, exchanged with it).
+    // Every item of `by`'s grid but its column moves and exchanges takes the places of real column
+    // `from` moved to `to` (with `swap`, exchanged with it); a column move keeps the numbering of
+    // its own time, which undo and redo give back before they reach it.
     void RebaseColumns(const TZvGridUndoRedo* by, int from, int to, bool swap = false);
+    // A column move or exchange (ColMoved, ColSwapped) taken back or made again: the grid's columns
+    // and the items that follow them.
+    void ColumnsAgain(const TUndoRedoItem& item, bool redo);
     // An edit open in any grid of the history ends first: its text is a change of its own.
     void EndEdits();
 
@@ -522,20 +524,24 @@ void TZvGridUndoRedo::THistory::UndoItem(const TUndoRedoItem& item) {
         }
         return grid.UndoMoveRows(item.ToRow, item.Row, item.Count);
     }
-    if (item.Kind == TUndoKind::ColMoved) {
-        TFlagScope applying(Applying);
-        grid.UndoMoveColumn(item.ToCol, item.FromCol);
-        return RebaseColumns(store, item.ToCol, item.FromCol);
-    }
-    if (item.Kind == TUndoKind::ColSwapped) {
-        TFlagScope applying(Applying);
-        grid.UndoSwapColumns(item.FromCol, item.ToCol);
-        return RebaseColumns(store, item.FromCol, item.ToCol, true);
-    }
+    if (item.Kind == TUndoKind::ColMoved || item.Kind == TUndoKind::ColSwapped)
+        return ColumnsAgain(item, false);
     if (item.Kind == TUndoKind::SortState) return grid.UndoSortState(item.SortBefore);
     if (store->OnUndo) store->OnUndo(store, &grid, item.Col, item.Row, ValueOf(grid, item), item.OrigValue);
     WriteValue(grid, item, item.OrigValue);
     MoveToCell(grid, item);
+}
+
+void TZvGridUndoRedo::THistory::ColumnsAgain(const TUndoRedoItem& item, bool redo) {
+    TFlagScope applying(Applying);
+    const bool swap = item.Kind == TUndoKind::ColSwapped;
+    // A move goes back from where it went; an exchange is its own undo.
+    const int from = redo || swap ? item.FromCol : item.ToCol, to = redo || swap ? item.ToCol : item.FromCol;
+    if (swap)
+        item.Store->FGrid->UndoSwapColumns(from, to);
+    else
+        item.Store->FGrid->UndoMoveColumn(from, to);
+    RebaseColumns(item.Store, from, to, swap);
 }
 
 void TZvGridUndoRedo::THistory::RedoItem(const TUndoRedoItem& item) {
@@ -563,16 +569,8 @@ void TZvGridUndoRedo::THistory::RedoItem(const TUndoRedoItem& item) {
         if (!item.Order.empty()) return grid.UndoReorderRows(item.Row, item.Order);
         return grid.UndoMoveRows(item.Row, item.ToRow, item.Count);
     }
-    if (item.Kind == TUndoKind::ColMoved) {
-        TFlagScope applying(Applying);
-        grid.UndoMoveColumn(item.FromCol, item.ToCol);
-        return RebaseColumns(store, item.FromCol, item.ToCol);
-    }
-    if (item.Kind == TUndoKind::ColSwapped) {
-        TFlagScope applying(Applying);
-        grid.UndoSwapColumns(item.FromCol, item.ToCol);
-        return RebaseColumns(store, item.FromCol, item.ToCol, true);
-    }
+    if (item.Kind == TUndoKind::ColMoved || item.Kind == TUndoKind::ColSwapped)
+        return ColumnsAgain(item, true);
     if (item.Kind == TUndoKind::SortState) return grid.UndoSortState(item.SortAfter);
     if (store->OnRedo) store->OnRedo(store, &grid, item.Col, item.Row, ValueOf(grid, item), item.Value);
     WriteValue(grid, item, item.Value);
@@ -1100,11 +1098,7 @@ void TZvGridUndoRedo::RowsReordered(int first, std::vector<int> from) {
 
 void TZvGridUndoRedo::THistory::RebaseColumns(const TZvGridUndoRedo* by, int from, int to, bool swap) {
     const auto place = [from, to, swap](int c) {
-        if (c == from) return to;
-        if (swap) return c == to ? from : c;
-        if (from < to && c > from && c <= to) return c - 1;
-        if (to < from && c >= to && c < from) return c + 1;
-        return c;
+        return swap ? ColumnAfterSwap(c, from, to) : ColumnAfterMove(c, from, to);
     };
     for (TUndoRedoItem& item : Items) {
         if (item.Store != by || item.IsMark() || item.Kind == TUndoKind::ColMoved ||
@@ -1135,28 +1129,24 @@ void TZvGridUndoRedo::THistory::RebaseColumns(const TZvGridUndoRedo* by, int fro
     }
 }
 
-void TZvGridUndoRedo::ColumnMoved(int from, int to) {
+void TZvGridUndoRedo::ColumnsChanged(int from, int to, bool swap) {
     if (from == to || from < 0 || to < 0 || FHistory->Applying) return;
     if (RecordsRows()) {
         TUndoRedoItem item;
-        item.Kind = TUndoKind::ColMoved;
+        item.Kind = swap ? TUndoKind::ColSwapped : TUndoKind::ColMoved;
         item.FromCol = from;
         item.ToCol = to;
         FHistory->Append(this, std::move(item));
     }
-    FHistory->RebaseColumns(this, from, to);
+    FHistory->RebaseColumns(this, from, to, swap);
+}
+
+void TZvGridUndoRedo::ColumnMoved(int from, int to) {
+    ColumnsChanged(from, to, false);
 }
 
 void TZvGridUndoRedo::ColumnsSwapped(int col1, int col2) {
-    if (col1 == col2 || col1 < 0 || col2 < 0 || FHistory->Applying) return;
-    if (RecordsRows()) {
-        TUndoRedoItem item;
-        item.Kind = TUndoKind::ColSwapped;
-        item.FromCol = col1;
-        item.ToCol = col2;
-        FHistory->Append(this, std::move(item));
-    }
-    FHistory->RebaseColumns(this, col1, col2, true);
+    ColumnsChanged(col1, col2, true);
 }
 
 bool TZvGridUndoRedo::HoldsColumnMove() const {

@@ -47,6 +47,19 @@ struct TSortState {
     bool operator==(const TSortState&) const = default;
 };
 
+// Where real column c stands once real column `from` moved to `to`, the columns between shifting
+// by one; and once real columns `col1` and `col2` exchanged places, the others staying. The grid
+// moves its cells so, and its undo store follows them so.
+inline int ColumnAfterMove(int c, int from, int to) {
+    if (c == from) return to;
+    if (from < to && c > from && c <= to) return c - 1;
+    if (to < from && c >= to && c < from) return c + 1;
+    return c;
+}
+inline int ColumnAfterSwap(int c, int col1, int col2) {
+    return c == col1 ? col2 : c == col2 ? col1 : c;
+}
+
 // The properties a cell gave up (its format, its graphic with a check box's state), held while
 // they are out of the grid and freed with the last item that holds them, as the grid frees them.
 // Undo and redo exchange them with the cell's: whole (the cell's properties object and none, or a
@@ -306,6 +319,8 @@ private:
     void Leave();
     // A sequence's start or stop mark.
     void AppendMark(bool start);
+    // ColumnMoved (`swap` false) and ColumnsSwapped (true).
+    void ColumnsChanged(int from, int to, bool swap);
     // Where each of the rows `row` .. `row` + `count` - 1 stands among the hidden rows above the
     // first of them and between them, when they are hidden or shown.
     std::vector<int> GapOf(int row, int count) const;

@@ -230,7 +230,7 @@ void ZOzeVuzuroVize::SwapColumns(int col1, int col2) {
     // An open edit names its cell by column: it ends into the cell it was opened on first, as it
     // does before a column move, rather than into whatever the exchange brings there.
     EndEditBeforeStructureChange();
-    const auto place = [col1, col2](int c) { return c == col1 ? col2 : c == col2 ? col1 : c; };
+    const auto place = [col1, col2](int c) { return ColumnAfterSwap(c, col1, col2); };
     // Recorded where the history must record it, as a column move is.
     const TOpenStep step = BeginColumnStep(place);
     SplitBlocksTornBy(place);

@@ -158,14 +158,7 @@ bool ScanDate(const std::string& s, size_t& pos, const FormatSettings& fs, TDate
     } else {
         d = n[0], m = n[1], y = n[2], yearDigits = digits[2];
     }
-    if (count == 3 && yearDigits <= 2) {
-        const int window = fs.TwoDigitYearCenturyWindow;
-        const int current = CurrentYear();
-        int century = (current - window) / 100 * 100;
-        if (window <= 0) century = current / 100 * 100;
-        y += century;
-        if (window > 0 && y < current - window) y += 100;
-    }
+    if (count == 3 && yearDigits <= 2) y = ExpandTwoDigitYear(y, CurrentYear(), fs);
     return TryEncodeDate(y, m, d, value);
 }
 
@@ -324,6 +317,13 @@ bool TryStrToDate(const std::string& text, TDateTime& value, const FormatSetting
     if (!ScanDate(text, pos, fs, v) || !AtEnd(text, pos)) return false;
     value = v;
     return true;
+}
+
+int ExpandTwoDigitYear(int year, int currentYear, const FormatSettings& fs) {
+    const int window = fs.TwoDigitYearCenturyWindow;
+    if (window <= 0) return currentYear / 100 * 100 + year;
+    year += (currentYear - window) / 100 * 100;
+    return year < currentYear - window ? year + 100 : year;
 }
 
 TDateTime StrToDate(const std::string& text, const FormatSettings& fs) {

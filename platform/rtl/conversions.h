@@ -36,6 +36,10 @@ std::string FloatToStr(double value, const FormatSettings& fs);
 // by the century window. EConvertError "'<text>' is not a valid date".
 TDateTime StrToDate(const std::string& text, const FormatSettings& fs);
 bool TryStrToDate(const std::string& text, TDateTime& value, const FormatSettings& fs);
+// A year written with one or two digits placed by the century window: in the hundred years from
+// `currentYear` - TwoDigitYearCenturyWindow on; with no window (0 or less), in the century of
+// `currentYear`.
+int ExpandTwoDigitYear(int year, int currentYear, const FormatSettings& fs);
 // h:n[:s[.z]] with an optional AM/PM. EConvertError "'<text>' is not a valid time".
 TDateTime StrToTime(const std::string& text, const FormatSettings& fs);
 bool TryStrToTime(const std::string& text, TDateTime& value, const FormatSettings& fs);

@@ -426,6 +426,8 @@ void TDateTimePicker::Step(int delta) {
 // far as that month has it): a date typed day first is the date typed, whatever month the picker
 // showed before, and one that does not exist shows as typed (TypedDateExists).
 void TDateTimePicker::SetTypedValue(char16_t field, int value) {
+    // A 12-hour field's number keeps the half of the day the value is in.
+    if (field == u'h') value = value % 12 + (FHour >= 12 ? 12 : 0);
     const bool dayKept = TypedDayKept();
     if (field == u'd') {
         FTypedDay = value;
@@ -460,15 +462,10 @@ bool TDateTimePicker::TypedPending() const {
     }
 }
 
-// A year typed with two digits, by the program's two-digit year rule: within the century window
-// before the clock's year (none: the clock's century).
+// A year typed with two digits, by the program's two-digit year rule against the clock's year.
 int TDateTimePicker::ExpandYear(int typed, int digits) const {
     if (digits > 2) return typed;
-    const int window = AppFormatSettings().TwoDigitYearCenturyWindow;
-    const int current = rtl::DecodeDate(Now()).year;
-    if (window <= 0) return current / 100 * 100 + typed;
-    const int year = (current - window) / 100 * 100 + typed;
-    return year < current - window ? year + 100 : year;
+    return rtl::ExpandTwoDigitYear(typed, rtl::DecodeDate(Now()).year, AppFormatSettings());
 }
 
 // Digits build the field's number: a further digit joins the ones typed while the number stays
@@ -500,10 +497,7 @@ void TDateTimePicker::TypeDigit(int digit) {
         Invalidate();
         return;
     }
-    int v = n;
-    if (f == u'y') v = ExpandYear(n, digits);
-    if (f == u'h') v = n % 12 + (FHour >= 12 ? 12 : 0);
-    SetTypedValue(f, v);
+    SetTypedValue(f, f == u'y' ? ExpandYear(n, digits) : n);
 }
 
 // Backspace takes the last digit typed into the field back: the field shows the digits left, or
@@ -519,7 +513,7 @@ void TDateTimePicker::EraseDigit() {
         Invalidate();
         return;
     }
-    SetTypedValue(f, f == u'h' ? FTyped % 12 + (FHour >= 12 ? 12 : 0) : FTyped);
+    SetTypedValue(f, FTyped);
 }
 
 // The designator's field takes the first letter of the morning's or the evening's designator.

@@ -9,10 +9,13 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QUrl>
+#include <algorithm>
 
 namespace ui {
 
@@ -111,6 +114,86 @@ int RunModal(QDialog* dialog) {
     return result;
 }
 
+// The open-file dialog, taking a typed ".." as the system does. Qt finds a typed name in its list
+// by cleaning it as text and answers with what the list then selects, so "deep/../x.ztsx" gives
+// x.ztsx of the dialog's folder even where deep is a link and the system would open x.ztsx beside
+// the link's target. When a typed name holds a "..", every typed name is joined to the dialog's
+// folder as it stands (only "." and empty parts dropped, which name nothing) and checked on the
+// system as Qt checks its own: a name that names nothing is refused with Qt's message, a folder is
+// opened in the dialog. Otherwise, and for names picked from the list, Qt's answer stands.
+class TOpenFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    // The files the typed names give, when one holds a ".."; else empty (Qt's selection holds).
+    QStringList Typed;
+
+    void accept() override {
+        Typed.clear();
+        auto* line = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QStringList names = line ? TypedNames(line->text()) : QStringList();
+        const auto upward = [](const QString& name) {
+            return name.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+        };
+        if (std::none_of(names.begin(), names.end(), upward)) {
+            QFileDialog::accept();
+            return;
+        }
+        QStringList files;
+        for (const QString& name : names) {
+            const QString file = Whole(name);
+            const QFileInfo info(file);
+            if (!info.exists()) {
+                QMessageBox::warning(this, windowTitle(),
+                                     tr("%1\nFile not found.\nPlease verify the correct file name was given.")
+                                         .arg(info.fileName()));
+                return;
+            }
+            if (info.isDir()) {
+                // Qt cleans a folder it is given as text too: hand it the folder the system found.
+                setDirectory(info.canonicalFilePath());
+                line->clear();
+                return;
+            }
+            files << file;
+        }
+        Typed = files;
+        QDialog::accept();
+    }
+
+private:
+    // The names in the file-name box as Qt reads them: the whole text, or each name in quotes.
+    static QStringList TypedNames(const QString& text) {
+        if (!text.contains(QLatin1Char('"'))) return text.isEmpty() ? QStringList() : QStringList{text};
+        QStringList names;
+        const QStringList tokens = text.split(QLatin1Char('"'));
+        for (qsizetype i = 1; i < tokens.size(); i += 2) names << tokens[i];
+        return names;
+    }
+
+    // A typed name made whole against the dialog's folder, its ".." kept; "~" is the home folder
+    // where the folder holds no such name, as in Qt's own reading.
+    QString Whole(QString name) const {
+        const QString folder = directory().absolutePath();
+        if ((name == QLatin1String("~") || name.startsWith(QStringLiteral("~/"))) &&
+            !QFileInfo::exists(folder + QLatin1Char('/') + name))
+            name = QDir::homePath() + name.mid(1);
+        const QString joined = name.startsWith(QLatin1Char('/')) ? name : folder + QLatin1Char('/') + name;
+        QStringList parts;
+        for (const QString& part : joined.split(QLatin1Char('/')))
+            if (!part.isEmpty() && part != QLatin1String(".")) parts << part;
+        return QLatin1Char('/') + parts.join(QLatin1Char('/'));
+    }
+};
+
+// A start folder as the system finds it where it holds a "..", which Qt would clean as text (a
+// Load started from the folder of a file typed as "deep/../x.ztsx").
+QString SystemFolder(const QString& folder) {
+    if (!QDir::fromNativeSeparators(folder).split(QLatin1Char('/')).contains(QStringLiteral("..")))
+        return folder;
+    const QString found = QFileInfo(folder).canonicalFilePath();
+    return found.isEmpty() ? folder : found;
+}
+
 QString WithoutTrailingSeparator(QString path) {
     while (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))) &&
            !path.endsWith(QStringLiteral(":/")) && !path.endsWith(QStringLiteral(":\\")))
@@ -160,9 +243,9 @@ constexpr TButtonMap ButtonMap[] = {
 
 bool TQtDialogs::OpenFiles(const TOpenDialogOptions& options, QStringList& files) {
     files.clear();
-    TOwnedDialog<QFileDialog> dialog(
-        new QFileDialog(DialogParent(), options.Title.isEmpty() ? QStringLiteral("Open") : options.Title,
-                        options.InitialDir));
+    TOwnedDialog<TOpenFileDialog> dialog(
+        new TOpenFileDialog(DialogParent(), options.Title.isEmpty() ? QStringLiteral("Open") : options.Title,
+                            SystemFolder(options.InitialDir)));
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(options.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -170,8 +253,11 @@ bool TQtDialogs::OpenFiles(const TOpenDialogOptions& options, QStringList& files
     if (!filter.isEmpty()) dialog->setNameFilter(filter);
     dialog->setSizeGripEnabled(options.Resizable);
     if (!options.Resizable) dialog->setFixedSize(dialog->sizeHint());
-    if (RunModal(dialog.get()) != QDialog::Accepted || !dialog) return false;
-    for (const QString& file : dialog->selectedFiles()) files << QDir::toNativeSeparators(file);
+    if (RunModal(dialog.get()) != QDialog::Accepted) return false;
+    const TOpenFileDialog* ended = dialog.get();
+    if (!ended) return false;
+    const QStringList chosen = ended->Typed.isEmpty() ? ended->selectedFiles() : ended->Typed;
+    for (const QString& file : chosen) files << QDir::toNativeSeparators(file);
     return !files.isEmpty();
 }
 

@@ -33,6 +33,31 @@ void Fill(ZOzeVuzuroVize& g) {
         for (int c = 0; c < kCols; ++c) g.SetCells(c, r, QStringLiteral("%1:%2").arg(c).arg(r));
 }
 
+// A positive count from the environment, else the fallback: the generated sequences' first seed,
+// how many run and how long.
+int EnvCount(const char* name, int fallback) {
+    const int v = qEnvironmentVariableIntValue(name);
+    return v > 0 ? v : fallback;
+}
+
+// Up to three blocks of data cells merged at places the sequence's generator draws, none
+// overlapping another.
+void MergeRandomBlocks(ZOzeVuzuroVize& g, std::mt19937& rng) {
+    const auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<ui::TRect> blocks;
+    for (int k = 0; k < 3; ++k) {
+        const ui::TRect b{pick(1, kCols - 2), pick(1, kRows - 2), 0, 0};
+        const int w = pick(1, std::min(3, kCols - b.Left)), h = pick(1, std::min(3, kRows - b.Top));
+        const bool free = std::none_of(blocks.begin(), blocks.end(), [&](const ui::TRect& o) {
+            return b.Left < o.Left + o.Right && o.Left < b.Left + w && b.Top < o.Top + o.Bottom &&
+                   o.Top < b.Top + h;
+        });
+        if (!free || (w == 1 && h == 1)) continue;
+        g.MergeCells(b.Left, b.Top, w, h);
+        blocks.push_back({b.Left, b.Top, w, h});
+    }
+}
+
 // The cells' own texts, by real column, of the rows in the store (all of them once every row shows).
 std::vector<QStringList> OwnTexts(const ZOzeVuzuroVize& g) {
     std::vector<QStringList> rows;
@@ -279,31 +304,15 @@ TEST(ColumnMoves, UndoAfterAnExchangeWritesIntoTheColumnsTheTextsWentTo) {
 // blocks, no text lies under a block it did not lie under, and each row keeps its own texts.
 // ZELTO_COLUMN_MOVES_SEED chooses the first seed, ZELTO_COLUMN_MOVES_SEQUENCES how many run.
 TEST(ColumnMoves, GeneratedMovesAmongBlocksKeepEveryBlockWhole) {
-    const auto env = [](const char* name, int fallback) {
-        const int v = qEnvironmentVariableIntValue(name);
-        return v > 0 ? v : fallback;
-    };
-    const int first = env("ZELTO_COLUMN_MOVES_SEED", 5100),
-              sequences = env("ZELTO_COLUMN_MOVES_SEQUENCES", 150);
+    const int first = EnvCount("ZELTO_COLUMN_MOVES_SEED", 5100),
+              sequences = EnvCount("ZELTO_COLUMN_MOVES_SEQUENCES", 150);
     constexpr int kSteps = 24;
     for (int seed = first; seed < first + sequences; ++seed) {
         std::mt19937 rng(static_cast<std::uint32_t>(seed));
         const auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
         ZOzeVuzuroVize g(nullptr);
         Fill(g);
-        // Up to three blocks, none overlapping another.
-        std::vector<ui::TRect> blocks;
-        for (int k = 0; k < 3; ++k) {
-            const ui::TRect b{pick(1, kCols - 2), pick(1, kRows - 2), 0, 0};
-            const int w = pick(1, std::min(3, kCols - b.Left)), h = pick(1, std::min(3, kRows - b.Top));
-            const bool free = std::none_of(blocks.begin(), blocks.end(), [&](const ui::TRect& o) {
-                return b.Left < o.Left + o.Right && o.Left < b.Left + w && b.Top < o.Top + o.Bottom &&
-                       o.Top < b.Top + h;
-            });
-            if (!free || (w == 1 && h == 1)) continue;
-            g.MergeCells(b.Left, b.Top, w, h);
-            blocks.push_back({b.Left, b.Top, w, h});
-        }
+        MergeRandomBlocks(g, rng);
         const std::set<QString> covered = CoveredTexts(g);
         std::vector<std::set<QString>> rowTexts;
         for (const QStringList& row : OwnTexts(g)) rowTexts.emplace_back(row.begin(), row.end());
@@ -557,14 +566,10 @@ public:
 // everything as they ended. ZELTO_COLUMN_UNDO_SEED chooses the first seed, ZELTO_COLUMN_UNDO_SEQUENCES how
 // many run.
 TEST(ColumnMoves, GeneratedMovesSortsHidesAndEditsUndoAndRedoWhole) {
-    const auto env = [](const char* name, int fallback) {
-        const int v = qEnvironmentVariableIntValue(name);
-        return v > 0 ? v : fallback;
-    };
-    const int first = env("ZELTO_COLUMN_UNDO_SEED", 7300),
-              sequences = env("ZELTO_COLUMN_UNDO_SEQUENCES", 120);
+    const int first = EnvCount("ZELTO_COLUMN_UNDO_SEED", 7300),
+              sequences = EnvCount("ZELTO_COLUMN_UNDO_SEQUENCES", 120);
     std::printf("column undo sequences: %d from seed %d\n", sequences, first);
-    const int kSteps = env("ZELTO_COLUMN_UNDO_STEPS", 30);
+    const int kSteps = EnvCount("ZELTO_COLUMN_UNDO_STEPS", 30);
     int recordedMoves = 0;
     for (int seed = first; seed < first + sequences; ++seed) {
         std::mt19937 rng(static_cast<std::uint32_t>(seed));
@@ -577,19 +582,7 @@ TEST(ColumnMoves, GeneratedMovesSortsHidesAndEditsUndoAndRedoWhole) {
         g.SetOptions(g.Options() | ui::goEditing);
         auto* store = new TZvGridUndoRedo(&g);
         g.SetUndoRedo(store);
-        // Up to three blocks of data cells, none overlapping another.
-        std::vector<ui::TRect> blocks;
-        for (int k = 0; k < 3; ++k) {
-            const ui::TRect b{pick(1, kCols - 2), pick(1, kRows - 2), 0, 0};
-            const int w = pick(1, std::min(3, kCols - b.Left)), h = pick(1, std::min(3, kRows - b.Top));
-            const bool free = std::none_of(blocks.begin(), blocks.end(), [&](const ui::TRect& o) {
-                return b.Left < o.Left + o.Right && o.Left < b.Left + w && b.Top < o.Top + o.Bottom &&
-                       o.Top < b.Top + h;
-            });
-            if (!free || (w == 1 && h == 1)) continue;
-            g.MergeCells(b.Left, b.Top, w, h);
-            blocks.push_back({b.Left, b.Top, w, h});
-        }
+        MergeRandomBlocks(g, rng);
         const QString start = EveryCell(g);
         std::string trace = "seed " + std::to_string(seed) + "\n";
         int typed = 0;

@@ -49,6 +49,7 @@
 #include "platform/ui/edit.h"
 #include "platform/ui/format_settings.h"
 #include "platform/ui/forms.h"
+#include "undo_keys.h"
 
 #include "../../core/tests/merged_blocks_check.h"
 
@@ -175,14 +176,7 @@ inline const std::vector<TBlock>& MergedBlocks() {
 constexpr int kShownColsMerged = 3;
 
 // Links an undo store to the grid, with Ctrl+Z and Ctrl+Y bound to its undo and redo.
-inline void LinkStore(grid::ZOzeVuzuroVize& g, grid::TZvGridUndoRedo& store) {
-    g.SetUndoRedo(&store);
-    g.OnKeyDown = [&store](ui::TControl*, std::uint16_t& key, ui::TShiftState shift) {
-        if (!(shift & ui::ssCtrl)) return;
-        if (key == 'Z') store.Undo();
-        if (key == 'Y') store.Redo();
-    };
-}
+using editingtest::LinkStore;
 
 // Makes the grid on the form: a column per kind, goEditing, goTabs and the clipboard keys on; with
 // a store, the store linked and Ctrl+Z and Ctrl+Y bound to its undo and redo. With blocks, the

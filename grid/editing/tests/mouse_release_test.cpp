@@ -384,13 +384,7 @@ QString Shown(const grid::ZOzeVuzuroVize& g) {
 // and the header with them (no sort glyph where none was, the earlier column and direction where
 // one was), and Ctrl+Y gives the sort and its glyph again.
 TEST_F(SortFixture, CtrlZAfterAHeaderClickGivesBackTheHeadersSort) {
-    grid::TZvGridUndoRedo store(nullptr);
-    g->SetUndoRedo(&store);
-    g->OnKeyDown = [&store](ui::TControl*, std::uint16_t& key, ui::TShiftState shift) {
-        if (!(shift & ui::ssCtrl)) return;
-        if (key == 'Z') store.Undo();
-        if (key == 'Y') store.Redo();
-    };
+    grid::TZvGridUndoRedo& store = Recording();
     // The header row as painted.
     const auto header = [this] {
         g->Repaint();
@@ -438,7 +432,6 @@ TEST_F(SortFixture, CtrlZAfterAHeaderClickGivesBackTheHeadersSort) {
     PressCtrl('y');
     PressCtrl('y');
     same(state(), byFirst, "every click redone");
-    g->SetUndoRedo(nullptr);
 }
 
 // An edit typed into a cell, two clicks on a header (ascending, then descending, which reverses the
@@ -447,13 +440,7 @@ TEST_F(SortFixture, CtrlZAfterAHeaderClickGivesBackTheHeadersSort) {
 // gives back each state before the last thing done down to the start (the block merged again where
 // it was, the column back); Ctrl+Y gives every step again.
 TEST_F(SortFixture, CtrlZAfterAHeaderDragThatTearsASplitBlockGoesBackStepByStep) {
-    grid::TZvGridUndoRedo store(nullptr);
-    g->SetUndoRedo(&store);
-    g->OnKeyDown = [&store](ui::TControl*, std::uint16_t& key, ui::TShiftState shift) {
-        if (!(shift & ui::ssCtrl)) return;
-        if (key == 'Z') store.Undo();
-        if (key == 'Y') store.Redo();
-    };
+    grid::TZvGridUndoRedo& store = Recording();
     g->SetOptions(g->Options() | ui::goEditing | ui::goColMoving);
     g->MergeCells(2, 3, 2, 2);
     std::vector<QString> states{Shown(*g)};
@@ -498,26 +485,33 @@ TEST_F(SortFixture, CtrlZAfterAHeaderDragThatTearsASplitBlockGoesBackStepByStep)
         PressCtrl('y');
         EXPECT_EQ(Shown(*g).toStdString(), states[k].toStdString()) << "Ctrl+Y to state " << k;
     }
-    g->SetUndoRedo(nullptr);
 }
+
+// A history that holds a column move: a block over columns 2 and 3 of row 3, torn by dragging
+// column 3's header to column 6, a recorded step.
+class ColumnHistoryFixture : public ReleaseFixture {
+protected:
+    void SetUp() override {
+        ReleaseFixture::SetUp();
+        Recording();
+        g->SetOptions(g->Options() | ui::goColMoving);
+        g->MergeCells(2, 3, 2, 1);
+        HeaderDrag(3, 6);
+        ASSERT_TRUE(undoStore->CanUndo());
+    }
+};
 
 // Once the history holds a column move, an exchange of two columns is recorded too, as an exchange:
 // its undo exchanges them again, so the column order list, which column is hidden and the widths
 // are what they were before it, and a later reset of the order keeps the block whole.
-TEST_F(ReleaseFixture, UndoingARecordedColumnExchangeExchangesThemBack) {
-    grid::TZvGridUndoRedo store(nullptr);
-    g->SetUndoRedo(&store);
-    g->SetOptions(g->Options() | ui::goColMoving);
-    g->MergeCells(2, 3, 2, 1);
-    HeaderDrag(3, 6);  // tears the block: a recorded step
-    ASSERT_TRUE(store.CanUndo());
+TEST_F(ColumnHistoryFixture, UndoingARecordedColumnExchangeExchangesThemBack) {
     g->SetColWidths(4, 55);
     g->HideColumn(2);
     const int o2 = g->ColumnOrder().Items(2), o4 = g->ColumnOrder().Items(4);
     const QString c2 = g->Cells(2, 1), c4 = g->Cells(4, 1);
     g->SwapColumns(2, 4);
     ASSERT_EQ(g->Cells(2, 1), c4);
-    store.Undo();
+    undoStore->Undo();
     EXPECT_EQ(g->Cells(2, 1), "2:1");
     EXPECT_EQ(g->Cells(2, 1), c2);
     EXPECT_EQ(g->Cells(4, 1), c4);
@@ -526,13 +520,13 @@ TEST_F(ReleaseFixture, UndoingARecordedColumnExchangeExchangesThemBack) {
     EXPECT_EQ(g->ColumnOrder().Items(2), o2);
     EXPECT_EQ(g->ColumnOrder().Items(4), o4);
     EXPECT_EQ(g->ColWidths(g->RealToDisplCol(4)), 55);
-    store.Redo();
+    undoStore->Redo();
     EXPECT_EQ(g->Cells(2, 1), c4);
     EXPECT_EQ(g->ColumnOrder().Items(2), o2);
     EXPECT_EQ(g->ColumnOrder().Items(4), o4);
     EXPECT_FALSE(g->ColumnVisible(2));
-    store.Undo();
-    store.Undo();  // the drag
+    undoStore->Undo();
+    undoStore->Undo();  // the drag
     EXPECT_EQ(g->Cells(2, 1), "2:1");
     EXPECT_TRUE(g->IsBaseCell(2, 3));
     EXPECT_EQ(g->CellSpan(2, 3), (ui::TPoint{1, 0})) << "the block merged again";
@@ -540,25 +534,17 @@ TEST_F(ReleaseFixture, UndoingARecordedColumnExchangeExchangesThemBack) {
     g->ResetColumnOrder();
     EXPECT_EQ(g->CellSpan(2, 3), (ui::TPoint{1, 0})) << "the order reset keeps the block";
     for (int c = 0; c < g->ColCount(); ++c) EXPECT_EQ(g->Cells(c, 1), QStringLiteral("%1:1").arg(c));
-    g->SetUndoRedo(nullptr);
 }
 
 // A lower column count that takes away a column a recorded column move names ends the grid's
 // history, as removing columns does: an undo then restores no block over other columns.
-TEST_F(ReleaseFixture, AColumnCountThatDropsAMovedColumnEndsTheHistory) {
-    grid::TZvGridUndoRedo store(nullptr);
-    g->SetUndoRedo(&store);
-    g->SetOptions(g->Options() | ui::goColMoving);
-    g->MergeCells(2, 3, 2, 1);
-    HeaderDrag(3, 6);
-    ASSERT_TRUE(store.CanUndo());
+TEST_F(ColumnHistoryFixture, AColumnCountThatDropsAMovedColumnEndsTheHistory) {
     g->SetColCount(5);
-    store.Undo();
+    undoStore->Undo();
     EXPECT_FALSE(g->IsMergedCell(3, 3));
     EXPECT_FALSE(g->IsMergedCell(2, 3));
     for (int c = 0; c < g->ColCount(); ++c)
         EXPECT_EQ(g->CellSpan(c, 3), (ui::TPoint{0, 0})) << "no block over column " << c;
-    g->SetUndoRedo(nullptr);
 }
 
 // ---- the fill drag ---------------------------------------------------------------------------------

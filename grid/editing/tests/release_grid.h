@@ -4,11 +4,13 @@
 // gesture (the framework's press runs instead), the test sets the documented fields it would have
 // set: the touch start, the fixed-cell sizing start, the fill drag's start selection.
 #include "grid/core/string_grid.h"
+#include "grid/core/undo_redo.h"
 #include "platform/ui/application.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/harness.h"
+#include "undo_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -106,12 +108,20 @@ protected:
         uitest::MouseMove(g, b.X, b.Y, Qt::LeftButton);
         uitest::MouseUp(g, b.X, b.Y);
     }
+    // An undo store the grid records into from here on, Ctrl+Z and Ctrl+Y bound to it (LinkStore);
+    // it outlives the grid.
+    grid::TZvGridUndoRedo& Recording() {
+        undoStore = std::make_unique<grid::TZvGridUndoRedo>(nullptr);
+        LinkStore(*g, *undoStore);
+        return *undoStore;
+    }
     QStringList Column(int col) const {
         QStringList texts;
         for (int r = g->FixedRows(); r < g->RowCount(); ++r) texts << g->Cells(col, r);
         return texts;
     }
 
+    std::unique_ptr<grid::TZvGridUndoRedo> undoStore;  // before the form, which goes first
     std::unique_ptr<ui::TForm> form;
     ui::TEdit* other = nullptr;
     grid::ZOzeVuzuroVize* g = nullptr;

@@ -202,6 +202,23 @@ TEST(Conversions, DatesInEachOrder) {
     EXPECT_EQ(DateToStr(EncodeDate(2010, 6, 5), ymd), "2010-06-05");
 }
 
+// The century window places a two-digit year in the hundred years from the current year less the
+// window on; no window (0 or less) keeps the current century. Both the date conversions and the
+// date picker's typing place years so.
+TEST(Conversions, TwoDigitYearsByTheCenturyWindow) {
+    struct Case {
+        int window, current, year, expected;
+    };
+    for (const Case& c : {Case{50, 2026, 76, 1976}, Case{50, 2026, 75, 2075}, Case{50, 2026, 0, 2000},
+                          Case{50, 2026, 99, 1999}, Case{10, 2026, 16, 2016}, Case{10, 2026, 15, 2115},
+                          Case{0, 2026, 5, 2005}, Case{0, 2026, 99, 2099}, Case{-1, 1999, 5, 1905}}) {
+        FormatSettings fs = Point();
+        fs.TwoDigitYearCenturyWindow = c.window;
+        EXPECT_EQ(ExpandTwoDigitYear(c.year, c.current, fs), c.expected)
+            << "window " << c.window << ", year " << c.current << ", typed " << c.year;
+    }
+}
+
 TEST(Conversions, Times) {
     const FormatSettings fs = Point();
     EXPECT_DOUBLE_EQ(StrToTime("13:45", fs), EncodeTime(13, 45, 0, 0));

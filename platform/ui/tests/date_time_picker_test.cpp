@@ -16,6 +16,14 @@ using namespace ui;
 
 namespace {
 
+// A digit typed, as the keyboard sends it; a key pressed, as a step of a table of steps.
+void Digit(int d) {
+    uitest::PressKey(Qt::Key_0 + d, Qt::NoModifier, QString::number(d));
+}
+std::function<void()> Key(int k) {
+    return [k] { uitest::PressKey(k); };
+}
+
 class TimePickerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -28,7 +36,6 @@ protected:
         picker->OnChange = [this](TControl*) { ++changes; };
         picker->SetFocus();
     }
-    void Digit(int d) { uitest::PressKey(Qt::Key_0 + d, Qt::NoModifier, QString::number(d)); }
     std::unique_ptr<TForm> form;
     TDateTimePicker* picker = nullptr;
     int changes = 0;
@@ -42,21 +49,20 @@ TEST_F(TimePickerTest, StepsTypedDigitsAndFieldMovesFromTheKeyboard) {
         int Field;
         int Changes;
     };
-    auto key = [](int k) { return [k] { uitest::PressKey(k); }; };
     const Step steps[] = {
         {"start", [] {}, "23:59:59", 0, 0},
-        {"Up on the hour wraps", key(Qt::Key_Up), "00:59:59", 0, 1},
-        {"Down wraps back", key(Qt::Key_Down), "23:59:59", 0, 2},
+        {"Up on the hour wraps", Key(Qt::Key_Up), "00:59:59", 0, 1},
+        {"Down wraps back", Key(Qt::Key_Down), "23:59:59", 0, 2},
         {"0", [&] { Digit(0); }, "00:59:59", 0, 3},
         {"7 joins it and stays", [&] { Digit(7); }, "07:59:59", 0, 4},
         {"a third digit starts over", [&] { Digit(1); }, "01:59:59", 0, 5},
         {"out of range starts over", [&] { Digit(9); }, "19:59:59", 0, 6},
-        {"Right to the minutes", key(Qt::Key_Right), "19:59:59", 1, 6},
-        {"Up on the minutes wraps", key(Qt::Key_Up), "19:00:59", 1, 7},
+        {"Right to the minutes", Key(Qt::Key_Right), "19:59:59", 1, 6},
+        {"Up on the minutes wraps", Key(Qt::Key_Up), "19:00:59", 1, 7},
         {"Right, Right stops at the last",
          [] { uitest::PressKey(Qt::Key_Right), uitest::PressKey(Qt::Key_Right); }, "19:00:59", 2, 7},
         {"5 then 9: two changes", [&] { Digit(5), Digit(9); }, "19:00:59", 2, 9},
-        {"Left", key(Qt::Key_Left), "19:00:59", 1, 9},
+        {"Left", Key(Qt::Key_Left), "19:00:59", 1, 9},
         {"0 on a zero field is no change", [&] { Digit(0); }, "19:00:59", 1, 9},
     };
     for (const Step& s : steps) {
@@ -180,7 +186,6 @@ protected:
         form.reset();
         uitest::Flush();
     }
-    void Digit(int d) { uitest::PressKey(Qt::Key_0 + d, Qt::NoModifier, QString::number(d)); }
     rtl::TDateTime CalendarDate() const {
         const TMonthCalendar* c = picker->Calendar();
         return c ? c->Date() : -1;
@@ -209,20 +214,19 @@ TEST_F(DatePickerTest, DigitsFillTheFieldAndUpDownStepInsideIt) {
         const char* Shown;
         int Field;
     };
-    auto key = [](int k) { return [k] { uitest::PressKey(k); }; };
     const Step steps[] = {
         {"start", [] {}, "31/01/2023", 0},
-        {"Up on the 31st wraps to the 1st", key(Qt::Key_Up), "01/01/2023", 0},
-        {"Down wraps back", key(Qt::Key_Down), "31/01/2023", 0},
+        {"Up on the 31st wraps to the 1st", Key(Qt::Key_Up), "01/01/2023", 0},
+        {"Down wraps back", Key(Qt::Key_Down), "31/01/2023", 0},
         {"0 waits for its next digit, shown as typed", [&] { Digit(0); }, "0/01/2023", 0},
         {"5 fills the day and stays", [&] { Digit(5); }, "05/01/2023", 0},
-        {"Right to the month", key(Qt::Key_Right), "05/01/2023", 1},
-        {"Up on the month", key(Qt::Key_Up), "05/02/2023", 1},
+        {"Right to the month", Key(Qt::Key_Right), "05/01/2023", 1},
+        {"Up on the month", Key(Qt::Key_Up), "05/02/2023", 1},
         {"1 then 2: December", [&] { Digit(1), Digit(2); }, "05/12/2023", 1},
         {"Right to the year; 2 digits wait, shown as typed",
          [&] { uitest::PressKey(Qt::Key_Right), Digit(1), Digit(9); }, "05/12/19", 2},
         {"all four digits set the year", [&] { Digit(9), Digit(9); }, "05/12/1999", 2},
-        {"Down on the year", key(Qt::Key_Down), "05/12/1998", 2},
+        {"Down on the year", Key(Qt::Key_Down), "05/12/1998", 2},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.Label);
@@ -254,7 +258,6 @@ TEST_F(DatePickerTest, TypingThatMakesNoValueIsShownAsTypedOrRefused) {
         bool Beeped;
         bool Exists;
     };
-    auto key = [](int k) { return [k] { uitest::PressKey(k); }; };
     auto back = [] { uitest::PressKey(Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b")); };
     const Step steps[] = {
         {"start", [] {}, "31/01/2023", false, true},
@@ -276,9 +279,9 @@ TEST_F(DatePickerTest, TypingThatMakesNoValueIsShownAsTypedOrRefused) {
          "30/01/85", false, true},
         {"year 0000 is refused", [&] { back(), back(), Digit(0), Digit(0), Digit(0), Digit(0); }, "30/01/000",
          true, true},
-        {"F4, then digits: refused", [&] { back(), back(), back(), key(Qt::Key_F4)(), Digit(5); },
+        {"F4, then digits: refused", [&] { back(), back(), back(), Key(Qt::Key_F4)(), Digit(5); },
          "30/01/2023", true, true},
-        {"the calendar's day did not move; Esc", key(Qt::Key_Escape), "30/01/2023", false, true},
+        {"the calendar's day did not move; Esc", Key(Qt::Key_Escape), "30/01/2023", false, true},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.Label);

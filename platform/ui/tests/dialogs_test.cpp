@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace ui;
 using uitest::TLogControl;
@@ -497,6 +499,91 @@ TEST_F(QtFileDialogsTest, SeveralFilesInOneSelectionAndACancel) {
         EXPECT_FALSE(driver.TimedOut);
     }
     EXPECT_TRUE(files.isEmpty());
+}
+
+// A ".." typed after a link goes where the system goes, to the parent of the link's target, not
+// back over the link's name as a lexical clean of the text would: with deep a link to
+// other/inner, deep/../x.ztsx is other/x.ztsx. The name comes back as typed, made whole against
+// the dialog's folder; a name without ".." comes back as Qt gives it.
+TEST_F(QtFileDialogsTest, ADotDotTypedAfterALinkOpensTheFileTheSystemOpens) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath("other/inner"));
+    ASSERT_TRUE(QFile::link(dir.filePath("other/inner"), dir.filePath("deep")));
+    // x.ztsx on both sides of the link; y.ztsx only where the system looks.
+    for (const char* name : {"x.ztsx", "other/x.ztsx", "other/y.ztsx"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(name);
+    }
+    const QString other = QFileInfo(dir.filePath("other")).canonicalFilePath();
+    TOpenDialogOptions options;
+    options.Filter = "Zelto|*.hvsx; *.krtx; *.ztsx";
+    options.InitialDir = dir.path();
+    options.MultiSelect = true;
+    const QString absolute = dir.path() + "/deep/../x.ztsx";
+    struct Case {
+        QStringList typed;     // each typed and entered in turn
+        QStringList expected;  // none: the dialog stays open and is cancelled
+        QString refusal;       // the message box shown on the way, if any
+    };
+    const QString notFound = "none.ztsx\nFile not found.\nPlease verify the correct file name was given.";
+    for (const Case& c : std::vector<Case>{
+             {{"deep/../x.ztsx"}, {Path("deep/../x.ztsx")}, ""},
+             {{absolute}, {absolute}, ""},
+             {{".//deep/./../x.ztsx"}, {Path("deep/../x.ztsx")}, ""},
+             {{"deep/../y.ztsx"}, {Path("deep/../y.ztsx")}, ""},
+             {{"\"deep/../x.ztsx\" \"a.hvsx\""}, {Path("deep/../x.ztsx"), Path("a.hvsx")}, ""},
+             {{"\"x.ztsx\" \"deep/../x.ztsx\""}, {Path("x.ztsx"), Path("deep/../x.ztsx")}, ""},
+             {{"x.ztsx"}, {Path("x.ztsx")}, ""},
+             // A folder opens in the dialog, the one the system finds.
+             {{"deep/..", "y.ztsx"}, {QDir::toNativeSeparators(other + "/y.ztsx")}, ""},
+             {{"deep/../none.ztsx"}, {}, notFound},
+         }) {
+        SCOPED_TRACE(c.typed.join(", ").toStdString());
+        QStringList files;
+        QString refusal;
+        TModalDriver driver([&](QWidget* w) {
+            QTimer boxes;
+            boxes.setInterval(5);
+            QObject::connect(&boxes, &QTimer::timeout, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    refusal = box->text();
+                    box->done(QMessageBox::Ok);
+                }
+            });
+            boxes.start();
+            // Typed as a person types, into the focused box: Qt rewrites an unfocused box to the
+            // names its list selects.
+            auto* line = w->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(line, nullptr);
+            w->activateWindow();
+            line->setFocus();
+            while (!line->hasFocus() && w->isVisible()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+            ASSERT_TRUE(line->hasFocus());
+            for (const QString& text : c.typed)
+                if (w->isVisible()) TypeAndEnter(w, text);
+            if (w->isVisible()) static_cast<QDialog*>(w)->reject();
+        });
+        EXPECT_EQ(TQtDialogs().OpenFiles(options, files), !c.expected.isEmpty());
+        EXPECT_FALSE(driver.TimedOut);
+        EXPECT_EQ(files.join(" | ").toStdString(), c.expected.join(" | ").toStdString());
+        EXPECT_EQ(refusal.toStdString(), c.refusal.toStdString());
+        for (const QString& file : files) {
+            if (file.contains("..")) {
+                EXPECT_EQ(QFileInfo(file).canonicalPath(), other) << file.toStdString();
+            }
+        }
+    }
+    // The next Load starts in the folder of the file so loaded, as the system finds it.
+    options.InitialDir = dir.path() + "/deep/../";
+    QStringList files;
+    TModalDriver driver([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(QDir(d->directory()).canonicalPath().toStdString(), other.toStdString());
+        d->reject();
+    });
+    EXPECT_FALSE(TQtDialogs().OpenFiles(options, files));
+    EXPECT_FALSE(driver.TimedOut);
 }
 
 TEST_F(QtFileDialogsTest, TheFolderPickerReturnsTheFolderWithoutATrailingSeparator) {

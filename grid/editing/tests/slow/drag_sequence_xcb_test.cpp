@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "grid/editing/tests/drag_sequence.h"
+#include "grid/editing/tests/undo_keys.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/testing/harness.h"
 
@@ -187,12 +188,8 @@ TEST(DragSequenceXcb, CtrlZInTheTargetAfterTypingInTheSourceTakesBackTheTyping) 
     const dragsequence::TSettings cells{false, false, false, false, false, false, false, false};
     dragsequence::Apply(*a, cells);
     dragsequence::Apply(*b, {false, false, false, false, false, false, false, false, true});
-    for (const auto& [grid, store] : {std::pair{a, &grids.UndoA}, std::pair{b, &grids.UndoB}})
-        grid->OnKeyDown = [store](ui::TControl*, std::uint16_t& key, ui::TShiftState shift) {
-            if (!(shift & ui::ssCtrl)) return;
-            if (key == 'Z') store->Undo();
-            if (key == 'Y') store->Redo();
-        };
+    editingtest::LinkStore(*a, grids.UndoA);
+    editingtest::LinkStore(*b, grids.UndoB);
     const QString aBefore = dragsequence::Texts(*a), bBefore = dragsequence::Texts(*b);
     a->SetSelection({1, 1, 3, 2});
     PointerDrag({a, b, 1, 1, 1, 1, false});
@@ -542,12 +539,7 @@ TEST(DragSequenceXcb, CtrlZAfterAHeaderDragThatTearsASplitBlockGoesBackStepBySte
     g->SortSettings().SetShow(true);
     g->MergeCells(2, 3, 2, 2);
     TZvGridUndoRedo store(nullptr);
-    g->SetUndoRedo(&store);
-    g->OnKeyDown = [&store](ui::TControl*, std::uint16_t& key, ui::TShiftState shift) {
-        if (!(shift & ui::ssCtrl)) return;
-        if (key == 'Z') store.Undo();
-        if (key == 'Y') store.Redo();
-    };
+    editingtest::LinkStore(*g, store);
     form->Show();
     uitest::RunEventsFor(400);
     const auto shown = [g] {
