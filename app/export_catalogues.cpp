@@ -66,10 +66,18 @@ constexpr TColumnRange kStockDensity = Open(
 constexpr TColumnRange kHalfLife = Open("a pool that barely decays keeps half of itself for ever");
 constexpr TColumnRange kYield = Open("the crop's grain and the cut pasture, as much as the farm grows");
 
+// Every feed is capped at the day's intake capacity: the set's reference intake at the animal's
+// protein weight (which the model works out by growing one animal of the set), times the lactation
+// factor (up to Ilact_mx_sf), times the feed's digestibility response and the pasture response's
+// ceiling fn_Ipas_mx. Those responses are powers of the set's q_dig_I and q_pas_I, which a custom
+// set may make as large as it likes, and a suckling's milk comes on top: the end is the run's own
+// sets', which the table does not work out. N and ME intake and milk follow from the intake.
 constexpr TColumnRange kIntake = Open(
-    "supplements are fed to the file's own daily amounts (up to 10^6 kg C each), and a lactating animal "
-    "without a milk ceiling has no ceiling of energy that stops its eating");
-constexpr TColumnRange kMilk = Open("the peak milk is the animal set's own, without a ceiling");
+    "every feed is capped at the intake capacity, but the capacity is the set's own reference intake times "
+    "its digestibility and pasture responses, which a custom set's q_dig_I and q_pas_I make as large as any");
+constexpr TColumnRange kMilk = Open(
+    "milk takes the energy the intake leaves over, and the intake capacity is the set's own, as large as a "
+    "custom set makes it");
 
 // Shares and growth-limiting factors.
 constexpr TColumnRange kFraction = Upto(1);
