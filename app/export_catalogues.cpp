@@ -67,14 +67,20 @@ constexpr TColumnRange kHalfLife = Open("a pool that barely decays keeps half of
 constexpr TColumnRange kYield = Open("the crop's grain and the cut pasture, as much as the farm grows");
 
 // Every feed is capped at the day's intake capacity: the set's reference intake at the animal's
-// protein weight (which the model works out by growing one animal of the set), times the lactation
-// factor (up to Ilact_mx_sf), times the feed's digestibility response and the pasture response's
-// ceiling fn_Ipas_mx. Those responses are powers of the set's q_dig_I and q_pas_I, which a custom
-// set may make as large as it likes, and a suckling's milk comes on top: the end is the run's own
-// sets', which the table does not work out. N and ME intake and milk follow from the intake.
+// protein weight (which the model works out by growing one animal of the set, at most the table's
+// largest or its mature Imx_pas_ref), times the age factor (at most 1), the lactation factor (at
+// most the larger of 1 and Ilact_mx_sf), the feed's digestibility response (at most its value at a
+// digestibility of 0, of 1 or of a supplement's own) and the pasture response's ceiling fn_Ipas_mx;
+// a feed eaten takes its share of the capacity from the feeds after it. Those responses are powers
+// of the set's q_dig_I and q_pas_I, which a custom set may make as large as it likes: the end is the
+// run's own sets', which the checker works out from them (about 22 kg DM a day for the dairy
+// preset). A suckling's milk comes on top of the capacity, in the whole intake; N and ME intake and
+// milk follow from the intake.
+constexpr TColumnRange kFeed{TColumnRange::AnimalFeed};
 constexpr TColumnRange kIntake = Open(
-    "every feed is capped at the intake capacity, but the capacity is the set's own reference intake times "
-    "its digestibility and pasture responses, which a custom set's q_dig_I and q_pas_I make as large as any");
+    "every feed is capped at the intake capacity, but a suckling's milk comes on top, and the capacity is "
+    "the set's own, times digestibility and pasture responses a custom set's q_dig_I and q_pas_I make as "
+    "large as any");
 constexpr TColumnRange kMilk = Open(
     "milk takes the energy the intake leaves over, and the intake capacity is the set's own, as large as a "
     "custom set makes it");
@@ -211,13 +217,13 @@ constexpr Factor MS = Factor::MilkSolids, NM = Factor::NMilk;
 const SeriesRow kAnimal[] = {
     {A, aoIntake, 1, One, "Intake, ( kg / animal ) / yr", kIntake},
     {A, aoNintake, 1, One, "N intake, ( kg N / animal ) / yr", kIntake},
-    {A, aoPasIntake, 1, One, "Pasture intake, ( kg / animal ) / yr", kIntake},
+    {A, aoPasIntake, 1, One, "Pasture intake, ( kg / animal ) / yr", kFeed},
     {A, aoPasNintake, 1, One, "Pasture N intake, ( kg N / animal ) / yr", kIntake},
-    {A, aoConcIntake, 1, One, "Concentrate intake, ( kg / animal ) / yr", kIntake},
+    {A, aoConcIntake, 1, One, "Concentrate intake, ( kg / animal ) / yr", kFeed},
     {A, aoConcNintake, 1, One, "Concentrate N intake, ( kg N / animal ) / yr", kIntake},
-    {A, aoMRIntake, 1, One, "MR intake, ( kg / animal ) / yr", kIntake},
+    {A, aoMRIntake, 1, One, "MR intake, ( kg / animal ) / yr", kFeed},
     {A, aoMRNintake, 1, One, "MR N intake, ( kg N / animal ) / yr", kIntake},
-    {A, aoFrgIntake, 1, One, "Forage intake, ( kg / animal ) / yr", kIntake},
+    {A, aoFrgIntake, 1, One, "Forage intake, ( kg / animal ) / yr", kFeed},
     {A, aoFrgNintake, 1, One, "Forage N intake, ( kg N / animal ) / yr", kIntake},
     {A, aoMilk, 1, One, "Lactation, ( L / animal ) / year", kMilk},
     {A, aoMilk, 1, MS, "Lactation, ( kg solids / animal ) / year", kMilk},
@@ -226,10 +232,10 @@ const SeriesRow kAnimal[] = {
     {Y, aoMilk, 1, MS, "Lactation, ( kg solids / animal ) / day, daily stats", kMilk},
     {Y, aoMilk, 1, NM, "Lactation, ( kg N / animal ) / day, daily stats", kMilk},
     {D, aoIntake, 1, One, "Intake, ( kg / animal ) / day", kIntake},
-    {D, aoPasIntake, 1, One, "Pasture intake, ( kg / animal ) / day", kIntake},
-    {D, aoConcIntake, 1, One, "Concentrate intake, ( kg / animal ) / day", kIntake},
-    {D, aoMRIntake, 1, One, "MR intake, ( kg / animal ) / day", kIntake},
-    {D, aoFrgIntake, 1, One, "Forage intake, ( kg / animal ) / day", kIntake},
+    {D, aoPasIntake, 1, One, "Pasture intake, ( kg / animal ) / day", kFeed},
+    {D, aoConcIntake, 1, One, "Concentrate intake, ( kg / animal ) / day", kFeed},
+    {D, aoMRIntake, 1, One, "MR intake, ( kg / animal ) / day", kFeed},
+    {D, aoFrgIntake, 1, One, "Forage intake, ( kg / animal ) / day", kFeed},
     {D, aoMEintake, 1, One, "ME intake, ( MJ / animal ) / day", kIntake},
     {D, aoPasDig, 100, One, "Pasture intake digestibility, %", kPercent},
     {D, aoMilk, 1, One, "Lactation, ( L / animal ) / day", kMilk},

@@ -155,6 +155,29 @@ TEST(ColumnRanges, WeightsEndAtTheRunsOwnSets) {
         }
 }
 
+// A feed's end is the set's intake capacity, which the run's own set gives: about 22 kg DM a day for
+// the dairy preset at its peak of lactation (its cows eat up to about 20.5 in the example); a set
+// whose pasture response rises more slowly towards the mass it is scaled to has a higher ceiling.
+// The feeds' columns take it; the whole intake, with a suckling's milk, does not.
+TEST(ColumnRanges, FeedsEndAtTheSetsIntakeCapacity) {
+    model::TQXanimal dairy(3);
+    dairy.Init();
+    const double end = testing::FeedEnd(dairy);
+    EXPECT_NEAR(22, end, 0.1);
+    model::TQXanimal slow(3);
+    model::TAnimalParams set = dairy.Params();
+    set.q_pas_I = 1.1f;
+    slow.SetParams(set);
+    slow.Init();
+    EXPECT_GT(testing::FeedEnd(slow), 1.3 * end);
+    for (const TColumnSpec& s : ExportColumnSpecs()) {
+        const std::string_view t = s.title;
+        const bool feed = s.group == TColumnGroup::Animal && t.find(" intake, ( kg / animal )") != t.npos &&
+                          !t.starts_with("Intake");
+        EXPECT_EQ(feed, s.range.kind == TColumnRange::AnimalFeed) << t;
+    }
+}
+
 // One year of the dairy example, every export ticked, its workbook saved and read back.
 class WorkbookRanges : public ::testing::Test {
 protected:
@@ -544,11 +567,15 @@ TEST_F(WorkbookRanges, EveryEndIsWorkedOutAgainFromItsFormula) {
         return {};
     };
     const double up = 1 + std::ldexp(1.0, -16);
-    int placed = 0;
+    // A feed's end is the run's own: the cows' intake capacity (FeedEnd, from their set).
+    ASSERT_EQ(1u, facts_->feeds.count(1));
+    const Formula feed{"the cows' intake capacity", 0, facts_->feeds.at(1), 0, {}};
+    std::size_t placed = 0, feeds = 0;
     for (const TColumnSpec& s : ExportColumnSpecs()) {
         const auto at = byTitle.find(s.title);
-        if (at == byTitle.end()) continue;
-        const Formula& f = *at->second;
+        if (s.range.kind == TColumnRange::AnimalFeed) ++feeds;
+        if (at == byTitle.end() && s.range.kind != TColumnRange::AnimalFeed) continue;
+        const Formula& f = at == byTitle.end() ? feed : *at->second;
         // The first value cell of the column: a statistics block's first statistic.
         office::Variant* cell = nullptr;
         for (const std::string& name : sheetsOf(s))
@@ -594,7 +621,8 @@ TEST_F(WorkbookRanges, EveryEndIsWorkedOutAgainFromItsFormula) {
         }
         *cell = kept;
     }
-    EXPECT_EQ(static_cast<int>(byTitle.size()), placed);
+    EXPECT_GT(feeds, 0u);
+    EXPECT_EQ(byTitle.size() + feeds, placed);
 
     // The run's own dates: its first and last day and their years; a day or year past them is named.
     const rtl::DateParts first = rtl::DecodeDate(facts_->firstDay), last = rtl::DecodeDate(facts_->lastDay);
