@@ -250,6 +250,7 @@ TLoadCode TSimFileLoader::LoadSimFile(model::TQXsim& sim, const std::string& fil
         FExcel_ClimateFileName = climateName;
         if (!LoadExcelClimate(sim, folder)) return TLoadCode::WorkbookClimate;
     }
+    CheckAirPressure(section, *sim.Climate, useSILO);
 
     TFileProps pdkProps = simProps, waterProps, nutrientProps;
     TPlantSetProps plantProps{};

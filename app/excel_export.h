@@ -48,6 +48,9 @@ struct TColumnRange {
         RunDays,     // the run's days
         RunYears,    // the calendar years of the run's days
         AnimalBody,  // the most of the body part the sheet's animal system's set allows (the run's)
+        // The most of one feed an animal of the sheet's system eats a day (kg DM): the intake capacity
+        // its set allows (the run's).
+        AnimalFeed,
     };
     // The part of an animal's body an AnimalBody column weighs.
     enum BodyPart { LiveWeight, Protein, Water, Fat };

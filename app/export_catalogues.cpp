@@ -49,20 +49,41 @@ constexpr TColumnRange kNFlux = Open(
     "without a ceiling");
 constexpr TColumnRange kEmission =
     Open("emissions of the herd, the soil and fires, as large as the herd and the fuel");
-constexpr TColumnRange kWaterInflow =
-    Open("water that rain and irrigation bring: the climate and the schedules have no daily ceiling");
+// A day brings at most 2000 mm of rain (the climates' ceiling) and one irrigation of at most 10^6 mm
+// (the schedules' ceiling), but what the soil does not take in at once ponds on the surface from
+// day to day: a day's runoff or drainage may carry the water of as many days as the run has.
+constexpr TColumnRange kWaterInflow = Open(
+    "water ponds on the surface from day to day, so a day's runoff or drainage carries the rain and "
+    "irrigation of as many days as the run has");
 constexpr TColumnRange kConcentration =
     Open("mineral N that fertiliser and urine put into a layer, as much as the files give");
-constexpr TColumnRange kStockDensity =
-    Open("a herd of up to a million animals on a paddock of down to a millionth of a hectare");
+// Up to a million animals a system, and the young of a system's dams (up to 10 a dam at a birth) are
+// the next system's: 10^6 x 10^16 animals at the most over a paddock of a millionth of a hectare.
+constexpr TColumnRange kStockDensity = Open(
+    "up to 10^6 animals a system, each system's dams bearing up to 10 young a head into the next, on a "
+    "paddock of down to a millionth of a hectare: an end past 10^28 a hectare, none a check could tell "
+    "from none");
 constexpr TColumnRange kHalfLife = Open("a pool that barely decays keeps half of itself for ever");
 constexpr TColumnRange kYield = Open("the crop's grain and the cut pasture, as much as the farm grows");
-constexpr TColumnRange kWholeProfileC =
-    Open("the carbon of every layer, down to the depth the soil set gives");
+
+// Every feed is capped at the day's intake capacity: the set's reference intake at the animal's
+// protein weight (which the model works out by growing one animal of the set, at most the table's
+// largest or its mature Imx_pas_ref), times the age factor (at most 1), the lactation factor (at
+// most the larger of 1 and Ilact_mx_sf), the feed's digestibility response (at most its value at a
+// digestibility of 0, of 1 or of a supplement's own) and the pasture response's ceiling fn_Ipas_mx;
+// a feed eaten takes its share of the capacity from the feeds after it. Those responses are powers
+// of the set's q_dig_I and q_pas_I, which a custom set may make as large as it likes: the end is the
+// run's own sets', which the checker works out from them (about 22 kg DM a day for the dairy
+// preset). A suckling's milk comes on top of the capacity, in the whole intake; N and ME intake and
+// milk follow from the intake.
+constexpr TColumnRange kFeed{TColumnRange::AnimalFeed};
 constexpr TColumnRange kIntake = Open(
-    "supplements are fed to the file's own daily amounts (up to 10^6 kg C each), and a lactating animal "
-    "without a milk ceiling has no ceiling of energy that stops its eating");
-constexpr TColumnRange kMilk = Open("the peak milk is the animal set's own, without a ceiling");
+    "every feed is capped at the intake capacity, but a suckling's milk comes on top, and the capacity is "
+    "the set's own, times digestibility and pasture responses a custom set's q_dig_I and q_pas_I make as "
+    "large as any");
+constexpr TColumnRange kMilk = Open(
+    "milk takes the energy the intake leaves over, and the intake capacity is the set's own, as large as a "
+    "custom set makes it");
 
 // Shares and growth-limiting factors.
 constexpr TColumnRange kFraction = Upto(1);
@@ -77,6 +98,16 @@ constexpr TColumnRange kSoilCPercent = Upto(kCarbonOfOrganicMatter * 100);
 // pores), 45 % of it carbon: 119.25 kg C/m2, 1192.5 t C/ha; the top 30 cm 3577.5 t C/ha.
 constexpr TColumnRange kSoilC10cm = Upto(0.1 * 2650 * kCarbonOfOrganicMatter * 10);
 constexpr TColumnRange kSoilC30cm = Upto(0.3 * 2650 * kCarbonOfOrganicMatter * 10);
+// The profile is 32 layers, 4 of 0.05 m and 28 of 0.1 m: 3 m of soil at most 45 % carbon,
+// 35,775 t C/ha. Each pool holds no more than all of it.
+constexpr double kProfileDepth = 4 * 0.05 + 28 * 0.1;
+constexpr TColumnRange kWholeProfileC = Upto(kProfileDepth * 2650 * kCarbonOfOrganicMatter * 10);
+// Litter and dung decay into the top layer (0.05 m), whose stop counts their carbon with its own:
+// each at most 0.05 m x 2650 kg/m3 x 45 % carbon, recorded as dry matter (x 2.2222 t DM/ha a kg C/m2),
+// 1,325 t DM/ha.
+constexpr TColumnRange kLitterOrDung = Upto(0.05 * 2650 * kCarbonOfOrganicMatter * 22.2222);
+// One irrigation a day, of the schedule's amount or its dated amount, each at most 10^6 mm.
+constexpr TColumnRange kIrrigation = Upto(1e6);
 // The readers hold a plant set's richest tissue to a protein fraction of 0.95 (beside a fibre of
 // 5 %); protein is N x 6.25, so that tissue is 0.95 / 6.25 = 15.2 % N, and grain protein 95 %. The
 // readers take dry matter as carbon x 2.2222222 and the recorders as carbon x 2.2222, so the richest
@@ -186,13 +217,13 @@ constexpr Factor MS = Factor::MilkSolids, NM = Factor::NMilk;
 const SeriesRow kAnimal[] = {
     {A, aoIntake, 1, One, "Intake, ( kg / animal ) / yr", kIntake},
     {A, aoNintake, 1, One, "N intake, ( kg N / animal ) / yr", kIntake},
-    {A, aoPasIntake, 1, One, "Pasture intake, ( kg / animal ) / yr", kIntake},
+    {A, aoPasIntake, 1, One, "Pasture intake, ( kg / animal ) / yr", kFeed},
     {A, aoPasNintake, 1, One, "Pasture N intake, ( kg N / animal ) / yr", kIntake},
-    {A, aoConcIntake, 1, One, "Concentrate intake, ( kg / animal ) / yr", kIntake},
+    {A, aoConcIntake, 1, One, "Concentrate intake, ( kg / animal ) / yr", kFeed},
     {A, aoConcNintake, 1, One, "Concentrate N intake, ( kg N / animal ) / yr", kIntake},
-    {A, aoMRIntake, 1, One, "MR intake, ( kg / animal ) / yr", kIntake},
+    {A, aoMRIntake, 1, One, "MR intake, ( kg / animal ) / yr", kFeed},
     {A, aoMRNintake, 1, One, "MR N intake, ( kg N / animal ) / yr", kIntake},
-    {A, aoFrgIntake, 1, One, "Forage intake, ( kg / animal ) / yr", kIntake},
+    {A, aoFrgIntake, 1, One, "Forage intake, ( kg / animal ) / yr", kFeed},
     {A, aoFrgNintake, 1, One, "Forage N intake, ( kg N / animal ) / yr", kIntake},
     {A, aoMilk, 1, One, "Lactation, ( L / animal ) / year", kMilk},
     {A, aoMilk, 1, MS, "Lactation, ( kg solids / animal ) / year", kMilk},
@@ -201,10 +232,10 @@ const SeriesRow kAnimal[] = {
     {Y, aoMilk, 1, MS, "Lactation, ( kg solids / animal ) / day, daily stats", kMilk},
     {Y, aoMilk, 1, NM, "Lactation, ( kg N / animal ) / day, daily stats", kMilk},
     {D, aoIntake, 1, One, "Intake, ( kg / animal ) / day", kIntake},
-    {D, aoPasIntake, 1, One, "Pasture intake, ( kg / animal ) / day", kIntake},
-    {D, aoConcIntake, 1, One, "Concentrate intake, ( kg / animal ) / day", kIntake},
-    {D, aoMRIntake, 1, One, "MR intake, ( kg / animal ) / day", kIntake},
-    {D, aoFrgIntake, 1, One, "Forage intake, ( kg / animal ) / day", kIntake},
+    {D, aoPasIntake, 1, One, "Pasture intake, ( kg / animal ) / day", kFeed},
+    {D, aoConcIntake, 1, One, "Concentrate intake, ( kg / animal ) / day", kFeed},
+    {D, aoMRIntake, 1, One, "MR intake, ( kg / animal ) / day", kFeed},
+    {D, aoFrgIntake, 1, One, "Forage intake, ( kg / animal ) / day", kFeed},
     {D, aoMEintake, 1, One, "ME intake, ( MJ / animal ) / day", kIntake},
     {D, aoPasDig, 100, One, "Pasture intake digestibility, %", kPercent},
     {D, aoMilk, 1, One, "Lactation, ( L / animal ) / day", kMilk},
@@ -271,7 +302,7 @@ const SeriesRow kPaddock[] = {
     {D, poTransp, 1, One, "Transp, mm / day", kDayEvaporation},
     {D, poEvap, 1, One, "Evap, mm / day", kDayEvaporation},
     {D, poRunoff, 1, One, "Runoff, mm / day", kWaterInflow},
-    {D, poIrrigation, 1, One, "Irrigation, mm / day", kWaterInflow},
+    {D, poIrrigation, 1, One, "Irrigation, mm / day", kIrrigation},
     {D, poDrainage, 1, One, "Drainage, mm / day", kWaterInflow},
     {A, poSoilCbalance, 0.001L, One, "Annual soil C balance, ( t C / ha ) / yr", kSoilCChange},
     {A, poSoilCbalance_fast, 0.001L, One, "Annual fast soil C balance, ( t C / ha ) / yr", kSoilCChange},
@@ -308,8 +339,8 @@ const SeriesRow kPaddock[] = {
     {D, poDungCin, 1, One, "Dung C inputs, ( kg / C ha ) / d", kCarbonFlux},
     {D, poDungNin, 1, One, "Dung N inputs, ( kg / N ha ) / d", kNFlux},
     {D, poUrineNin, 1, One, "Urine N inputs, ( kg N / ha ) / d", kNFlux},
-    {D, poLitter, 1, One, "Litter, t / ha", kPool},
-    {D, poDung, 1, One, "Dung, t / ha", kPool},
+    {D, poLitter, 1, One, "Litter, t / ha", kLitterOrDung},
+    {D, poDung, 1, One, "Dung, t / ha", kLitterOrDung},
     {D, poSoilCpc30_tot, 1, One, "Total soil C 0-30cm, %", kSoilCPercent},
     {D, poSoilCpc30_fast, 1, One, "Fast soil C 0-30cm, %", kSoilCPercent},
     {D, poSoilCpc30_slow, 1, One, "Slow soil C 0-30cm, %", kSoilCPercent},

@@ -107,6 +107,9 @@ void ConvertPlantType(int& plantType, std::string_view version);
 
 // The simulation section ("QXsim"): 0, or 3 when it has no "Properties" (nothing is read).
 int ReadSimulation(XmlNode section, TFileProps& props, model::TQXsim& sim, const rtl::FormatSettings& fs);
+// Refuses the simulation section's Patm_sf where, at the elevation the climate now holds (a SILO
+// file's when siloElevation, else the section's), it leaves the air no pressure.
+void CheckAirPressure(XmlNode section, const model::TClimate& climate, bool siloElevation);
 
 // The root's "ClimateFile" (holding an inner "ClimateFile"). The file-loaded flag starts false,
 // so a section that does not say names no file. Always true.

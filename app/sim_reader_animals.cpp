@@ -1,5 +1,7 @@
 // Animal systems, herd calendars, supplements and feed management of the simulation section, and
 // the root's animal parameter set.
+#include <algorithm>
+
 #include "app/sim_reader_fields.h"
 #include "model/animal.h"
 
@@ -448,8 +450,30 @@ void CheckMilkEnergy(XmlNode params, const model::TAnimalParams& p) {
 
 // Protein grows from its birth W_Pb towards the mature W_Pmx by a daily step of
 // W_P D_Pg ln(W_Pmx / W_P), D_Pg = mu_Pg / ln(W_Pmx / W_Pb): an animal born no lighter than it
-// grows has no growth to make, and a D_Pg above 1 a day steps past the mature protein, which the
-// animal's weights are held to.
+// grows has no growth to make. The step stays within the W_Pmx - W_P left for every W_P below the
+// mature only while D_Pg is at most 1 (x ln(M / x) <= M - x, as ln y <= y - 1); a faster one steps
+// past the mature protein, which the animal's weights are held to.
+constexpr float kMostProteinGrowthRate = 1;
+
+// A day lays down at most k_Fg W_P (1 - W_F / limit) of fat, the limit the day's fat ceiling: from
+// any fat below the ceiling that reaches the larger of the ceiling and k_Fg W_P. The set's fat stays
+// within the most it allows, the larger of W_Fmx_opt and W_Fmx_mx, while k_Fg W_Pmx is no more.
+void CheckFatGrowth(XmlNode params, const model::TAnimalParams& p) {
+    const double most = std::max(p.W_Fmx_opt, p.W_Fmx_mx);
+    const double day = static_cast<double>(p.k_Fg) * p.W_Pmx;
+    if (!(day > most)) return;
+    const auto v = [&](const char* name, float value) {
+        return std::string(name) + " " + ValueText(value) + " (element " + PathOf(params, name) + ")";
+    };
+    Refuse(PathOf(params, "k_Fg"),
+           ValueText(p.k_Fg) + " a day, on the mature protein W_Pmx of " + ValueText(p.W_Pmx) + " kg (" +
+               v("Wmx_opt", p.Wmx_opt) + ", " + v("fFmx_opt", p.fFmx_opt) + " and " + v("W_H2P", p.W_H2P) +
+               "), lays down up to k_Fg x W_Pmx = " + ValueText(static_cast<float>(day)) +
+               " kg of fat a day, past the " + ValueText(static_cast<float>(most)) +
+               " kg the set allows, the larger of W_Fmx_opt = Wmx_opt x fFmx_opt and W_Fmx_mx = Wmx_opt x " +
+               v("fFmx_mx", p.fFmx_mx) + " x (1 - fFmx_opt) / (1 - fFmx_mx): a day's fat would step past it");
+}
+
 void CheckGrowth(XmlNode params, const model::TAnimalParams& p) {
     const auto v = [&](const char* name, float value) {
         return std::string(name) + " " + ValueText(value) + " (element " + PathOf(params, name) + ")";
@@ -460,13 +484,12 @@ void CheckGrowth(XmlNode params, const model::TAnimalParams& p) {
         Refuse(PathOf(params, "Wb"), "a birth protein of " + ValueText(p.W_Pb) +
                                          " kg is not below the mature " + ValueText(p.W_Pmx) + " kg (" +
                                          sizes + "): the animal has no growth to make");
-    if (p.D_Pg > 1)
+    if (p.D_Pg > kMostProteinGrowthRate)
         Refuse(PathOf(params, "mu_Pg"), ValueText(p.mu_Pg) + " a day, with " + sizes +
-                                            ", is a protein growth "
-                                            "rate D_Pg of " +
-                                            ValueText(p.D_Pg) +
-                                            " a day, past the 1 at which a "
-                                            "day's growth steps past the mature protein");
+                                            ", is a protein growth rate D_Pg of " + ValueText(p.D_Pg) +
+                                            " a day, past the " + ValueText(kMostProteinGrowthRate) +
+                                            " at which a day's growth steps past the mature protein");
+    CheckFatGrowth(params, p);
 }
 
 }  // namespace

@@ -443,3 +443,25 @@ void AppendOptionsAndManagement(std::vector<NumericElement>& out) {
 }
 
 }  // namespace app::simfile
+
+namespace app {
+
+// The air's pressure falls by Patm_sf of its sea-level value a metre of elevation: a fall of all of
+// it or more leaves an air of no pressure, whose psychrometric constant is 0 or below and whose
+// evaporation has no meaning. A SILO file's elevation takes the place of the section's.
+void CheckAirPressure(XmlNode section, const model::TClimate& climate, bool siloElevation) {
+    if (climate.Patm() > 0) return;
+    const model::TClimateParams& p = climate.Params();
+    const std::string params = simfile::PathOf(section, "ClimateParams");
+    simfile::Refuse(
+        params + "/Patm_sf",
+        simfile::ValueText(p.Patm_sf) + " a metre, at an elevation of " + simfile::ValueText(p.elevation) +
+            " m (" +
+            (siloElevation ? std::string("the SILO climate file's") : "element " + params + "/elevation") +
+            "), is a fall of " +
+            simfile::ValueText(static_cast<float>(static_cast<double>(p.Patm_sf) * p.elevation)) +
+            " of the air's pressure at sea level, which leaves it " + simfile::ValueText(climate.Patm()) +
+            " Pa; the air's pressure, 101325 Pa x (1 - Patm_sf x elevation), must stay above 0");
+}
+
+}  // namespace app

@@ -431,7 +431,8 @@ void CheckStartingCanopy(XmlNode params, const TPlantParams& p, bool c3, const T
     Refuse(PathOf(params, "Wsh_0"), "a start of " + ValueText(p.Wsh_0) + " kg C/m² of shoot, with " +
                                         v("fLive_0", p.fLive_0) + ", " + v("rho_leaf_0", p.rho_leaf_0) +
                                         " and " + v("sigma_ref", p.sigma_ref) + ", is a live LAI of up to " +
-                                        shown + ", past the 10 of the canopy the model lights");
+                                        shown + ", past the " + ValueText(static_cast<float>(kLitCanopyLAI)) +
+                                        " of the canopy the model lights");
 }
 
 }  // namespace

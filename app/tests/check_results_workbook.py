@@ -371,14 +371,21 @@ class Checker:
             return dates, {}
         series = {}
         for (title, var, sf), (_, col) in zip(want, blocks):
-            vals = self.values(sheet, col, 3, len(dates))
-            if any(not isinstance(v, (int, float)) for v in vals):
-                self.fail(f"{name}: block {title!r} has cells that are not numbers")
-            if var is not None and var not in series:
+            vals = self.block_values(sheet, title, col, len(dates))
+            # A block with a cell that is not a number recomputes nothing: it has failed already.
+            if vals is not None and var is not None and var not in series:
                 series[var] = (vals, sf)
-            if sheet.cell(4 + len(dates), col) is not None:
-                self.fail(f"{name}: block {title!r} runs past the last day")
         return dates, series
+
+    def block_values(self, sheet, title, col, days):
+        """The daily values of the block at col; None when a cell is not a number."""
+        vals = self.values(sheet, col, 3, days)
+        if sheet.cell(4 + days, col) is not None:
+            self.fail(f"{sheet.name}: block {title!r} runs past the last day")
+        if any(not isinstance(v, (int, float)) or isinstance(v, bool) for v in vals):
+            self.fail(f"{sheet.name}: block {title!r} has cells that are not numbers")
+            return None
+        return vals
 
     # ---- summaries ----
     @staticmethod
@@ -490,7 +497,9 @@ class Checker:
             return
         series = {}
         for e, (_, c) in zip(daily, blocks):
-            series.setdefault(e[1], (self.values(sheet, c, 3, len(dates)), e[2]))
+            vals = self.block_values(sheet, e[3], c, len(dates))
+            if vals is not None:
+                series.setdefault(e[1], (vals, e[2]))
         self.annual_blocks(sheet, [e for e in table if e[0] == "A"], 3, 1, dates, series)
 
     def profile_sheet(self, name, heading):
@@ -501,6 +510,8 @@ class Checker:
         want = [f"{t}-{b} cm" for t, b in self.facts["layers_cm"][: self.facts["no_layers"]]]
         if [t for t, _ in blocks] != want:
             self.fail(f"{name}: layer titles {[t for t, _ in blocks]} differ from {want}")
+        for title, col in blocks:
+            self.block_values(sheet, title, col, len(dates))
 
     def info_sheet(self):
         sheet = self.sheet("Info")

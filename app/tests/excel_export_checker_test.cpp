@@ -148,3 +148,71 @@ TEST(ResultsWorkbookChecker, TamperedAnnualSumIsCaught) {
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("Pdk 2, summary: Net phys, kg C / yr 2002"), std::string::npos) << r.output;
 }
+
+// The checker reads every sheet to its end: a value that is wrong in the last row of the last
+// column of the last sheet of each kind is reported, and so are a wrong annual sum, monthly
+// statistic and day-of-year statistic on one sheet, each beside the others.
+TEST(ResultsWorkbookChecker, EveryKindOfSheetIsReadToItsLastCell) {
+    RunShape shape;
+    shape.animals = {1, 3};
+    shape.dt_start = rtl::EncodeDate(2001, 1, 1);
+    shape.dt_end = rtl::EncodeDate(2002, 12, 31);
+    ExportRun run(shape);
+    const TExportChoices ch = All(5);
+    // The last row and column that hold a value.
+    const auto lastCell = [](office::Worksheet& s) {
+        std::pair<int, int> last{0, 0};
+        s.ForEachCell([&](int row, int column, const office::Variant&) {
+            last = {std::max(last.first, row), std::max(last.second, column)};
+        });
+        return last;
+    };
+    const auto add = [](office::Worksheet& s, int row, int column, double more) {
+        s.SetCell(row, column, std::get<double>(s.Cell(row, column)) + more);
+    };
+    const std::string path = SaveExport(run, ch, [&](office::Workbook& book) {
+        for (const char* name :
+             {"Whole farm GHG balance", "Pdk 5, data", "Animal 3, summary", "Pdk 5, summary"}) {
+            office::Worksheet& s = book.Worksheets(name);
+            const auto [row, column] = lastCell(s);
+            add(s, row, column, 1000);
+        }
+        for (const char* name : {"Animal 3, data", "NH4, pdk 5"}) {
+            office::Worksheet& s = book.Worksheets(name);
+            const auto [row, column] = lastCell(s);
+            s.SetCell(row, column, std::string("n/a"));
+        }
+        // The last year's sum of the last annual block, which ends a column before the gap to the
+        // "Monthly stats" heading, and December's least of the last monthly block, whose least
+        // stands before its own gap and the one to the "Daily stats" heading.
+        office::Worksheet& s = book.Worksheets("Pdk 5, summary");
+        int monthlyAt = 0, dailyAt = 0;
+        s.ForEachCell([&](int row, int column, const office::Variant& v) {
+            if (row != 1) return;
+            if (const auto* t = std::get_if<std::string>(&v)) {
+                if (*t == "Monthly stats") monthlyAt = column;
+                if (*t == "Daily stats") dailyAt = column;
+            }
+        });
+        ASSERT_GT(monthlyAt, 0);
+        ASSERT_GT(dailyAt, 0);
+        add(s, 5, monthlyAt - 2, 1000);
+        add(s, 15, dailyAt - 3, 1000);
+    });
+    const CheckResult r = RunChecker(path, Facts(shape, run, ch), run.Root());
+    EXPECT_EQ(r.status, 1) << r.output;
+    for (const char* reported : {
+             // The last day's fire N2O enters both of its annual sums.
+             "Whole farm GHG balance: Annual fire N2O emission, ( t N / ha ) / yr 2002",
+             "Whole farm GHG balance: Annual fire N2O emission as CO2e, ( t CO2e / ha ) / yr 2002",
+             "Animal 3, data: block 'Animal weight; fat: kg' has cells that are not numbers",
+             "Animal 3, summary: Lactation, ( kg N / animal ) / day, daily stats row 365 stat 7",
+             "Pdk 5, summary: Annual N mineralization, ( kg N / ha ) / yr 2002",
+             "Pdk 5, summary: Annual fert N, ( kg N / ha ) / yr 2002",
+             "Pdk 5, summary: Monthly urine N, ( kg N / ha ) / month, monthly stats row 12 stat 7",
+             "Pdk 5, summary: GLF N, daily stats row 365 stat 7",
+             "NH4, pdk 5: block '30-40 cm' has cells that are not numbers",
+         })
+        EXPECT_NE(r.output.find(reported), std::string::npos) << reported << "\n" << r.output;
+    EXPECT_NE(r.output.find(" 9 failures"), std::string::npos) << r.output;
+}

@@ -31,7 +31,7 @@ const std::vector<NumberCheck>& NumberChecks() {
     {"QXsim/ClimateParams/lat", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Climate->Params().lat); }, 1.25},
     {"QXsim/ClimateParams/tau", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Climate->Params().tau); }, 0.00146484375},
     {"QXsim/ClimateParams/elevation", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Climate->Params().elevation); }, 3.25},
-    {"QXsim/ClimateParams/Patm_sf", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Climate->Params().Patm_sf); }, 4.75},
+    {"QXsim/ClimateParams/Patm_sf", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Climate->Params().Patm_sf); }, 0.0078125},
     {"QXsim/ClimateParams/RainHours[first]", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Climate->Params().RainHours[0]); }, 11},
     {"QXsim/ClimateParams/RainHours[last]", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Climate->Params().RainHours[12]); }, 23},
     {"QXsim/ClimateParams/RainHoursFixed", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Climate->Params().RainHoursFixed); }, 0},

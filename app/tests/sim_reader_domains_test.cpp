@@ -415,6 +415,33 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
              element(animal + "fFmx_opt") +
              ", is a protein growth rate D_Pg of 2.28299332 a day, past the 1 at which a day's growth steps "
              "past the mature protein"},
+        // A dry sheep on surplus energy laid down 23 kg of fat in a day, past the 22.2 kg its set allows.
+        {"fat laid down past the set's most in a day", WithValue(custom, "k_Fg", "3.3"), animal + "k_Fg",
+         "3.29999995 a day, on the mature protein W_Pmx of 105 kg (Wmx_opt 600" +
+             element(animal + "Wmx_opt") + ", fFmx_opt 0.300000012" + element(animal + "fFmx_opt") +
+             " and W_H2P 3" + element(animal + "W_H2P") +
+             "), lays down up to k_Fg x W_Pmx = 346.5 kg of fat a day, past the 343.636353 kg the set "
+             "allows, the "
+             "larger of W_Fmx_opt = Wmx_opt x fFmx_opt and W_Fmx_mx = Wmx_opt x fFmx_mx 0.449999988" +
+             element(animal + "fFmx_mx") +
+             " x (1 - fFmx_opt) / (1 - fFmx_mx): a day's fat would step past it"},
+        // An air of negative pressure gave a negative psychrometric constant; the SILO file's elevation
+        // takes the place of the section's.
+        {"air pressure more than gone",
+         Replaced(farm, "<elevation>40</elevation>", "<elevation>40</elevation><Patm_sf>0.03</Patm_sf>"),
+         "QXsim/ClimateParams/Patm_sf",
+         "0.0299999993 a metre, at an elevation of 40 m (the SILO climate file's), is a fall of 1.19999993 "
+         "of "
+         "the air's pressure at sea level, which leaves it -20264.998 Pa; the air's pressure, 101325 Pa x (1 "
+         "- "
+         "Patm_sf x elevation), must stay above 0"},
+        {"air pressure just gone, the elevation the climate file's alone",
+         Replaced(farm, "<elevation>40</elevation>", "<Patm_sf>0.025</Patm_sf>"),
+         "QXsim/ClimateParams/Patm_sf",
+         "0.0250000004 a metre, at an elevation of 40 m (the SILO climate file's), is a fall of 1 of the "
+         "air's "
+         "pressure at sea level, which leaves it -0.00150986016 Pa; the air's pressure, 101325 Pa x (1 - "
+         "Patm_sf x elevation), must stay above 0"},
         {"all of a dying tissue's carbon given back", WithValue(custom, "fNu_remob", "1;1;1;1;1;"),
          plant + "fNu_remob",
          "value 1 of the list (carbon): 1 gives back all of a dying tissue's carbon, leaving its N in dead "

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "app/batch_session_model.h"
 #include "app/tests/batch_model_test_support.h"
+#include "app/tests/custom_sets_test_support.h"
 #include "app/tests/sim_reader_test_support.h"
 #include "app/tests/workbook_ranges_test_support.h"
 #include "model/animal.h"
@@ -149,6 +153,29 @@ TEST(ColumnRanges, WeightsEndAtTheRunsOwnSets) {
         if (std::string_view(s.title).starts_with("Animal weight")) {
             EXPECT_EQ(TColumnRange::AnimalBody, s.range.kind) << s.title;
         }
+}
+
+// A feed's end is the set's intake capacity, which the run's own set gives: about 22 kg DM a day for
+// the dairy preset at its peak of lactation (its cows eat up to about 20.5 in the example); a set
+// whose pasture response rises more slowly towards the mass it is scaled to has a higher ceiling.
+// The feeds' columns take it; the whole intake, with a suckling's milk, does not.
+TEST(ColumnRanges, FeedsEndAtTheSetsIntakeCapacity) {
+    model::TQXanimal dairy(3);
+    dairy.Init();
+    const double end = testing::FeedEnd(dairy);
+    EXPECT_NEAR(22, end, 0.1);
+    model::TQXanimal slow(3);
+    model::TAnimalParams set = dairy.Params();
+    set.q_pas_I = 1.1f;
+    slow.SetParams(set);
+    slow.Init();
+    EXPECT_GT(testing::FeedEnd(slow), 1.3 * end);
+    for (const TColumnSpec& s : ExportColumnSpecs()) {
+        const std::string_view t = s.title;
+        const bool feed = s.group == TColumnGroup::Animal && t.find(" intake, ( kg / animal )") != t.npos &&
+                          !t.starts_with("Intake");
+        EXPECT_EQ(feed, s.range.kind == TColumnRange::AnimalFeed) << t;
+    }
 }
 
 // One year of the dairy example, every export ticked, its workbook saved and read back.
@@ -383,6 +410,311 @@ TEST_F(WorkbookRanges, EachEndHoldsAndAValueJustPastItDoesNot) {
             } else {
                 ASSERT_EQ(1u, report.faults.size()) << e.past << "\n" << report.Text();
                 EXPECT_EQ(e.column, report.faults[0].column);
+            }
+        }
+    }
+}
+
+// The same text with the value of the first element of that name replaced.
+std::string WithElement(std::string text, const std::string& name, const std::string& value) {
+    const std::size_t from = text.find("<" + name + ">"), to = text.find("</" + name + ">");
+    EXPECT_NE(std::string::npos, from) << name;
+    if (from == std::string::npos || to == std::string::npos) return text;
+    return text.replace(from + name.size() + 2, to - from - name.size() - 2, value);
+}
+
+// Every end the table and its check hold, and the readers' ends that the table's ends rest on, each
+// worked out a second time here from the physics and the model's constants (not from the table):
+// a value on each end (or just inside) holds, and one just past it is named, under its own column
+// in a saved workbook, widened for the days its block adds up; a file just inside a reader's end
+// loads, one just past it is refused naming the element.
+TEST_F(WorkbookRanges, EveryEndIsWorkedOutAgainFromItsFormula) {
+    ASSERT_NE(book_, nullptr);
+    // A layer's organic matter (its carbon over 0.45) may outweigh its soil by the Singles' rounding
+    // before the run stops; a soil of no pores weighs 2650 kg/m3; the profile is 4 layers of 0.05 m
+    // and 28 of 0.1 m.
+    const double share = 0.45 * (1 + std::ldexp(1.0, -20)), solid = 2650, perHa = 10;
+    const double profile = 4 * 0.05 + 28 * 0.1;
+    // The recorders' kg C/m2 to t DM/ha; the readers' carbon to dry matter, which the recorders
+    // round down to 2.2222.
+    const double toDM = 22.2222, readerDM = 2.2222222, recorderDM = 2.2222;
+    // The richest tissue: 95 % protein beside 5 % fibre, N x 6.25 of protein.
+    const double protein = 0.95 * readerDM / recorderDM;
+    // Penman at the climate's ends: 50 MJ/m2 of sun, 60 °C, 200 hPa of vapour, a wind of 120 m/s.
+    const double kelvin = 273.15 + 60, stefan = 5.67e-8;
+    const double netRadiation =
+        0.77 * 50e6 + 86400 * stefan * std::pow(kelvin, 4) * (0.14 * std::sqrt(200.0 / 10) - 0.34);
+    const double airHeat =
+        1010 * 352.9 / (60 + 273.3) * std::pow(60 + 241.0, 2) / 4217.5 * (0.002 + 0.008 * 120 / 2) * 86400;
+    const double penman = (netRadiation + airHeat) / 2.45e6;
+    struct Formula {
+        const char* formula;
+        double lo, hi, leastPositive;
+        std::vector<std::string> titles;
+    };
+    const Formula formulas[] = {
+        {"a share",
+         0,
+         1,
+         0,
+         {"Grain yield harvest index, ( kg grain / kg dwt )", "GLF water, daily stats", "GLF N, daily stats",
+          "GLF water", "GLF N"}},
+        {"a share in percent",
+         0,
+         100,
+         0,
+         {"Pasture intake digestibility, %", "Total digestibility, %", "Live digestibility, %",
+          "Dead digestibility, %", "Dead to litter, % / day"}},
+        {"the richest protein in percent", 0, protein * 100, 0, {"Grain protein, %"}},
+        {"the richest tissue's N in percent",
+         0,
+         protein / 6.25 * 100,
+         0,
+         {"Shoot N%", "Live shoot N%", "Dead shoot N%", "Root N%"}},
+        {"Penman's evaporation at the climate's ends",
+         0,
+         penman,
+         0,
+         {"Annual transp, mm / year", "Annual evap, mm / year", "Monthly transp, mm / month, monthly stats",
+          "Monthly evap, mm / month, monthly stats", "Transp, mm / day", "Evap, mm / day"}},
+        {"evaporation and transpiration, each Penman's",
+         0,
+         2 * penman,
+         0,
+         {"Annual ET, mm / year", "Monthly ET, mm / month, monthly stats", "ET, mm / day"}},
+        {"one irrigation a day of the schedules' most", 0, 1e6, 0, {"Irrigation, mm / day"}},
+        {"the top layer's soil, as dry matter",
+         0,
+         0.05 * solid * share * toDM,
+         0,
+         {"Litter, t / ha", "Dung, t / ha"}},
+        {"the carbon share of organic matter in percent",
+         0,
+         share * 100,
+         0,
+         {"Total soil C 0-30cm, %", "Fast soil C 0-30cm, %", "Slow soil C 0-30cm, %",
+          "Inert soil C 0-30cm, %", "Soil C 0-10cm, %", "Soil C 10-20cm, %", "Soil C 20-30cm, %",
+          "Soil C 30-40cm, %", "Soil C 40-50cm, %"}},
+        {"10 cm of soil at the carbon share",
+         0,
+         0.1 * solid * share * perHa,
+         0,
+         {"Soil C 0-10cm, t / ha", "Soil C 10-20cm, t / ha", "Soil C 20-30cm, t / ha",
+          "Soil C 30-40cm, t / ha", "Soil C 40-50cm, t / ha"}},
+        {"30 cm of soil at the carbon share",
+         0,
+         0.3 * solid * share * perHa,
+         0,
+         {"Total soil C 0-30cm, t / ha", "Fast soil C 0-30cm, t / ha", "Slow soil C 0-30cm, t / ha",
+          "Inert soil C 0-30cm, t / ha"}},
+        {"the profile's soil at the carbon share",
+         0,
+         profile * solid * share * perHa,
+         0,
+         {"Total soil carbon, t / ha", "Fast soil carbon, t / ha", "Slow soil carbon, t / ha",
+          "Inert soil carbon, t / ha"}},
+        {"no more N than carbon: a C:N of at least 1",
+         0,
+         HUGE_VAL,
+         1,
+         {"C:N (30 cm), total", "C:N (30 cm), slow", "C:N (30 cm), inert"}},
+        {"the calendar", 1, 12, 0, {"Month"}},
+        {"the calendar", 1, 31, 0, {"Day"}},
+        {"the calendar", 1, 365, 0, {"Day of year"}},
+    };
+    // Every finite end the table gives is one of these, and each of these is the table's.
+    std::map<std::string, const Formula*> byTitle;
+    for (const Formula& f : formulas)
+        for (const std::string& t : f.titles) byTitle[t] = &f;
+    std::set<std::string> seen;
+    for (const TColumnSpec& s : ExportColumnSpecs()) {
+        if (s.range.kind != TColumnRange::Fixed) continue;
+        const bool finite = std::isfinite(s.range.hi) || (std::isfinite(s.range.lo) && s.range.lo != 0) ||
+                            s.range.leastPositive > 0;
+        const auto at = byTitle.find(s.title);
+        if (!finite) {
+            EXPECT_TRUE(at == byTitle.end() || !std::isfinite(at->second->hi)) << s.title << " has no end";
+            continue;
+        }
+        ASSERT_TRUE(at != byTitle.end()) << s.title << ": an end no formula here gives";
+        seen.insert(s.title);
+        const Formula& f = *at->second;
+        SCOPED_TRACE(std::string(s.title) + ": " + f.formula);
+        EXPECT_EQ(f.lo, s.range.lo);
+        if (std::isfinite(f.hi)) {
+            EXPECT_NEAR(f.hi, s.range.hi, f.hi * 1e-12);
+        } else {
+            EXPECT_EQ(f.hi, s.range.hi);
+        }
+        EXPECT_EQ(f.leastPositive, s.range.leastPositive);
+    }
+    for (const auto& [title, f] : byTitle)
+        EXPECT_EQ(1u, seen.count(title)) << title << " is no column with an end";
+
+    // Each end in the workbook, as the check widens it: an annual block adds up to 366 days, a
+    // monthly statistic 31, a daily value and a statistic of days one.
+    const auto days = [](int kind) { return kind == exAnnual ? 366.0 : kind == exMonthly ? 31.0 : 1.0; };
+    testing::TBookCells book = *book_;
+    const auto sheetsOf = [](const TColumnSpec& s) -> std::vector<std::string> {
+        const bool daily = s.kind == exDaily;
+        switch (s.group) {
+            case TColumnGroup::GHG: return {"Whole farm GHG balance"};
+            case TColumnGroup::Animal: return {daily ? "Animal 1, data" : "Animal 1, summary"};
+            case TColumnGroup::Paddock: return {daily ? "Pdk 1, data" : "Pdk 1, summary"};
+            case TColumnGroup::DateColumns: return {"Pdk 1, data", "Pdk 1, summary"};
+            case TColumnGroup::Layer: break;
+        }
+        return {};
+    };
+    const double up = 1 + std::ldexp(1.0, -16);
+    // A feed's end is the run's own: the cows' intake capacity (FeedEnd, from their set).
+    ASSERT_EQ(1u, facts_->feeds.count(1));
+    const Formula feed{"the cows' intake capacity", 0, facts_->feeds.at(1), 0, {}};
+    std::size_t placed = 0, feeds = 0;
+    for (const TColumnSpec& s : ExportColumnSpecs()) {
+        const auto at = byTitle.find(s.title);
+        if (s.range.kind == TColumnRange::AnimalFeed) ++feeds;
+        if (at == byTitle.end() && s.range.kind != TColumnRange::AnimalFeed) continue;
+        const Formula& f = at == byTitle.end() ? feed : *at->second;
+        // The first value cell of the column: a statistics block's first statistic.
+        office::Variant* cell = nullptr;
+        for (const std::string& name : sheetsOf(s))
+            for (testing::TSheetCells& sheet : book)
+                if (sheet.name == name && cell == nullptr)
+                    for (int r = 0; r < 3 && cell == nullptr; ++r)
+                        for (int c = 0; c < sheet.cells.Cols() && cell == nullptr; ++c)
+                            if (const auto* t = std::get_if<std::string>(&sheet.cells.At(r, c));
+                                t && *t == s.title)
+                                cell = s.group != TColumnGroup::DateColumns &&
+                                               (s.kind == exMonthly || s.kind == exDayOfYear)
+                                           ? &sheet.cells.At(r + 2, c + 1)
+                                           : &sheet.cells.At(r + 1, c);
+        ASSERT_NE(cell, nullptr) << s.title << " is not in the workbook";
+        ++placed;
+        const office::Variant kept = *cell;
+        const bool dates = s.group == TColumnGroup::DateColumns;
+        const double n = dates ? 1 : days(s.kind);
+        struct Value {
+            double v;
+            bool holds;
+        };
+        std::vector<Value> values = {{f.lo * (f.lo > 0 ? n : 1), true},
+                                     {dates ? f.lo - 1 : -std::ldexp(1.0, -100), false}};
+        if (std::isfinite(f.hi)) {
+            values.push_back({f.hi * n, true});
+            values.push_back({dates ? f.hi + 1 : f.hi * n * up, false});
+        }
+        if (f.leastPositive > 0 && s.kind == exDaily) {
+            values.push_back({f.leastPositive, true});
+            values.push_back({f.leastPositive / up, false});
+        }
+        for (const Value& v : values) {
+            *cell = v.v;
+            const testing::TRangeReport report = testing::CheckRanges(book, *facts_);
+            SCOPED_TRACE(std::string(s.title) + " = " + std::to_string(v.v) + ": " + f.formula);
+            if (v.holds) {
+                EXPECT_EQ("", report.Text());
+            } else {
+                ASSERT_EQ(1u, report.faults.size()) << report.Text();
+                EXPECT_EQ(0u, report.faults[0].column.rfind(s.title, 0)) << report.Text();
+            }
+        }
+        *cell = kept;
+    }
+    EXPECT_GT(feeds, 0u);
+    EXPECT_EQ(byTitle.size() + feeds, placed);
+
+    // The run's own dates: its first and last day and their years; a day or year past them is named.
+    const rtl::DateParts first = rtl::DecodeDate(facts_->firstDay), last = rtl::DecodeDate(facts_->lastDay);
+    EXPECT_EQ(2006, first.year);
+    EXPECT_EQ(2006, last.year);
+    for (const auto& [title, lo, hi] :
+         {std::tuple<const char*, double, double>{"Date", facts_->firstDay, facts_->lastDay},
+          {"Year", first.year, last.year}}) {
+        for (const auto& [v, holds] :
+             {std::pair<double, bool>{lo, true}, {hi, true}, {lo - 1, false}, {hi + 1, false}}) {
+            testing::TBookCells dated = *book_;
+            Cell(dated, "Pdk 1, data", title, 1) = v;
+            const testing::TRangeReport report = testing::CheckRanges(dated, *facts_);
+            SCOPED_TRACE(std::string(title) + " = " + std::to_string(v));
+            EXPECT_EQ(holds ? 0u : 1u, report.faults.size()) << report.Text();
+        }
+    }
+
+    // The readers' ends, in the dairy cows' and the pasture's custom sets.
+    os::testing::TTempFolder folder{"zelto_reader_ends"};
+    fs::copy_file(testing::ExamplesDir() / "ruakura.silo.txt", folder.Path() / "ruakura.silo.txt");
+    const std::string farm = testing::ReadFileText(testing::ExamplesDir() / "dairy_farm.ztsx");
+    const std::string custom = testing::WithCustomSets(farm);
+    const auto load = [&](const std::string& text, std::string& problem) {
+        std::ofstream(folder.Path() / "case.ztsx", std::ios::binary) << text;
+        auto sim = model::TQXsim::Create(0);
+        TSimFileLoader loader{rtl::FormatSettings::Invariant()};
+        std::string modelText;
+        try {
+            const TLoadCode code =
+                loader.LoadSimFile(*sim, (folder.Path() / "case.ztsx").string(), modelText);
+            problem = loader.Problem();
+            return code == TLoadCode::Loaded;
+        } catch (const std::exception& e) {
+            problem = e.what();
+            return false;
+        }
+    };
+    // The cows: born at 50 kg with 6 % fat, mature at 600 kg with 30 % (45 % at the most), 3 kg of
+    // water a kg of protein.
+    const double waterPerProtein = 3, birthProtein = 50 * (1 - 0.06) / (waterPerProtein + 1);
+    const double matureProtein = 600 * (1 - 0.3) / (waterPerProtein + 1);
+    const double mostFat = std::max(600 * 0.3, 600 * 0.45 * (1 - 0.3) / (1 - 0.45));
+    struct ReaderEnd {
+        const char* formula;
+        const char* element;
+        double end;  // the largest value that loads
+        std::string (*text)(const std::string& custom, const std::string& farm, const std::string& value);
+    };
+    const ReaderEnd readerEnds[] = {
+        // Protein grows a day by W_P D_Pg ln(W_Pmx / W_P), within the mature protein for D_Pg up to 1.
+        {"a protein growth rate D_Pg = mu_Pg / ln(W_Pmx / W_Pb) of 1 a day", "qxAnimal/Parameters/mu_Pg",
+         1 * std::log(matureProtein / birthProtein),
+         [](const std::string& c, const std::string&, const std::string& v) {
+             return WithElement(c, "mu_Pg", v);
+         }},
+        // Born below the mature protein (with no growth rate, which a birth near it makes steep).
+        {"a birth protein below the mature", "qxAnimal/Parameters/Wb", 600 * (1 - 0.3) / (1 - 0.06),
+         [](const std::string& c, const std::string&, const std::string& v) {
+             return WithElement(WithElement(c, "mu_Pg", "0"), "Wb", v);
+         }},
+        // A day's fat of k_Fg W_Pmx at the most, within the most fat the set allows.
+        {"k_Fg x W_Pmx within the most fat", "qxAnimal/Parameters/k_Fg", mostFat / matureProtein,
+         [](const std::string& c, const std::string&, const std::string& v) {
+             return WithElement(c, "k_Fg", v);
+         }},
+        // The lit canopy is 100 layers of LAI 0.1; a start of 10 kg C/m2 of shoot is a live LAI of
+        // 389.324 at the least CO2 (linear in the shoot).
+        {"a starting live LAI of the 10 the model lights",
+         "qxPaddock1/Plants/Plant1/qxPlant/Parameters/Wsh_0", 10 * (100 * 0.1) / 389.324,
+         [](const std::string& c, const std::string&, const std::string& v) {
+             return WithElement(c, "Wsh_0", v);
+         }},
+        // The air keeps a pressure above 0 at the SILO file's 40 m.
+        {"Patm_sf x elevation below 1", "QXsim/ClimateParams/Patm_sf", 1.0 / 40,
+         [](const std::string&, const std::string& f, const std::string& v) {
+             std::string t = f;
+             const std::string at = "<elevation>40</elevation>";
+             return t.replace(t.find(at), at.size(), at + "<Patm_sf>" + v + "</Patm_sf>");
+         }},
+    };
+    for (const ReaderEnd& e : readerEnds) {
+        SCOPED_TRACE(std::string(e.element) + ": " + e.formula);
+        for (const bool inside : {true, false}) {
+            char value[32];
+            std::snprintf(value, sizeof value, "%.9g", e.end * (inside ? 1 - 1e-4 : 1 + 1e-4));
+            std::string problem;
+            const bool loaded = load(e.text(custom, farm, value), problem);
+            EXPECT_EQ(inside, loaded) << value << ": " << problem;
+            if (!inside) {
+                EXPECT_NE(std::string::npos, problem.find("(element " + std::string(e.element) + ")"))
+                    << problem;
             }
         }
     }

@@ -31,6 +31,9 @@ struct TRangeFacts {
     // The most of each part of an animal's body (TColumnRange::BodyPart: live weight, protein,
     // water, fat, kg) the set of each animal system the run has allows, by system number.
     std::map<int, std::array<double, 4>> bodies;
+    // The most of one feed an animal of each animal system the run has eats a day, kg DM, by system
+    // number.
+    std::map<int, double> feeds;
 };
 
 // The ends of an animal's body its set allows, as the export's table derives them: protein W_Pmx,
@@ -41,6 +44,26 @@ inline std::array<double, 4> BodyEnds(const model::TAnimalParams& a) {
     const double foetus = a.W_kid_b * std::exp(std::max(2 * k, -k * tau));
     const double protein = a.W_Pmx, water = a.W_Hmx, fat = std::max(a.W_Fmx_opt, a.W_Fmx_mx);
     return {protein + water + fat + foetus, protein, water, fat};
+}
+
+// The most of one feed an animal of the set eats a day, kg DM, as the export's table derives it: the
+// largest reference intake of the set's table (or its mature Imx_pas_ref), times the larger of 1
+// and the lactation factor's peak Ilact_mx_sf, the digestibility response at its largest over a
+// digestibility of 0, of 1 and of each supplement's own, the pasture response's ceiling fn_Ipas_mx,
+// and 2.2222 kg of dry matter a kg of carbon.
+inline double FeedEnd(const model::TQXanimal& animal) {
+    const model::TAnimalParams& p = animal.Params();
+    const model::TAnimalI_Wref& table = animal.I_Wref();
+    double reference = table.Imx_pas_ref;
+    for (const model::Single v : table.arr_I_pas_ref) reference = std::max(reference, static_cast<double>(v));
+    double digestibility = 0;
+    for (const double d :
+         {0.0, 1.0, static_cast<double>(animal.Conc().digTot), static_cast<double>(animal.MR().digTot),
+          static_cast<double>(animal.Forage().digTot)})
+        digestibility =
+            std::max(digestibility, static_cast<double>(animal.fn_I_dig_sf(static_cast<float>(d))));
+    return reference * std::max(1.0, static_cast<double>(p.Ilact_mx_sf)) * digestibility * p.fn_Ipas_mx *
+           2.2222;
 }
 
 // The pores of a layer are what its bulk density leaves of its volume against the density of the
@@ -58,7 +81,10 @@ inline TRangeFacts RangeFacts(const model::TQXsim& sim) {
             layers.push_back(1 - static_cast<double>(soil.BD[l]) / 2650);
     }
     for (int n = 1; n <= model::kAnimalSystems; ++n)
-        if (sim.Animals[n]) f.bodies[n] = BodyEnds(sim.Animals[n]->Params());
+        if (sim.Animals[n]) {
+            f.bodies[n] = BodyEnds(sim.Animals[n]->Params());
+            f.feeds[n] = FeedEnd(*sim.Animals[n]);
+        }
     return f;
 }
 
@@ -304,6 +330,12 @@ private:
                 double most = 0;
                 for (const auto& [n, ends] : facts_.bodies)
                     if (animal_ == 0 || n == animal_) most = std::max(most, ends[range.body]);
+                return Widen(0, most, kind);
+            }
+            case TColumnRange::AnimalFeed: {
+                double most = 0;
+                for (const auto& [n, end] : facts_.feeds)
+                    if (animal_ == 0 || n == animal_) most = std::max(most, end);
                 return Widen(0, most, kind);
             }
             case TColumnRange::Unset: break;

@@ -1,7 +1,8 @@
 // Every numeric element the simulation-file readers take, as their own tables list it, set in turn
 // (every entry of a list) in a copy of a base: an example, an example with a section switched on,
 // or the dairy example with its plant, soil, nutrients and animal written out as custom sets. Each
-// element is set in the first base that holds it, which uses it. A value outside the element's
+// element is set in the first base that holds it, which uses it (and a few in a later base too,
+// where the first leaves a path of the model untried). A value outside the element's
 // domain must be refused at load naming the element. An end of the domain, run over the base's
 // whole run (several years), and any other value, run over the base's first year, must be refused
 // naming the element, stop on a day with an error that names the quantity the value made
@@ -302,8 +303,21 @@ const std::vector<Base>& Bases() {
         {"self_replacing_flock", WithSelfReplacingFlock},
         // The dairy example with its presets written out as custom sets: the sets' own elements.
         {"custom_sets", [] { return testing::WithCustomSets(Example("examples/dairy_farm.ztsx")); }},
+        // The sheep example's dry ewes with their preset written out as a custom set (AlsoSwept).
+        {"custom_sheep_sets",
+         [] { return testing::WithCustomSets(Example("examples/sheep_set_stocked.ztsx")); }},
     };
     return bases;
+}
+
+// Elements swept in a later base too, where the first that holds them leaves a path of the model
+// untried. k_Fg: the dairy cows lactate, and lactation holds the fat they lay down to their
+// optimum; a dry ewe on surplus energy lays it down at k_Fg's full rate.
+const std::vector<std::pair<std::string, std::string>>& AlsoSwept() {
+    static const std::vector<std::pair<std::string, std::string>> also = {
+        {"qxAnimal/Parameters/k_Fg", "custom_sheep_sets"},
+    };
+    return also;
 }
 
 // ---- Where each element is set ------------------------------------------------------------------
@@ -368,6 +382,14 @@ const std::map<std::string, int>& Reach() {
         return r;
     }();
     return reach;
+}
+
+// Whether the element is swept in the base: the first that holds it, or one AlsoSwept names.
+bool SweptIn(const std::string& path, int base) {
+    if (const auto at = Reach().find(path); at != Reach().end() && at->second == base) return true;
+    for (const auto& [element, name] : AlsoSwept())
+        if (element == path && Bases()[static_cast<std::size_t>(base)].name == name) return true;
+    return false;
 }
 
 // ---- The runs -----------------------------------------------------------------------------------
@@ -540,7 +562,9 @@ struct Shard {
 // About as many elements a shard as run in a minute or two on a core.
 std::vector<Shard> Shards(bool full) {
     std::vector<int> perBase(Bases().size());
-    for (const auto& [path, base] : Reach()) ++perBase[static_cast<std::size_t>(base)];
+    for (const auto& e : simfile::NumericElements())
+        for (int b = 0; b < static_cast<int>(Bases().size()); ++b)
+            if (SweptIn(e.path, b)) ++perBase[static_cast<std::size_t>(b)];
     std::vector<Shard> out;
     const int size = full ? 4 : 8;
     for (int b = 0; b < static_cast<int>(perBase.size()); ++b) {
@@ -563,8 +587,7 @@ TEST_P(DomainSweep, Elements) {
     std::vector<simfile::NumericElement> mine;
     int n = 0;
     for (const auto& e : simfile::NumericElements()) {
-        const auto at = Reach().find(e.path);
-        if (at == Reach().end() || at->second != s.base) continue;
+        if (!SweptIn(e.path, s.base)) continue;
         if (n++ % s.count == s.index) mine.push_back(e);
     }
     Sweep sweep;
@@ -627,6 +650,21 @@ TEST(DomainSweepReach, EveryElementTheReadersTakeIsInABase) {
     std::cout << "elements in the bases: " << Reach().size() << " of the readers' " << all.size()
               << std::endl;
     EXPECT_EQ("", missing) << "in no base of the sweep";
+    // An element swept again must be held by the base named for it.
+    for (const auto& [element, name] : AlsoSwept()) {
+        int base = -1;
+        for (int b = 0; b < static_cast<int>(Bases().size()); ++b)
+            if (Bases()[static_cast<std::size_t>(b)].name == name) base = b;
+        ASSERT_GE(base, 0) << name;
+        auto doc = xml::NewXMLDocument();
+        ASSERT_TRUE(doc->LoadFromXML_UTF8(Bases()[static_cast<std::size_t>(base)].text()));
+        std::vector<Node> nodes;
+        Nodes(doc->DocumentElement(), nodes);
+        bool held = false;
+        for (const auto& e : all)
+            if (e.path == element) held = PlaceOf(nodes, e) != nullptr;
+        EXPECT_TRUE(held) << element << " is not in " << name;
+    }
 }
 
 }  // namespace
