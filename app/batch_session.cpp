@@ -98,9 +98,10 @@ std::string FilesList(const std::vector<int>& numbers) {
 // file's status and note; the message names the files refused outright (the pasture-only
 // edition's) and why the first few with a value that does not convert failed, the rest by count.
 struct TLoadMessage {
-    std::vector<int> pastureOnly;           // file numbers
-    std::vector<std::string> notConverted;  // "path: reason"
-    std::vector<std::string> listed;        // files already in the list, not loaded again
+    std::vector<int> pastureOnly;            // file numbers
+    std::vector<std::string> notConverted;   // "path: reason"
+    std::vector<std::string> shortOfMemory;  // "path: the memory text": tried again by Run
+    std::vector<std::string> listed;         // files already in the list, not loaded again
 
     // "" when there is nothing to tell. severalFiles: the load read more than one file, so the
     // pasture-only files are named.
@@ -109,16 +110,17 @@ struct TLoadMessage {
         if (!pastureOnly.empty())
             text = "KRT Pasture Model no longer supported" +
                    (severalFiles ? " (" + FilesList(pastureOnly) + ")" : std::string());
-        const std::size_t told = NamedInMessage(notConverted.size());
-        for (std::size_t k = 0; k < told; ++k) text += (text.empty() ? "" : "\n") + notConverted[k];
-        if (told < notConverted.size())
-            text += "\nand " + std::to_string(notConverted.size() - told) +
-                    " more files with a value that does not convert (" + kStatusFileErrorPrefix +
-                    std::to_string(static_cast<int>(TLoadCode::BadValue)) + ")";
-        const std::size_t named = NamedInMessage(listed.size());
-        for (std::size_t k = 0; k < named; ++k) text += (text.empty() ? "" : "\n") + listed[k];
-        if (named < listed.size())
-            text += "\nand " + std::to_string(listed.size() - named) + " more files already in the list";
+        // The first few lines of a group, then how many more.
+        const auto group = [&text](const std::vector<std::string>& lines, const std::string& more) {
+            const std::size_t named = NamedInMessage(lines.size());
+            for (std::size_t k = 0; k < named; ++k) text += (text.empty() ? "" : "\n") + lines[k];
+            if (named < lines.size())
+                text += "\nand " + std::to_string(lines.size() - named) + " more files " + more;
+        };
+        group(notConverted, "with a value that does not convert (" + std::string(kStatusFileErrorPrefix) +
+                                std::to_string(static_cast<int>(TLoadCode::BadValue)) + ")");
+        group(shortOfMemory, "that memory ran short for");
+        group(listed, "already in the list");
         return text;
     }
 };
@@ -226,7 +228,9 @@ void TBatchSession::Load(const std::vector<std::string>& fileNames) {
             std::string model;
             const TLoadCode code = LoadFile(FFileCount - 1, model);
             FInputs.push_back(FModel->InputFiles());
-            if (!FNotes.back().empty()) told.notConverted.push_back(path + ": " + FNotes.back());
+            if (!FNotes.back().empty())
+                (code == TLoadCode::OutOfMemory ? told.shortOfMemory : told.notConverted)
+                    .push_back(path + ": " + FNotes.back());
             FView.SetCellEx(kColModel, FFileCount, model);
             if (code != TLoadCode::Loaded && FNotes.back().empty()) FNotes.back() = FModel->LoadProblem();
             // Which climate file was read is news only when one was.

@@ -275,7 +275,8 @@ TExportSetupCode TZeltoExcelExport::InitExport_excel() {
     std::unique_ptr<office::Application> started;
     try {
         started = startExcel_();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        os::RethrowIfOutOfMemory(e);  // told as memory, not as a workbook that cannot be made
         return TExportSetupCode::NoApplication;
     }
     if (!started) return TExportSetupCode::NoApplication;
@@ -293,7 +294,7 @@ TExportSetupCode TZeltoExcelExport::InitExport_excel() {
         for (int r = 0; r < kInfoRows; ++r)
             if (!lines[r].empty()) arr.At(r, 0) = lines[r];
         xlSheet->GetRange("A1", "D" + std::to_string(last + 1)).SetValue(arr);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A half-made workbook must never be saved: discard it here, whatever the caller does.
         xlSheet = nullptr;
         office::Workbook* book = xlBook;
@@ -302,6 +303,7 @@ TExportSetupCode TZeltoExcelExport::InitExport_excel() {
             book->Close();
         } catch (const std::exception&) {
         }
+        os::RethrowIfOutOfMemory(e);
         return TExportSetupCode::InfoFailed;
     }
     return TExportSetupCode::Ready;

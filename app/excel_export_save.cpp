@@ -17,6 +17,7 @@
 #include "app/excel_export.h"
 #include "app/file_utils.h"
 #include "platform/os/file_kind.h"
+#include "platform/os/memory.h"
 
 namespace app {
 
@@ -47,7 +48,8 @@ bool LooksLikeResultsWorkbook(const std::string& fileName) {
         return info.Name() == "Info" && starts(1, "Zelto: (") && first->back() == ')' &&
                starts(2, "Username: ") && starts(3, "Simulation export: ") &&
                starts(5, "Simulation file name:  ");
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        os::RethrowIfOutOfMemory(e);
         return false;
     }
 }
@@ -81,7 +83,8 @@ std::string WhyNotReplace(const std::string& fileName) {
     std::map<std::string, std::string> properties;
     try {
         properties = office::ReadCustomProperties(fileName);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        os::RethrowIfOutOfMemory(e);  // memory, not the user's file, is what failed
         return notOurs + "not a workbook)";
     }
     // Ours untouched: the mark alone among the properties, carrying the digest of the package's
@@ -95,7 +98,8 @@ std::string WhyNotReplace(const std::string& fileName) {
     if (marked && properties.size() == 1 && mark->second.size() > prefix.size()) {
         try {
             untouched = mark->second == prefix + office::PackageDigest(fileName);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            os::RethrowIfOutOfMemory(e);
             untouched = false;
         }
     }

@@ -29,6 +29,7 @@ struct Script {
     TLoadCode loadCode = TLoadCode::Loaded;
     std::string model = "Zelto";
     bool loadThrows = false;
+    bool loadOutOfMemory = false;
     std::optional<TLoadCode> reloadCode;  // the code of every read after the first
     TRunOutcome::Kind run = TRunOutcome::Completed;
     std::string refusal;
@@ -57,6 +58,7 @@ public:
         Script& s = scripts_[fileName];
         model = "Error";
         if (s.loadThrows) throw std::runtime_error("'1,5' is not a valid floating point value");
+        if (s.loadOutOfMemory) throw std::bad_alloc();
         model = s.model;
         const TLoadCode code = reads_[fileName]++ > 0 && s.reloadCode ? *s.reloadCode : s.loadCode;
         problem_ = code != TLoadCode::Loaded
@@ -489,6 +491,32 @@ TEST_F(BatchSessionTest, EachFileEndsWithItsOwnStatusAndTheBatchGoesOn) {
     EXPECT_FALSE(session.Busy());
 }
 
+// Files that memory ran short for while they were read are told as such in Load's message, past the
+// first few by their count too, never as files with a value that does not convert.
+TEST_F(BatchSessionTest, LoadTellsFilesShortOfMemoryApartFromBadValues) {
+    std::vector<std::string> files = {"/sim/comma1.ztsx", "/sim/comma2.ztsx"};
+    for (const std::string& f : files) scripts[f].loadThrows = true;
+    for (int k = 1; k <= 7; ++k) {
+        files.push_back("/sim/memory" + std::to_string(k) + ".ztsx");
+        scripts[files.back()].loadOutOfMemory = true;
+    }
+    session.Load(files);
+    ASSERT_EQ(1u, view.messages.size()) << log.str();
+    std::vector<std::string> lines;
+    std::istringstream text(view.messages[0].second);
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    ASSERT_EQ(8u, lines.size()) << view.messages[0].second;
+    EXPECT_EQ("/sim/comma1.ztsx: '1,5' is not a valid floating point value", lines[0]);
+    EXPECT_EQ("/sim/comma2.ztsx: '1,5' is not a valid floating point value", lines[1]);
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_EQ(
+            0u,
+            lines[static_cast<std::size_t>(k + 1)].rfind(
+                "/sim/memory" + std::to_string(k) + ".ztsx: needs more memory than the limit allows (", 0))
+            << lines[static_cast<std::size_t>(k + 1)];
+    EXPECT_EQ("and 2 more files that memory ran short for", lines[7]);
+}
+
 // Memory that runs out in the export phase (filling the sheets, or starting the thread that
 // fills them) ends the file "Export error", its note naming memory and the limit; the batch goes on.
 TEST_F(BatchSessionTest, MemoryThatRunsOutExportingEndsExportErrorAndTheBatchGoesOn) {
@@ -499,7 +527,14 @@ TEST_F(BatchSessionTest, MemoryThatRunsOutExportingEndsExportErrorAndTheBatchGoe
     session.Run();
     os::FailThreadStartForTesting(0);
     EXPECT_EQ(V({"Export error", "Export error", "Done"}), Statuses());
-    EXPECT_EQ(V({os::OutOfMemoryText(), os::OutOfMemoryText(), ""}), Notes());
+    // The text, without the figure after it (the memory available, which changes as the test runs
+    // beside other work).
+    const std::string memory = "needs more memory than the limit allows (";
+    const std::vector<std::string> notes = Notes();
+    ASSERT_EQ(3u, notes.size());
+    EXPECT_EQ(0u, notes[0].rfind(memory, 0)) << notes[0];
+    EXPECT_EQ(0u, notes[1].rfind(memory, 0)) << notes[1];
+    EXPECT_EQ("", notes[2]);
     EXPECT_EQ(0, Count("export /s/thread.ztsx"));
     EXPECT_EQ(1, Count("save /out/good.xlsx"));
 }

@@ -381,7 +381,8 @@ void JoinableEnd(std::vector<unsigned char>& bytes, std::vector<unsigned char>& 
 // One thread's compressor and buffers, reused piece after piece.
 struct PieceWorkspace {
     PieceWorkspace() : compressor(libdeflate_alloc_compressor(kDeflateLevel)) {
-        if (compressor == nullptr) throw EOleException("Cannot start compressing the workbook");
+        // At a level it knows, the library fails only for want of memory.
+        if (compressor == nullptr) throw std::bad_alloc();
     }
     ~PieceWorkspace() { libdeflate_free_compressor(compressor); }
     PieceWorkspace(const PieceWorkspace&) = delete;

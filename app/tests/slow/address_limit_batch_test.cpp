@@ -207,13 +207,19 @@ TEST_F(AddressLimitBatch, TheWindowIsRefusedNotCrashedUnderALimitTooSmallForIt) 
             60);
         return std::make_pair(child, testing::ReadFileText(log));
     };
+    // The system's loader, mapping the libraries (or, a little higher, allocating as it links them:
+    // "out of memory" and no more), before any of the program's code runs.
     const auto loaderRefused = [](const std::string& text) {
-        return text.find("error while loading shared libraries") != std::string::npos;
+        return text.find("error while loading shared libraries") != std::string::npos ||
+               text == "out of memory\n";
     };
     uint64_t least = 40 * kMB;
     while (least < 400 * kMB && loaderRefused(run(least).second)) least += kMB;
     ASSERT_LT(least, 400 * kMB);
-    for (uint64_t limit = least - kMB; limit <= least + 16 * kMB; limit += 128 << 10) {
+    // From below the loader's limit to well past the limits where Qt's first paint crashed and its
+    // threads could not start (the window's room, about 96 MB above the loader's limit, is not
+    // reached: there the window shows and stays).
+    for (uint64_t limit = least - kMB; limit <= least + 80 * kMB; limit += 256 << 10) {
         SCOPED_TRACE(std::to_string(limit >> 10) + " kB");
         const auto [child, text] = run(limit);
         ASSERT_EQ(0, child.Signal) << child.Message << "\n" << text;

@@ -31,11 +31,12 @@ bool HasDisplay() {
 }
 
 // The address space the window needs beyond what is mapped when it is about to be made: Qt's
-// platform, fonts and image plugins, and the model. It showed itself from 24.5 MB on Debian 12.
-// With less, memory runs out inside code of the system's that does not check (fontconfig, as the
-// window's first label is measured, crashed): the window is refused before, as memory that runs
-// out is.
-constexpr uint64_t kWindowRoomBytes = uint64_t{32} << 20;
+// platform, fonts and image plugins, the model, the first paint's surface, and Qt's own threads,
+// each with the C library's default stack (the stack limit, 8 MB as a rule). Measured on Debian 12
+// (about 87 MB mapped at start): with less than about 35 MB the first paint crashed inside Qt,
+// which does not check; with less than about 85 MB some of Qt's threads could not start ("Thread
+// creation error"). The window is refused below that, with a margin, as memory that runs out is.
+constexpr uint64_t kWindowRoomBytes = uint64_t{96} << 20;
 
 bool RoomForWindow() {
     os::TMemorySources sources = os::ProcessMemorySources();
