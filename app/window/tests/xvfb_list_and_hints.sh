@@ -53,16 +53,24 @@ changed=$(shot_until_same resized "$heading" "$shots/list.png")
 # ---- a hint stays while the pointer rests ----
 xdotool mousemove --window "$window" 190 "$(row_y 3)"
 settle
+rested=$(date +%s%N)
 xdotool mousemove --window "$window" 200 "$(row_y 3)"
 below="500x40+180+$(($(row_y 3) + 12))"
 changed=$(shot_until_changed hint-1s "$below" "$shots/resized.png" 200)
 [ "$changed" -gt 200 ] || fail "no hint over the long name ($changed pixels changed)"
 # The pointer has rested at least 8 s by the second shot. A pause, not a wait for a condition: how
-# long the hint stays is what is checked (it goes after ten seconds).
+# long the hint stays is what is checked (it goes ten seconds after it showed, so no earlier than ten
+# seconds after the pointer came to rest). A shot that ended later than that, on a machine too busy
+# to take it in time, tells nothing of the hint and is not held against it.
 sleep 7
 shot hint-8s
+taken=$(( ($(date +%s%N) - rested) / 1000000 ))
 changed=$(differing "$below" "$shots/resized.png" "$shots/hint-8s.png")
-[ "$changed" -gt 200 ] || fail "the hint over the long name went within 8 s ($changed pixels changed)"
+if [ "$taken" -lt 10000 ]; then
+  [ "$changed" -gt 200 ] || fail "the hint over the long name went within 8 s ($changed pixels changed)"
+else
+  echo "the 8 s shot ended ${taken} ms after the pointer came to rest: the hint's stay not judged"
+fi
 xdotool mousemove --window "$window" 600 200
 settle
 
