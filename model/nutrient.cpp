@@ -22,9 +22,6 @@ constexpr TElement kSpeciesElement[] = {elN, elN, elP, elS, elK};  // by TChemSp
 
 constexpr Single kMassEps = 1e-10f;
 constexpr Single kYieldMin = 0.001f;
-// The relative error a few sums and products of Singles may hold: a layer whose organic matter starts
-// at its soil's own mass keeps it to that rounding.
-constexpr X kSinglesRounding = 0x1p-20L;
 // The depths the 0-30 cm values and each 10 cm band's concentration are read over, where the soil
 // reaches their bottom.
 constexpr X kTop30 = 0.3L;
@@ -1038,9 +1035,9 @@ void TQXnutrient::CheckCarbonFitsSoil(int paddock) const {
         X carbon = 0;
         for (TOMPool pool : kPools) carbon += v.WOrg[pool][elC][L];
         if (L == 1) carbon += static_cast<X>(v.WLitter[elC]) + v.WDung[elC];
-        const X matter = carbon / static_cast<X>(kOrganicMatterCarbonShare);
         const X soil = static_cast<X>(s.dz[L]) * s.BD[L];
-        if (!(matter > soil * (1 + kSinglesRounding))) continue;
+        if (!OrganicMatterOutweighs(carbon, soil, kSinglesRounding)) continue;
+        const X matter = OrganicMatterOf(carbon);
         char text[480];
         std::snprintf(
             text, sizeof text,
