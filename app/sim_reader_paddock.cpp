@@ -543,7 +543,7 @@ void CheckBulkDensity(XmlNode soil, const TQXwater& water) {
     const TSoilParams& s = water.SoilParams();
     int h = 1;
     for (int L = 1; L <= std::clamp(s.NoSoilLayers, 0, kMaxLayers); ++L) {
-        if (s.zb[L] * 0.9999f > s.HorizonDepths[h] && h < s.Horizons && h < kMaxHorizons) ++h;
+        h = TQXclass::HorizonOfLayer(s, L, h);
         if (s.H_BD[h] >= kLeastBulkDensity) continue;
         Refuse(
             PathOf(soil, "H_BD"),

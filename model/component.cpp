@@ -91,9 +91,14 @@ void TQXclass::HorizonParamsToProfile(const THorizonArrayS& values, TLayerArrayS
     profile.fill(0);
     int h = 1;
     for (int i = 1; i <= kMaxLayers; ++i) {
-        if (s.zb[i] * 0.9999f > s.HorizonDepths[h] && h < s.Horizons && h < kMaxHorizons) ++h;
+        h = HorizonOfLayer(s, i, h);
         profile[i] = values[h];
     }
+}
+
+int TQXclass::HorizonOfLayer(const TSoilParams& s, int layer, int horizonAbove) {
+    const int h = horizonAbove;
+    return s.zb[layer] * 0.9999f > s.HorizonDepths[h] && h < s.Horizons && h < kMaxHorizons ? h + 1 : h;
 }
 
 int TQXclass::WalkLayers(Single z, bool& reached) const {

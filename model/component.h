@@ -77,6 +77,11 @@ public:
     Single LayerDepthB(int layer) const;
     // Spreads a horizon property over the layers, from the derived layer bottoms.
     void HorizonParamsToProfile(const THorizonArrayS& values, TLayerArrayS& profile) const;
+    // The horizon a layer takes its properties from, given the horizon of the layer above it (1 for
+    // the first layer): walking down, the layers pass to the next horizon once a layer's bottom lies
+    // below the horizon's depth by more than the layers' rounding, and the last horizon takes every
+    // layer below it. The readers that check the horizons the soil's layers use walk the same way.
+    static int HorizonOfLayer(const TSoilParams& s, int layer, int horizonAbove);
 
 protected:
     TDateTime FToday = 0;
