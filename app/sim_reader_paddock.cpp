@@ -9,6 +9,7 @@
 #include "model/carbon_constants.h"
 #include "model/leaf.h"
 #include "model/nutrient.h"
+#include "model/paddock.h"
 #include "model/plant_params.h"
 #include "model/water.h"
 
@@ -416,12 +417,11 @@ void CheckRichestTissue(XmlNode params, const TPlantParams& p, bool crop) {
 // leaf than that has leaf no light reaches, which it neither grows nor keeps by its light. Its
 // starting live leaf is Wsh_0 x fLive_0 x rho_leaf_0 kg C/m², of sigma_ref / sqrt(fC) m² a kg; the
 // CO2 factor fC is least at the least CO2 a climate may give.
-constexpr double kLitCanopyLAI = 10;
 void CheckStartingCanopy(XmlNode params, const TPlantParams& p, bool c3, const TPleaf_Params& leaf) {
     TPleaf probe(c3);
     probe.SetParams(leaf);
     probe.SetEnv({0, 20, static_cast<Single>(ClimateDomain(TClimateValue::CO2).lo)});
-    const double area = p.sigma_ref / std::sqrt(static_cast<double>(probe.fC()));
+    const double area = TQXPlant::SpecificLeafArea<double>(p.sigma_ref, probe.fC());
     const double lai = static_cast<double>(p.Wsh_0) * p.fLive_0 * p.rho_leaf_0 * area;
     if (!(lai > kLitCanopyLAI)) return;
     const auto v = [&](const char* name, float value) {
@@ -432,7 +432,7 @@ void CheckStartingCanopy(XmlNode params, const TPlantParams& p, bool c3, const T
     Refuse(PathOf(params, "Wsh_0"), "a start of " + ValueText(p.Wsh_0) + " kg C/m² of shoot, with " +
                                         v("fLive_0", p.fLive_0) + ", " + v("rho_leaf_0", p.rho_leaf_0) +
                                         " and " + v("sigma_ref", p.sigma_ref) + ", is a live LAI of up to " +
-                                        shown + ", past the " + ValueText(static_cast<float>(kLitCanopyLAI)) +
+                                        shown + ", past the " + ValueText(kLitCanopyLAI) +
                                         " of the canopy the model lights");
 }
 

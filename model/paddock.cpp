@@ -14,7 +14,6 @@ namespace {
 using X = Extended;
 
 constexpr Single kTinyMass = 1e-10f;
-constexpr Single kLayerLAI = 0.1f;        // leaf area of one canopy layer
 constexpr X kSheathLAIperC = 22.222222L;  // sheath area index per kg C/m²
 // A tissue's fibre fraction never falls below this; its protein and soluble fractions share the rest.
 constexpr X kLeastFibre = 0.05L;
@@ -328,8 +327,8 @@ void TQXPaddock::CalcLIstuff() {
     v.LI_live = v.LI_live_frac = v.hsp = TPdkArrayS{};
     v.LI_dead = v.LI_sheath = v.LI_tot = v.LI_tot_frac = 0;
 
-    const int n = static_cast<int>(
-        std::clamp<int64_t>(rtl::Round(static_cast<X>(v.LAI_live[0]) / kLayerLAI), 1, kCanopyLayersMax));
+    const int n = static_cast<int>(std::clamp<int64_t>(
+        rtl::Round(static_cast<X>(v.LAI_live[0]) / kCanopyLayerLAI), 1, kCanopyLayersMax));
 
     if (FCropPdk) {
         const int phase = FPlant[FCurrentCropPlantID]->Phase();
