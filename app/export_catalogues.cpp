@@ -6,7 +6,7 @@
 #include <span>
 
 #include "app/excel_export.h"
-#include "model/nutrient.h"
+#include "model/carbon_constants.h"
 #include "model/output_vars.h"
 
 namespace app {
@@ -92,7 +92,8 @@ constexpr TColumnRange kPercent = Upto(100);
 // A run stops on the day a layer's organic matter (its carbon over the model's carbon share of dry
 // matter) outweighs the layer's soil, within rounding: no layer's carbon passes that share of its
 // soil's mass.
-constexpr double kCarbonOfOrganicMatter = model::kOrganicMatterCarbonShare * (1 + 0x1p-20);
+constexpr double kCarbonOfOrganicMatter =
+    model::kOrganicMatterCarbonShare * (1 + static_cast<double>(model::kSinglesRounding));
 constexpr TColumnRange kSoilCPercent = Upto(kCarbonOfOrganicMatter * 100);
 // A layer 10 cm deep holds at most 0.1 m x 2650 kg/m3 of soil (the particle density: a soil of no
 // pores), 45 % of it carbon: 119.25 kg C/m2, 1192.5 t C/ha; the top 30 cm 3577.5 t C/ha.
@@ -105,16 +106,19 @@ constexpr TColumnRange kWholeProfileC = Upto(kProfileDepth * 2650 * kCarbonOfOrg
 // Litter and dung decay into the top layer (0.05 m), whose stop counts their carbon with its own:
 // each at most 0.05 m x 2650 kg/m3 x 45 % carbon, recorded as dry matter (x 2.2222 t DM/ha a kg C/m2),
 // 1,325 t DM/ha.
-constexpr TColumnRange kLitterOrDung = Upto(0.05 * 2650 * kCarbonOfOrganicMatter * 22.2222);
+constexpr TColumnRange kLitterOrDung =
+    Upto(0.05 * 2650 * kCarbonOfOrganicMatter * static_cast<double>(kRecordedTonnesDMperKgCm2));
 // One irrigation a day, of the schedule's amount or its dated amount, each at most 10^6 mm.
 constexpr TColumnRange kIrrigation = Upto(1e6);
 // The readers hold a plant set's richest tissue to a protein fraction of 0.95 (beside a fibre of
 // 5 %); protein is N x 6.25, so that tissue is 0.95 / 6.25 = 15.2 % N, and grain protein 95 %. The
 // readers take dry matter as carbon x 2.2222222 and the recorders as carbon x 2.2222, so the richest
 // tissue a reader lets through is recorded 1e-5 above that.
-constexpr double kMostProteinFraction = 0.95 * (2.2222222 / 2.2222);
-constexpr TColumnRange kTissueNPercent = Upto(kMostProteinFraction / 6.25 * 100);
-constexpr TColumnRange kGrainProtein = Upto(kMostProteinFraction * 100);
+constexpr double kMostRecordedProtein =
+    static_cast<double>(kMostProteinFraction) *
+    (static_cast<double>(kTissueDMperC) / static_cast<double>(kRecordedDMperC));
+constexpr TColumnRange kTissueNPercent = Upto(kMostRecordedProtein / 6.25 * 100);
+constexpr TColumnRange kGrainProtein = Upto(kMostRecordedProtein * 100);
 // Organic matter holds no more N than carbon (N:C at most 1): a C:N is at least 1, or 0 where the
 // pool holds no N and has none.
 constexpr TColumnRange kCN{

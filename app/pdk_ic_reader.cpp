@@ -10,6 +10,7 @@
 
 #include "app/pdk_ic_profiles.h"
 #include "app/sim_reader_fields.h"
+#include "model/carbon_constants.h"
 #include "model/nutrient.h"
 #include "model/paddock.h"
 #include "xml/dom.h"
@@ -316,8 +317,8 @@ void CheckPdkVarsICFitsSoils(const TQXsim& sim, const std::string& fileName) {
             sum += part.amount;
             if (part.amount > most->amount) most = &part;
         }
-        const double mass = organicCarbon ? sum / kOrganicMatterCarbonShare : sum;
-        if (!(mass > soil)) return;
+        if (!(organicCarbon ? OrganicMatterOutweighs(sum, soil) : sum > soil)) return;
+        const double mass = organicCarbon ? OrganicMatterOf(sum) : sum;
         refuse(*most->value,
                most->place + ": " + Precise(sum) + " kg/m² of " + what +
                    (organicCarbon ? ", " + Precise(mass) + " kg/m² of organic matter at " +

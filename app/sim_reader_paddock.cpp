@@ -6,8 +6,10 @@
 
 #include "app/silo_climate.h"
 #include "app/sim_reader_fields.h"
+#include "model/carbon_constants.h"
 #include "model/leaf.h"
 #include "model/nutrient.h"
+#include "model/paddock.h"
 #include "model/plant_params.h"
 #include "model/water.h"
 
@@ -32,7 +34,7 @@ constexpr Domain kBulkDensity{0, kParticleDensity};
 // The power of a one-way flux's response to a share of 0 to 1 (denitrification's to the filled
 // pores): below 0 the share's power passes 1, its sine turns negative and so does the flux.
 constexpr Domain kFluxShape{0, 100};
-constexpr double kThinnestLeaf = 2.2222222 / 0.010;
+constexpr double kThinnestLeaf = static_cast<double>(kTissueDMperC) / 0.010;
 
 }  // namespace
 
@@ -368,8 +370,8 @@ namespace {
 
 // The forage's protein fraction is a tissue's N:C x 6.25 / 2.2222; beside a fibre of at least 5 % it
 // may be at most 0.95, or the fractions sum past 1 and the digestibility passes 100 %.
-constexpr double kProteinOfNToC = 6.25 / 2.2222222;
-constexpr double kMostProteinFraction = 0.95;
+constexpr double kProteinOfNToC = 6.25 / static_cast<double>(kTissueDMperC);
+constexpr double kMostProtein = static_cast<double>(kMostProteinFraction);
 
 // The richest tissue a plant set can grow: a plant starts at fNu_leaf_opt's N:C in its leaves, its
 // growth shares the day's N so that a leaf takes at most fNu_leaf_mx's, and the sheath takes
@@ -393,7 +395,7 @@ void CheckRichestTissue(XmlNode params, const TPlantParams& p, bool crop) {
     const double sheath =
         std::max({1.0, static_cast<double>(p.fNu_sheath_sf), static_cast<double>(p.fNu_root_sf)});
     const double ceiling = leaf * (crop ? sheath * sheath : sheath) / (1 - remobC);
-    if (ceiling * kProteinOfNToC <= kMostProteinFraction) return;
+    if (ceiling * kProteinOfNToC <= kMostProtein) return;
     const auto shown = [](double v) {
         char t[32];
         std::snprintf(t, sizeof t, "%g", v);
@@ -407,7 +409,7 @@ void CheckRichestTissue(XmlNode params, const TPlantParams& p, bool crop) {
                (crop ? "), the larger squared in a crop whose grain shares the leaf's N," : ")") + " and " +
                ValueText(p.fNu_remob[elC]) + " of a dying tissue's carbon given back (element " + remob +
                "), lets a tissue reach an N:C of " + shown(ceiling) + ", a protein fraction of " +
-               shown(ceiling * kProteinOfNToC) + ", past the " + shown(kMostProteinFraction) +
+               shown(ceiling * kProteinOfNToC) + ", past the " + shown(kMostProtein) +
                " a fibre of 5 % leaves");
 }
 
@@ -415,12 +417,11 @@ void CheckRichestTissue(XmlNode params, const TPlantParams& p, bool crop) {
 // leaf than that has leaf no light reaches, which it neither grows nor keeps by its light. Its
 // starting live leaf is Wsh_0 x fLive_0 x rho_leaf_0 kg C/m², of sigma_ref / sqrt(fC) m² a kg; the
 // CO2 factor fC is least at the least CO2 a climate may give.
-constexpr double kLitCanopyLAI = 10;
 void CheckStartingCanopy(XmlNode params, const TPlantParams& p, bool c3, const TPleaf_Params& leaf) {
     TPleaf probe(c3);
     probe.SetParams(leaf);
     probe.SetEnv({0, 20, static_cast<Single>(ClimateDomain(TClimateValue::CO2).lo)});
-    const double area = p.sigma_ref / std::sqrt(static_cast<double>(probe.fC()));
+    const double area = TQXPlant::SpecificLeafArea<double>(p.sigma_ref, probe.fC());
     const double lai = static_cast<double>(p.Wsh_0) * p.fLive_0 * p.rho_leaf_0 * area;
     if (!(lai > kLitCanopyLAI)) return;
     const auto v = [&](const char* name, float value) {
@@ -431,7 +432,7 @@ void CheckStartingCanopy(XmlNode params, const TPlantParams& p, bool c3, const T
     Refuse(PathOf(params, "Wsh_0"), "a start of " + ValueText(p.Wsh_0) + " kg C/m² of shoot, with " +
                                         v("fLive_0", p.fLive_0) + ", " + v("rho_leaf_0", p.rho_leaf_0) +
                                         " and " + v("sigma_ref", p.sigma_ref) + ", is a live LAI of up to " +
-                                        shown + ", past the " + ValueText(static_cast<float>(kLitCanopyLAI)) +
+                                        shown + ", past the " + ValueText(kLitCanopyLAI) +
                                         " of the canopy the model lights");
 }
 
@@ -542,7 +543,7 @@ void CheckBulkDensity(XmlNode soil, const TQXwater& water) {
     const TSoilParams& s = water.SoilParams();
     int h = 1;
     for (int L = 1; L <= std::clamp(s.NoSoilLayers, 0, kMaxLayers); ++L) {
-        if (s.zb[L] * 0.9999f > s.HorizonDepths[h] && h < s.Horizons && h < kMaxHorizons) ++h;
+        h = TQXclass::HorizonOfLayer(s, L, h);
         if (s.H_BD[h] >= kLeastBulkDensity) continue;
         Refuse(
             PathOf(soil, "H_BD"),
@@ -558,10 +559,6 @@ void CheckBulkDensity(XmlNode soil, const TQXwater& water) {
 // dry matter, as the run weighs it each day.
 constexpr double kAllOrganicMatterPpm = 1e6;
 
-double OrganicMatter(double carbon) {
-    return carbon / kOrganicMatterCarbonShare;
-}
-
 // The starting profile's organic pools run from Cppm0_0 at the surface to Cppm0_b at depth: at no
 // depth of a layer of the paddock's soil may the three together, as organic matter, pass a soil that
 // is all organic matter. Layers below the soil hold no pools: a deep value the soil never reaches is
@@ -575,7 +572,7 @@ void CheckStartingCarbon(const TQXPaddock& paddock,
     for (int L = 1; L <= std::clamp(s.NoSoilLayers, 0, kMaxLayers); ++L) {
         double sum = 0;
         for (const TOMPool pool : {Fast, Slow, Inert}) sum += nutrient.fn_Cppm0(pool, s.zm[L]);
-        if (!(OrganicMatter(sum) > kAllOrganicMatterPpm)) continue;
+        if (!OrganicMatterOutweighs(sum, kAllOrganicMatterPpm)) continue;
         double surface = 0, deep = 0;
         for (const TOMPool pool : {Fast, Slow, Inert}) surface += np.Cppm0_0[pool], deep += np.Cppm0_b[pool];
         const char* named = surface >= deep ? "Cppm0_0" : "Cppm0_b";
@@ -586,7 +583,7 @@ void CheckStartingCarbon(const TQXPaddock& paddock,
             "the organic pools of layer %d (%g m deep) would start with %.9g ppm of carbon, %.9g ppm "
             "of organic matter at %g of its dry matter, more than the %.0f ppm of a soil that is all "
             "organic matter: their carbon runs from Cppm0_0 at the surface to Cppm0_b below",
-            L, static_cast<double>(s.zm[L]), sum, OrganicMatter(sum), kOrganicMatterCarbonShare,
+            L, static_cast<double>(s.zm[L]), sum, OrganicMatterOf(sum), kOrganicMatterCarbonShare,
             kAllOrganicMatterPpm);
         Refuse(nutrientAt(named), text + std::string(" (element ") + nutrientAt(other) + ")");
     }
@@ -606,8 +603,9 @@ void CheckTopLayerTakesSurface(const TQXPaddock& paddock,
     for (const TOMPool pool : {Fast, Slow, Inert})
         own += static_cast<double>(nutrient.fn_Cppm0(pool, s.zm[1])) * 1e-6 * soil;  // ppm of the soil's mass
     const double litter = np.WLitter_0, dung = np.WDung_0;
-    const double matter = OrganicMatter(own + litter + dung);
-    if (!(matter > soil)) return;
+    const double carbon = own + litter + dung;
+    if (!OrganicMatterOutweighs(carbon, soil)) return;
+    const double matter = OrganicMatterOf(carbon);
     char text[400];
     std::snprintf(text, sizeof text,
                   "the litter's %g and the dung's %g kg/m² of carbon, with the %g kg/m² the top soil layer "

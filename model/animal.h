@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/carbon_constants.h"
 #include "model/component.h"
 #include "model/types.h"
 
@@ -22,9 +23,6 @@ constexpr int kAnimalCategories = 3;
 constexpr int kMonths = 12;
 // Pasture species an animal system is offered (slots 1..5 of a paddock, or 6..8 of a crop).
 constexpr int kAnimalPastureSpecies = 5;
-
-// Dry matter per kg of feed carbon.
-constexpr Single kDMperC = 2.2222222222222222f;
 
 using TAnimalSpArrayS = RArray<Single, 1, kAnimalPastureSpecies>;
 

@@ -78,7 +78,7 @@ void TQXclass::SetSoilParams(const TSoilParams& value) {
     HorizonParamsToProfile(s.H_fClay, s.fClay);
     const int deepest = s.Horizons >= 1 && s.Horizons <= kMaxHorizons ? s.Horizons : kMaxHorizons;
     for (int i = kMaxLayers; i >= 1; --i) {
-        if (s.zb[i] * 1.0001f > s.HorizonDepths[deepest]) {
+        if (s.zb[i] * (1 + kDepthToleranceS) > s.HorizonDepths[deepest]) {
             s.NoSoilLayers = i;
             s.SoilDepth = s.zb[i];
         }
@@ -91,9 +91,16 @@ void TQXclass::HorizonParamsToProfile(const THorizonArrayS& values, TLayerArrayS
     profile.fill(0);
     int h = 1;
     for (int i = 1; i <= kMaxLayers; ++i) {
-        if (s.zb[i] * 0.9999f > s.HorizonDepths[h] && h < s.Horizons && h < kMaxHorizons) ++h;
+        h = HorizonOfLayer(s, i, h);
         profile[i] = values[h];
     }
+}
+
+int TQXclass::HorizonOfLayer(const TSoilParams& s, int layer, int horizonAbove) {
+    const int h = horizonAbove;
+    return s.zb[layer] * (1 - kDepthToleranceS) > s.HorizonDepths[h] && h < s.Horizons && h < kMaxHorizons
+               ? h + 1
+               : h;
 }
 
 int TQXclass::WalkLayers(Single z, bool& reached) const {

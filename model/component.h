@@ -25,6 +25,13 @@ struct TZTOptions {
     bool ResetUserPdkVars_IC = false;
 };
 
+// How far a layer's bottom may pass a depth, as a share of that depth, and still be taken to end at
+// it: the layers' depths are sums of Singles. A soil ends at the layer whose bottom reaches its deepest
+// horizon within it, a layer passes to the next horizon only beyond it, and a slice the soil ends
+// this little short of is read as whole. Named once for each precision the depths are compared in.
+constexpr Single kDepthToleranceS = 1e-4f;
+constexpr Extended kDepthTolerance = 1e-4L;
+
 // Soil profile; depths in metres, positive downwards.
 struct TSoilParams {
     TLayerArrayS dz{};  // input: thickness of layers 1..32
@@ -77,6 +84,11 @@ public:
     Single LayerDepthB(int layer) const;
     // Spreads a horizon property over the layers, from the derived layer bottoms.
     void HorizonParamsToProfile(const THorizonArrayS& values, TLayerArrayS& profile) const;
+    // The horizon a layer takes its properties from, given the horizon of the layer above it (1 for
+    // the first layer): walking down, the layers pass to the next horizon once a layer's bottom lies
+    // below the horizon's depth by more than the layers' rounding, and the last horizon takes every
+    // layer below it. The readers that check the horizons the soil's layers use walk the same way.
+    static int HorizonOfLayer(const TSoilParams& s, int layer, int horizonAbove);
 
 protected:
     TDateTime FToday = 0;

@@ -22,17 +22,10 @@ constexpr TElement kSpeciesElement[] = {elN, elN, elP, elS, elK};  // by TChemSp
 
 constexpr Single kMassEps = 1e-10f;
 constexpr Single kYieldMin = 0.001f;
-// The relative error a few sums and products of Singles may hold: a layer whose organic matter starts
-// at its soil's own mass keeps it to that rounding.
-constexpr X kSinglesRounding = 0x1p-20L;
 // The depths the 0-30 cm values and each 10 cm band's concentration are read over, where the soil
 // reaches their bottom.
 constexpr X kTop30 = 0.3L;
 constexpr X kBand = 0.1L;
-// How far short of a slice's bottom a soil may end and still be taken to reach it: the soil's own
-// depth is taken to the layer whose bottom passes its deepest horizon by this share, and the layers'
-// depths are sums of Singles.
-constexpr X kDepthTolerance = 1e-4L;
 
 // a/b, or 0 when b is zero: a ratio of empty pools is reported as 0.
 X Ratio(X a, X b) {
@@ -241,7 +234,7 @@ void TQXnutrient::SpreadUrine() {
     Fd2L_urine = TLayerArrayS{};
     X sum = 0;
     for (int L = 1; L <= Layers(); ++L) {
-        if (!(s.zb[L] < depth * static_cast<X>(1.0001L))) continue;
+        if (!(s.zb[L] < depth * (1 + kDepthTolerance))) continue;
         const X w = (1 - s.zm[L] / depth) * s.dz[L];
         Fd2L_urine[L] = static_cast<Single>(w);
         sum += w;
@@ -484,7 +477,7 @@ void TQXnutrient::CalcPoolTotals() {
         for (int cls = 0; cls <= Fp_mx; ++cls) {
             X sum = 0;
             for (int L = 1; L <= Layers(); ++L)
-                if (s.zb[L] <= testDepth * static_cast<X>(1.0001L))
+                if (s.zb[L] <= testDepth * (1 + kDepthTolerance))
                     sum +=
                         (static_cast<X>(v.Inorg_ppm[cls][csNO3][L]) + v.Inorg_ppm[cls][csNH4][L]) * s.dz[L];
             v.Inorg_ppm_test[cls][elN] = static_cast<Single>(sum / testedDepth);
@@ -1038,9 +1031,9 @@ void TQXnutrient::CheckCarbonFitsSoil(int paddock) const {
         X carbon = 0;
         for (TOMPool pool : kPools) carbon += v.WOrg[pool][elC][L];
         if (L == 1) carbon += static_cast<X>(v.WLitter[elC]) + v.WDung[elC];
-        const X matter = carbon / static_cast<X>(kOrganicMatterCarbonShare);
         const X soil = static_cast<X>(s.dz[L]) * s.BD[L];
-        if (!(matter > soil * (1 + kSinglesRounding))) continue;
+        if (!OrganicMatterOutweighs(carbon, soil, kSinglesRounding)) continue;
+        const X matter = OrganicMatterOf(carbon);
         char text[480];
         std::snprintf(
             text, sizeof text,

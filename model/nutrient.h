@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/carbon_constants.h"
 #include "model/component.h"
 #include "model/routines.h"
 
@@ -18,11 +19,6 @@ using TPatchArrayS = RArray<Single, 0, kPatchClasses - 1>;
 using TPatchLayerArrayS = RArray<TLayerArray1S, 0, kPatchClasses - 1>;
 using TBandArrayS = RArray<Single, 1, 5>;  // the 10 cm bands of the top 50 cm
 using TBandElArrayS = RArray<TElArrayS, 1, 5>;
-
-// The carbon share of organic matter's dry matter, as the model takes it for plants and feed: a
-// layer's organic carbon over it is the organic matter the layer holds, which its soil's own mass
-// bounds.
-inline constexpr double kOrganicMatterCarbonShare = 0.45;
 
 // The day's soil and weather environment; rain, irrigation and evaporation in mm.
 struct TNuEnv {

@@ -4,6 +4,7 @@
 // farm is read here and nowhere else.
 #include <algorithm>
 
+#include "model/carbon_constants.h"
 #include "model/output_vars.h"
 #include "model/routines.h"
 #include "model/sim.h"
@@ -15,10 +16,10 @@ namespace model {
 namespace {
 
 // Model units to the units of the outputs.
-constexpr Extended kToTonnesDM = 22.2222L;    // kg C/m² to t DM/ha
-constexpr Extended kToDM = 2.2222L;           // C to dry matter
-constexpr Extended kPerM2ToPerHa = 10000.0L;  // kg/m² to kg/ha
-constexpr Extended kToMm = 1000.0L;           // m of water to mm
+constexpr Extended kToTonnesDM = kRecordedTonnesDMperKgCm2;  // kg C/m² to t DM/ha
+constexpr Extended kToDM = kRecordedDMperC;                  // C to dry matter
+constexpr Extended kPerM2ToPerHa = 10000.0L;                 // kg/m² to kg/ha
+constexpr Extended kToMm = 1000.0L;                          // m of water to mm
 constexpr Extended kGrainNtoProtein = 2.8125L;
 
 // One day's slot of the store: where a value of the day goes.

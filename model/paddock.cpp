@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/carbon_constants.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/numeric.h"
 
@@ -13,11 +14,9 @@ namespace {
 using X = Extended;
 
 constexpr Single kTinyMass = 1e-10f;
-constexpr Single kLayerLAI = 0.1f;        // leaf area of one canopy layer
 constexpr X kSheathLAIperC = 22.222222L;  // sheath area index per kg C/m²
 // A tissue's fibre fraction never falls below this; its protein and soluble fractions share the rest.
 constexpr X kLeastFibre = 0.05L;
-constexpr X kMostProtein = 0.95L;
 
 // a/b, or 0 when the weight b is not above the threshold: a mean over no weight is no mean.
 X Share(X a, X b, X threshold = 0) {
@@ -328,8 +327,8 @@ void TQXPaddock::CalcLIstuff() {
     v.LI_live = v.LI_live_frac = v.hsp = TPdkArrayS{};
     v.LI_dead = v.LI_sheath = v.LI_tot = v.LI_tot_frac = 0;
 
-    const int n = static_cast<int>(
-        std::clamp<int64_t>(rtl::Round(static_cast<X>(v.LAI_live[0]) / kLayerLAI), 1, kCanopyLayersMax));
+    const int n = static_cast<int>(std::clamp<int64_t>(
+        rtl::Round(static_cast<X>(v.LAI_live[0]) / kCanopyLayerLAI), 1, kCanopyLayersMax));
 
     if (FCropPdk) {
         const int phase = FPlant[FCurrentCropPlantID]->Phase();
@@ -761,12 +760,12 @@ void TQXPaddock::CalcForageQuality() {
         const TPlantParams& par = p.Params();
         // Protein, soluble and fibre fractions of one tissue; the fibre never falls below 5 %.
         auto fractions = [&](Single C, Single N, bool live, TPdkArrayS& fP, TPdkArrayS& fS, TPdkArrayS& fF) {
-            const X P = C > kTinyMass ? static_cast<X>(N) * 6.25L / (static_cast<X>(C) * 2.2222222L) : 0;
+            const X P = C > kTinyMass ? static_cast<X>(N) * 6.25L / (static_cast<X>(C) * kTissueDMperC) : 0;
             X S = live ? par.fS_live : par.fS_dead;
             X F = 1 - P - S;
             if (F < kLeastFibre) {
                 F = kLeastFibre;
-                S = std::max<X>(0, kMostProtein - P);
+                S = std::max<X>(0, kMostProteinFraction - P);
             }
             fP[ps] = static_cast<Single>(P);
             fS[ps] = static_cast<Single>(S);

@@ -24,6 +24,10 @@ constexpr int kPastureSlotLast = 5;
 constexpr int kCropSlotFirst = 6;
 constexpr int kCropSlotLast = 8;
 constexpr int kCanopyLayersMax = 100;
+// Leaf area index of one layer of the canopy the light is worked through.
+constexpr Single kCanopyLayerLAI = 0.1f;
+// The most live leaf area index that canopy holds; leaf past it gets no light of its own.
+constexpr Single kLitCanopyLAI = kCanopyLayersMax * kCanopyLayerLAI;
 
 struct TPaddockParams {
     Single area = 10;            // ha

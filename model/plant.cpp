@@ -378,8 +378,7 @@ void TQXPlant::CalcPlantVars() {
 
 void TQXPlant::CalcLAI() {
     TPlantVars& v = FVars;
-    // Leaves grown at high CO2 are thicker.
-    const Extended s = FParams.sigma_ref / std::sqrt(static_cast<Extended>(Pleaf->fC()));
+    const Extended s = SpecificLeafArea<Extended>(FParams.sigma_ref, Pleaf->fC());
     v.LAI_live = static_cast<Single>(
         s * (static_cast<Extended>(v.Wleaf_ar[elC][1]) + v.Wleaf_ar[elC][2] + v.Wleaf_ar[elC][3]));
     v.LAI_dead = static_cast<Single>(s * v.Wleaf_ar[elC][4]);

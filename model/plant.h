@@ -3,6 +3,7 @@
 // or C4), a crop (grain crop, turnip or leafy brassica) or the paddock's tree. Masses are kg per
 // m² of ground by element: carbon for dry matter, nitrogen for nitrogen; the P, S and K entries
 // are held but not grown.
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -218,6 +219,12 @@ public:
     // Sums and ratios of the pools, digestibility and leaf area; run whenever pools change.
     void CalcPlantVars();
     void CalcLAI();
+    // Leaf area per kg of leaf carbon, at the leaf's CO2 factor fC: leaves grown at high CO2 are
+    // thicker. Worked in T, the caller's precision.
+    template <class T>
+    static T SpecificLeafArea(Single sigma_ref, Single fC) {
+        return sigma_ref / std::sqrt(static_cast<T>(fC));
+    }
     Single fn_RootDistn(Single z) const;
     void SetRootDistnArray();
 
