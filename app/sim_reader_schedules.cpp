@@ -76,6 +76,19 @@ const std::vector<Field<TFireParams>>& FireTable() {
     return t;
 }
 
+// A fire sends the carbon it burns to the air as carbon oxides and methane, by the shares be_COx and
+// be_CH4, and the rest, 1 - be_COx - be_CH4, to the soil as ash: shares above 1 together would make
+// the ash negative, taking carbon and nitrogen out of the soil's inert pool and sending more carbon
+// to the air than burnt. Shares that no fire uses are left as they are.
+void CheckFireShares(XmlNode n, const TFireParams& p) {
+    if (!p.ImplementFire) return;
+    if (1 - static_cast<long double>(p.be_COx) - p.be_CH4 >= 0) return;
+    Refuse(PathOf(n, "be_CH4"),
+           ValueText(p.be_CH4) + ", with be_COx " + ValueText(p.be_COx) + " (element " + PathOf(n, "be_COx") +
+               "), sends more than all the carbon a fire burns to the air: the ash's share, "
+               "1 - be_COx - be_CH4, must not be below 0");
+}
+
 constexpr Element kFertDateCount{
     "QXsim/Fertilizer#/FertParams_date", "FertDateCount", {kLeastInt, kDatedListSize}};
 constexpr Element kFertNO3{"QXsim/Fertilizer#/FertParams_date", "FertDateAmount_csNO3", kAmount, false};
@@ -158,6 +171,7 @@ void ReadSchedulesAndFire(XmlNode section, TQXsim& sim, const ReadContext& ctx) 
     if (const XmlNode n = Child(section, "FireParams")) {
         TFireParams p = sim.FFireParams;
         ReadFields(n, p, FireTable(), ctx);
+        CheckFireShares(n, p);
         sim.FFireParams = p;
     }
 }

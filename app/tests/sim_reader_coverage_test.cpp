@@ -847,7 +847,7 @@ const std::vector<NumberCheck>& NumberChecks() {
     {"QXsim/FireParams/Fire_mn", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.FFireParams.Fire_mn); }, 6},
     {"QXsim/FireParams/FireRandom", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.FFireParams.FireRandom); }, 1},
     {"QXsim/FireParams/eps_fire", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.FFireParams.eps_fire); }, 0.52783203125},
-    {"QXsim/FireParams/be_CH4", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.FFireParams.be_CH4); }, 0.52880859375},
+    {"QXsim/FireParams/be_CH4", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.FFireParams.be_CH4); }, 0.4609375},
     {"QXsim/FireParams/be_COx", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.FFireParams.be_COx); }, 0.52978515625},
     {"QXsim/FireParams/be_N2O", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.FFireParams.be_N2O); }, 0.53076171875},
     {"QXsim/FireParams/fN_ash", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.FFireParams.fN_ash); }, 0.75},

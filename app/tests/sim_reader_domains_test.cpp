@@ -442,6 +442,15 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
          "air's "
          "pressure at sea level, which leaves it -0.00150986016 Pa; the air's pressure, 101325 Pa x (1 - "
          "Patm_sf x elevation), must stay above 0"},
+        // Shares of a fire's carbon to the air above 1 together made negative ash, taking carbon and
+        // N out of the soil's inert pool.
+        {"a fire sending more carbon to the air than it burns",
+         Replaced(farm, "</QXsim>",
+                  "<FireParams><ImplementFire>TRUE</ImplementFire><be_CH4>0.0500000007</be_CH4>"
+                  "<be_COx>0.960000038</be_COx></FireParams></QXsim>"),
+         "QXsim/FireParams/be_CH4",
+         "0.0500000007, with be_COx 0.960000038 (element QXsim/FireParams/be_COx), sends more than all the "
+         "carbon a fire burns to the air: the ash's share, 1 - be_COx - be_CH4, must not be below 0"},
         {"all of a dying tissue's carbon given back", WithValue(custom, "fNu_remob", "1;1;1;1;1;"),
          plant + "fNu_remob",
          "value 1 of the list (carbon): 1 gives back all of a dying tissue's carbon, leaving its N in dead "
@@ -478,6 +487,13 @@ TEST_F(SimFileDomains, TheEndsOfADomainAndThePresetsLoad) {
     const std::string rotation = Example("dairy_rotation.ztsx");
     for (const std::string& text :
          {custom, WithValue(custom, "transp_loops", "0"), WithValue(custom, "transp_loops", "100"),
+          // A fire's shares at 1 together (no ash), and above 1 while no fire is made.
+          Replaced(farm, "</QXsim>",
+                   "<FireParams><ImplementFire>TRUE</ImplementFire><be_CH4>0.25</be_CH4><be_COx>0.75</be_COx>"
+                   "</FireParams></QXsim>"),
+          Replaced(farm, "</QXsim>",
+                   "<FireParams><ImplementFire>FALSE</ImplementFire><be_CH4>1</be_CH4><be_COx>1</be_COx>"
+                   "</FireParams></QXsim>"),
           WithValue(farm, "lat", "-90"), WithValue(farm, "lat", "90"),
           WithValue(farm, "ManOption_stock3", "0"), WithValue(farm, "ManOption_stock3", "4"),
           WithValue(farm, "SP_GrazeOption", "5"), WithValue(custom, "UreaVolat_frac", "1"),
