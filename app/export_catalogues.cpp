@@ -8,6 +8,7 @@
 #include "app/excel_export.h"
 #include "model/carbon_constants.h"
 #include "model/output_vars.h"
+#include "model/plant_params.h"
 
 namespace app {
 
@@ -87,8 +88,12 @@ constexpr TColumnRange kMilk = Open(
 
 // Shares and growth-limiting factors.
 constexpr TColumnRange kFraction = Upto(1);
-// Shares in percent: digestibilities, the daily share of dead matter that falls to litter.
+// Shares in percent: digestibilities.
 constexpr TColumnRange kPercent = Upto(100);
+// A plant's dead shoot falls to litter at its set's rate, hastened by a wet soil and trampling, but
+// at most kMostDeadToLitterRate (half of it) a day; the paddock's rate is the plants' mean weighted by
+// their dead shoot, and the whole farm's the paddocks' mean: 50 % a day at the most.
+constexpr TColumnRange kDeadToLitter = Upto(static_cast<double>(kMostDeadToLitterRate) * 100);
 // A run stops on the day a layer's organic matter (its carbon over the model's carbon share of dry
 // matter) outweighs the layer's soil, within rounding: no layer's carbon passes that share of its
 // soil's mass.
@@ -111,22 +116,32 @@ constexpr TColumnRange kLitterOrDung =
 // One irrigation a day, of the schedule's amount or its dated amount, each at most 10^6 mm.
 constexpr TColumnRange kIrrigation = Upto(1e6);
 // The readers hold a plant set's richest tissue to a protein fraction of 0.95 (beside a fibre of
-// 5 %); protein is N x 6.25, so that tissue is 0.95 / 6.25 = 15.2 % N, and grain protein 95 %. The
-// readers take dry matter as carbon x 2.2222222 and the recorders as carbon x 2.2222, so the richest
-// tissue a reader lets through is recorded 1e-5 above that.
+// 5 %); protein is N x 6.25, so that tissue is 0.95 / 6.25 = 15.2 % N. The readers take dry matter
+// as carbon x 2.2222222 and the recorders as carbon x 2.2222, so the richest tissue a reader lets
+// through is recorded 1e-5 above that.
 constexpr double kMostRecordedProtein =
     static_cast<double>(kMostProteinFraction) *
     (static_cast<double>(kTissueDMperC) / static_cast<double>(kRecordedDMperC));
 constexpr TColumnRange kTissueNPercent = Upto(kMostRecordedProtein / 6.25 * 100);
-constexpr TColumnRange kGrainProtein = Upto(kMostRecordedProtein * 100);
-// Organic matter holds no more N than carbon (N:C at most 1): a C:N is at least 1, or 0 where the
-// pool holds no N and has none.
+// Grain protein is recorded as the grain's N:C x kGrainNtoProtein (2.8125), N x 6.25 over a dry
+// matter of its carbon over the carbon share (C / 0.45), which the readers' C x 2.2222222 falls just
+// short of: the richest grain is recorded at 0.95 x 2.2222222 x 0.45, a hair under 95 % protein.
+constexpr TColumnRange kGrainProtein =
+    Upto(static_cast<double>(kMostProteinFraction * kTissueDMperC * kGrainNtoProtein / 6.25L) * 100);
+// The inert pool holds no more N than carbon (N:C at most 1): its C:N is at least 1, or 0 where it
+// holds no N and has none.
 constexpr TColumnRange kCN{
     TColumnRange::Fixed, 0, kInf, nullptr, "a pool of little N beside its carbon, as litter and wood are", 1};
 // Dung's N joins the fast pool without its carbon (the dung's carbon is not incorporated), so a
 // paddock of heavy dung with all of it moved to the soil brings the fast pool's N:C past 1.
 constexpr TColumnRange kFastCN =
     Open("dung's N joins the fast pool without its carbon, so its C:N falls below 1 under heavy dung");
+// The slow pool takes the fast pool's carbon with N at the fast pool's N:C, which heavy dung brings
+// past 1; and on a day of net immobilisation its N stays while its carbon still decays, raising its
+// N:C by 1 / (1 - the day's decay). Neither keeps it below 1, nor the total's, which holds it.
+constexpr TColumnRange kSlowCN = Open(
+    "the slow pool takes the fast pool's N at its N:C, past 1 under heavy dung, and keeps its N on days of "
+    "net immobilisation while its carbon decays");
 // The canopy the model lights is at most 100 layers of LAI 0.1, but leaf grown past its 10 is kept
 // until it turns over: a plant of thin leaves (sigma_ref / sqrt(fC) m2 a kg of leaf carbon) grows
 // past it.
@@ -291,7 +306,7 @@ const SeriesRow kPaddock[] = {
     {D, poDigTotal, 100, One, "Total digestibility, %", kPercent},
     {D, poDigLive, 100, One, "Live digestibility, %", kPercent},
     {D, poDigDead, 100, One, "Dead digestibility, %", kPercent},
-    {D, poDeadToLitter, 100, One, "Dead to litter, % / day", kPercent},
+    {D, poDeadToLitter, 100, One, "Dead to litter, % / day", kDeadToLitter},
     {A, poET, 1, One, "Annual ET, mm / year", kDayET},
     {A, poTransp, 1, One, "Annual transp, mm / year", kDayEvaporation},
     {A, poEvap, 1, One, "Annual evap, mm / year", kDayEvaporation},
@@ -363,10 +378,10 @@ const SeriesRow kPaddock[] = {
     {D, poSoilCt_20_30cm, 1, One, "Soil C 20-30cm, t / ha", kSoilC10cm},
     {D, poSoilCt_30_40cm, 1, One, "Soil C 30-40cm, t / ha", kSoilC10cm},
     {D, poSoilCt_40_50cm, 1, One, "Soil C 40-50cm, t / ha", kSoilC10cm},
-    {D, poCN30_tot, 1, One, "C:N (30 cm), total", kCN},
+    {D, poCN30_tot, 1, One, "C:N (30 cm), total", kSlowCN},
     {D, poCN30_fastslow, 1, One, "C:N (30 cm), fast + slow", kFastCN},
     {D, poCN30_fast, 1, One, "C:N (30 cm), fast", kFastCN},
-    {D, poCN30_slow, 1, One, "C:N (30 cm), slow", kCN},
+    {D, poCN30_slow, 1, One, "C:N (30 cm), slow", kSlowCN},
     {D, poCN30_inert, 1, One, "C:N (30 cm), inert", kCN},
     {D, poSoilC_tot, 1, One, "Total soil carbon, t / ha", kWholeProfileC},
     {D, poSoilC_fast, 1, One, "Fast soil carbon, t / ha", kWholeProfileC},

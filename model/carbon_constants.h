@@ -25,6 +25,10 @@ inline constexpr Extended kTissueDMperC = 2.2222222L;
 inline constexpr Extended kRecordedDMperC = 2.2222L;
 inline constexpr Extended kRecordedTonnesDMperKgCm2 = 22.2222L;
 
+// Grain protein over dry matter per kg of grain N over kg of grain C, as the recorders weigh it:
+// protein N x 6.25 over a dry matter of the carbon over the carbon share, 6.25 x 0.45.
+inline constexpr Extended kGrainNtoProtein = 2.8125L;
+
 // The relative error a few sums and products of Singles may hold: a layer whose organic matter
 // starts at its soil's own mass keeps it to that rounding.
 inline constexpr Extended kSinglesRounding = 0x1p-20L;

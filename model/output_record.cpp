@@ -20,7 +20,6 @@ constexpr Extended kToTonnesDM = kRecordedTonnesDMperKgCm2;  // kg C/m² to t DM
 constexpr Extended kToDM = kRecordedDMperC;                  // C to dry matter
 constexpr Extended kPerM2ToPerHa = 10000.0L;                 // kg/m² to kg/ha
 constexpr Extended kToMm = 1000.0L;                          // m of water to mm
-constexpr Extended kGrainNtoProtein = 2.8125L;
 
 // One day's slot of the store: where a value of the day goes.
 struct DayAt {

@@ -987,8 +987,9 @@ void TQXPlant::CalcTurnover() {
     TPlantVars& v = FVars;
     const TPlantParams& p = FParams;
     // Dead leaf goes to litter faster when the plant is not water-stressed and when trampled.
-    v.gam_dead = std::min(
-        0.5f, static_cast<Single>(static_cast<Extended>(v.GLF_water) * p.gam_Dead2litter + Ffn_trample));
+    v.gam_dead =
+        std::min(kMostDeadToLitterRate,
+                 static_cast<Single>(static_cast<Extended>(v.GLF_water) * p.gam_Dead2litter + Ffn_trample));
     Single gs_dead = v.gam_dead;
     const bool pastVegetative =
         FPlantKind == kPlantKindCrop &&

@@ -130,6 +130,10 @@ struct TPlantParams {
 constexpr int kPlantKindPasture = 0;
 constexpr int kPlantKindCrop = 1;
 
+// The most of a plant's dead shoot that falls to litter in a day, however wet the soil, fast the
+// set's own rate or heavy the trampling.
+constexpr Single kMostDeadToLitterRate = 0.5f;
+
 // Number of entries of a kind's species lists, "System" at index 0 included: 17 pastures, 8 crops.
 int PlantTypeCount(int plantKind);
 

@@ -376,10 +376,14 @@ TEST_F(WorkbookRanges, EachEndHoldsAndAValueJustPastItDoesNot) {
         {"Pdk 1, data", "Dead shoot N%", 5, richN, richN * up},
         {"Pdk 1, data", "Root N%", 5, richN, richN * up},
         {"Pdk 1, data", "Root N%", 5, 0, -tiny},
-        {"Pdk 1, summary", "Grain protein, %", 1, 95 * 366, 95 * 366 * up},
-        {"Pdk 1, data", "C:N (30 cm), total", 5, 1, 1 / up},
+        {"Pdk 1, summary", "Grain protein, %", 1, 95 * 366, 95 * 366 * (1 + 0x1p-18)},
+        {"Pdk 1, data", "Dead to litter, % / day", 5, 50, 50 * up},
+        {"Pdk 1, data", "C:N (30 cm), inert", 5, 1, 1 / up},
         {"Pdk 1, data", "C:N (30 cm), inert", 5, 0, -tiny},
-        {"Pdk 1, data", "C:N (30 cm), total", 5, 1e9, 0.5},
+        {"Pdk 1, data", "C:N (30 cm), inert", 5, 1e9, 0.5},
+        // The slow pool's N:C passes 1 as the fast pool's does; the total holds both.
+        {"Pdk 1, data", "C:N (30 cm), slow", 5, 0.5, -tiny},
+        {"Pdk 1, data", "C:N (30 cm), total", 5, 0.5, -tiny},
         {"Pdk 1, data", "LAI live", 5, 1e6, -tiny},
         {"Pdk 1, data", "LAI dead", 5, 0, -tiny},
         {"Pdk 1, data", "ET, mm / day", 5, et, et * up},
@@ -440,6 +444,8 @@ TEST_F(WorkbookRanges, EveryEndIsWorkedOutAgainFromItsFormula) {
     const double toDM = 22.2222, readerDM = 2.2222222, recorderDM = 2.2222;
     // The richest tissue: 95 % protein beside 5 % fibre, N x 6.25 of protein.
     const double protein = 0.95 * readerDM / recorderDM;
+    // The richest tissue's N:C, as the readers weigh it.
+    const double richestNC = 0.95 * readerDM / 6.25;
     // Penman at the climate's ends: 50 MJ/m2 of sun, 60 °C, 200 hPa of vapour, a wind of 120 m/s.
     const double kelvin = 273.15 + 60, stefan = 5.67e-8;
     const double netRadiation =
@@ -464,8 +470,13 @@ TEST_F(WorkbookRanges, EveryEndIsWorkedOutAgainFromItsFormula) {
          100,
          0,
          {"Pasture intake digestibility, %", "Total digestibility, %", "Live digestibility, %",
-          "Dead digestibility, %", "Dead to litter, % / day"}},
-        {"the richest protein in percent", 0, protein * 100, 0, {"Grain protein, %"}},
+          "Dead digestibility, %"}},
+        {"half of the dead shoot a day at the fastest, in percent", 0, 50, 0, {"Dead to litter, % / day"}},
+        {"grain N:C at the readers' richest, x 6.25 x 0.45 as the recorders weigh grain protein, in percent",
+         0,
+         richestNC * 6.25 * 0.45 * 100,
+         0,
+         {"Grain protein, %"}},
         {"the richest tissue's N in percent",
          0,
          protein / 6.25 * 100,
@@ -513,11 +524,11 @@ TEST_F(WorkbookRanges, EveryEndIsWorkedOutAgainFromItsFormula) {
          0,
          {"Total soil carbon, t / ha", "Fast soil carbon, t / ha", "Slow soil carbon, t / ha",
           "Inert soil carbon, t / ha"}},
-        {"no more N than carbon: a C:N of at least 1",
+        {"no more N than carbon in the inert pool: a C:N of at least 1",
          0,
          HUGE_VAL,
          1,
-         {"C:N (30 cm), total", "C:N (30 cm), slow", "C:N (30 cm), inert"}},
+         {"C:N (30 cm), inert"}},
         {"the calendar", 1, 12, 0, {"Month"}},
         {"the calendar", 1, 31, 0, {"Day"}},
         {"the calendar", 1, 365, 0, {"Day of year"}},
