@@ -19,6 +19,7 @@
 #include "app/tests/sim_reader_test_support.h"
 #include "app/tests/workbook_ranges_test_support.h"
 #include "model/animal.h"
+#include "model/water.h"
 #include "platform/os/testing/temp_folder.h"
 #include "testdata/testdata.h"
 
@@ -201,12 +202,21 @@ protected:
         facts_ = new testing::TRangeFacts(testing::RangeFacts(runner.Model().Sim()));
         // Every kind of sheet the export writes: two herds of dairy cows (two animal systems, and
         // their averages on "All animals") rotated over four paddocks (the whole farm's sheets and
-        // profiles), for a year.
+        // profiles), for a year. The herds' sets and the paddocks' soils differ, so that an end taken
+        // from the wrong system or paddock shows: the second paddock's soil is lighter (more pores)
+        // than its preset, and the second herd's set matures heavier than the first's.
         std::string flock = testing::ReadFileText(testing::ExamplesDir() / "dairy_rotation.ztsx");
+        model::TQXwater lightSoil(3);
+        model::TSoilParams soil = lightSoil.SoilParams();
+        for (model::Single& bd : soil.H_BD) bd *= 0.85f;
+        lightSoil.SetSoilParams(soil);
+        const std::string lightSoilXml =
+            "<SoilWater><WaterType>0</WaterType>" + testing::WaterSetXml(lightSoil) + "</SoilWater>";
         for (const auto& [from, to] :
              {std::pair<std::string, std::string>{"<dt_End>31/12/2013", "<dt_End>31/12/2010"},
               {"<NoAnimals3>12;0;", "<NoAnimals3>12;8;"},
-              {"<ImplementAnimalSysNo3>TRUE;FALSE;", "<ImplementAnimalSysNo3>TRUE;TRUE;"}}) {
+              {"<ImplementAnimalSysNo3>TRUE;FALSE;", "<ImplementAnimalSysNo3>TRUE;TRUE;"},
+              {"<SoilWater><WaterType>3</WaterType></SoilWater>", lightSoilXml}}) {
             ASSERT_NE(flock.find(from), std::string::npos) << from;
             flock.replace(flock.find(from), from.size(), to);
         }
@@ -215,6 +225,10 @@ protected:
                       fs::copy_options::overwrite_existing);
         testing::TBatchRunner flockRunner(dir / "user");
         ASSERT_EQ(TLoadCode::Loaded, flockRunner.Load(dir / "flock.ztsx"));
+        // A file gives every system one set; the second herd's is set here, before the run.
+        model::TAnimalParams heavier = flockRunner.Model().Sim().Animals[2]->Params();
+        heavier.Wmx_opt *= 1.25f;
+        flockRunner.Model().Sim().Animals[2]->SetParams(heavier);
         allKinds_ = new testing::TBookCells(flockRunner.RunAndExport(dir / "flock.ztsx", dir / "flock.xlsx"));
         allKindsFacts_ = new testing::TRangeFacts(testing::RangeFacts(flockRunner.Model().Sim()));
     }
@@ -342,6 +356,78 @@ TEST_F(WorkbookRanges, EverySheetKindIsCheckedWhole) {
           "Pdk 2, data", "Pdk 2, summary", "Soil water, whole farm", "Soil water, pdk 1", "NO3, whole farm",
           "NO3, pdk 1", "NH4, whole farm", "NH4, pdk 1"})
         EXPECT_EQ(1u, names.count(kind)) << kind << " is not in the workbook";
+}
+
+// An animal system's weight and feed ends are its own set's, a paddock's soil-water end its own
+// soil's: a value just past the lighter herd's or the denser soil's end is named, and the same value
+// holds on the heavier herd and on the whole farm's profile, which may hold as much as the paddock
+// with the most pores.
+TEST_F(WorkbookRanges, EachSystemAndPaddockIsHeldToItsOwnEnds) {
+    ASSERT_NE(allKinds_, nullptr);
+    const testing::TRangeFacts& facts = *allKindsFacts_;
+    ASSERT_EQ(1u, facts.bodies.count(1));
+    ASSERT_EQ(1u, facts.bodies.count(2));
+    // The workbook profiles paddock 1 beside the whole farm; its top layer has fewer pores than the
+    // lighter soil's.
+    const int dense = 1;
+    int light = 0;
+    for (const auto& [p, layers] : facts.pores)
+        if (light == 0 || layers[0] > facts.pores.at(light)[0]) light = p;
+    ASSERT_EQ(1u, facts.pores.count(dense));
+    const double lightWeight = facts.bodies.at(1)[TColumnRange::LiveWeight];
+    const double heavyWeight = facts.bodies.at(2)[TColumnRange::LiveWeight];
+    const double lightFeed = facts.feeds.at(1), heavyFeed = facts.feeds.at(2);
+    const double densePores = facts.pores.at(dense)[0], lightPores = facts.pores.at(light)[0];
+    ASSERT_GT(heavyWeight, lightWeight * 1.1);
+    ASSERT_GT(heavyFeed, lightFeed * 1.01);
+    ASSERT_GT(lightPores, densePores * 1.02);
+
+    const TColumnSpec* weight = nullptr;
+    const TColumnSpec* feed = nullptr;
+    const TColumnSpec* water = nullptr;
+    for (const TColumnSpec& s : ExportColumnSpecs()) {
+        if (s.group == TColumnGroup::Animal && s.kind == exDaily &&
+            s.range.kind == TColumnRange::AnimalBody && s.range.body == TColumnRange::LiveWeight &&
+            weight == nullptr)
+            weight = &s;
+        if (s.group == TColumnGroup::Animal && s.kind == exDaily &&
+            s.range.kind == TColumnRange::AnimalFeed && feed == nullptr)
+            feed = &s;
+        if (s.group == TColumnGroup::Layer && std::string_view(s.title) == "Soil water") water = &s;
+    }
+    ASSERT_NE(weight, nullptr);
+    ASSERT_NE(feed, nullptr);
+    ASSERT_NE(water, nullptr);
+    const double past = 1 + std::ldexp(1.0, -16);
+    struct Case {
+        std::string sheet, column;
+        int below;
+        double value;
+        bool holds;
+    };
+    const std::string denseSheet = "Soil water, pdk " + std::to_string(dense);
+    const Case cases[] = {
+        {"Animal 1, data", weight->title, 30, lightWeight * past, false},
+        {"Animal 2, data", weight->title, 30, lightWeight * past, true},
+        {"Animal 1, data", feed->title, 30, lightFeed * past, false},
+        {"Animal 2, data", feed->title, 30, lightFeed * past, true},
+        {denseSheet, "0-5 cm", 100, water->range.hi * densePores * past, false},
+        {"Soil water, whole farm", "0-5 cm", 100, water->range.hi * densePores * past, true},
+    };
+    for (const Case& c : cases) {
+        testing::TBookCells book = *allKinds_;
+        Cell(book, c.sheet, c.column, c.below) = c.value;
+        const testing::TRangeReport report = testing::CheckRanges(book, facts);
+        SCOPED_TRACE(c.sheet + " / " + c.column + " = " + std::to_string(c.value));
+        if (c.holds) {
+            EXPECT_EQ("", report.Text());
+        } else {
+            EXPECT_EQ(1u, report.faults.size()) << report.Text();
+            if (report.faults.empty()) continue;
+            EXPECT_EQ(c.sheet, report.faults[0].sheet);
+            EXPECT_EQ(c.column, report.faults[0].column);
+        }
+    }
 }
 
 // Each end of the physical ranges, a value on it (which holds) and one just past it (which is named).
