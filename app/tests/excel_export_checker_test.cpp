@@ -150,14 +150,16 @@ TEST(ResultsWorkbookChecker, TamperedAnnualSumIsCaught) {
 }
 
 // The checker reads every sheet to its end: a value that is wrong in the last row of the last
-// column of the last sheet of each kind is reported, and so are a wrong annual sum, monthly
-// statistic and day-of-year statistic on one sheet, each beside the others.
+// column of the last sheet of each kind (the whole farm's and all animals' among them) is reported,
+// and so are a wrong annual sum, monthly statistic and day-of-year statistic on one sheet, each
+// beside the others.
 TEST(ResultsWorkbookChecker, EveryKindOfSheetIsReadToItsLastCell) {
     RunShape shape;
     shape.animals = {1, 3};
     shape.dt_start = rtl::EncodeDate(2001, 1, 1);
     shape.dt_end = rtl::EncodeDate(2002, 12, 31);
     ExportRun run(shape);
+    run.Sim().IncludeAnAverages = true;
     const TExportChoices ch = All(5);
     // The last row and column that hold a value.
     const auto lastCell = [](office::Worksheet& s) {
@@ -171,13 +173,13 @@ TEST(ResultsWorkbookChecker, EveryKindOfSheetIsReadToItsLastCell) {
         s.SetCell(row, column, std::get<double>(s.Cell(row, column)) + more);
     };
     const std::string path = SaveExport(run, ch, [&](office::Workbook& book) {
-        for (const char* name :
-             {"Whole farm GHG balance", "Pdk 5, data", "Animal 3, summary", "Pdk 5, summary"}) {
+        for (const char* name : {"Whole farm GHG balance", "Pdk 5, data", "Animal 3, summary",
+                                 "Pdk 5, summary", "Whole farm summary", "Animal, summary"}) {
             office::Worksheet& s = book.Worksheets(name);
             const auto [row, column] = lastCell(s);
             add(s, row, column, 1000);
         }
-        for (const char* name : {"Animal 3, data", "NH4, pdk 5"}) {
+        for (const char* name : {"Animal 3, data", "NH4, pdk 5", "Soil water, whole farm"}) {
             office::Worksheet& s = book.Worksheets(name);
             const auto [row, column] = lastCell(s);
             s.SetCell(row, column, std::string("n/a"));
@@ -212,7 +214,10 @@ TEST(ResultsWorkbookChecker, EveryKindOfSheetIsReadToItsLastCell) {
              "Pdk 5, summary: Monthly urine N, ( kg N / ha ) / month, monthly stats row 12 stat 7",
              "Pdk 5, summary: GLF N, daily stats row 365 stat 7",
              "NH4, pdk 5: block '30-40 cm' has cells that are not numbers",
+             "Whole farm summary: GLF N, daily stats row 365 stat 7",
+             "Animal, summary: Lactation, ( kg N / animal ) / day, daily stats row 365 stat 7",
+             "Soil water, whole farm: block '30-40 cm' has cells that are not numbers",
          })
         EXPECT_NE(r.output.find(reported), std::string::npos) << reported << "\n" << r.output;
-    EXPECT_NE(r.output.find(" 9 failures"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(" 12 failures"), std::string::npos) << r.output;
 }
