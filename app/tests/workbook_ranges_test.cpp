@@ -385,7 +385,8 @@ TEST_F(WorkbookRanges, EachSystemAndPaddockIsHeldToItsOwnEnds) {
     const TColumnSpec* weight = nullptr;
     const TColumnSpec* feed = nullptr;
     const TColumnSpec* water = nullptr;
-    for (const TColumnSpec& s : ExportColumnSpecs()) {
+    const std::vector<TColumnSpec> specs = ExportColumnSpecs();  // kept: the pointers point into it
+    for (const TColumnSpec& s : specs) {
         if (s.group == TColumnGroup::Animal && s.kind == exDaily &&
             s.range.kind == TColumnRange::AnimalBody && s.range.body == TColumnRange::LiveWeight &&
             weight == nullptr)
