@@ -137,6 +137,10 @@ while time.time() - started < 1500 and file <= files:
                 now = phase(learn=False)
                 after = window_pixels()
                 left = misses(before, after) if after is not None else -1
+                if left == 0 and now == "other":
+                    # The word was read while the cover's pixels still stood on it, and the
+                    # window repainted it before its pixels were read: read it again.
+                    now = phase(learn=False)
                 if left <= 0 or now not in (p, "other") or time.time() - waited > 120:
                     break
                 time.sleep(0.02)
