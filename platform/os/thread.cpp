@@ -59,14 +59,16 @@ void FailThreadStartForTesting(int nth, int error) {
 }
 
 TThread::TThread(std::function<void()> body, std::size_t stackBytes) : FState(std::make_unique<TState>()) {
+    // A start that fails gives back what it took (the record, the stack once mapped) and says why.
+    const auto fail = [this](int error, const char* what) {
+        if (FState->mapping != nullptr) munmap(FState->mapping, FState->mappingBytes);
+        FState.reset();
+        if (error == 0) throw std::bad_alloc();
+        throw std::system_error(error, std::generic_category(), what);
+    };
     for (int left = g_startsBeforeFailure.load(); left > 0;) {
         if (!g_startsBeforeFailure.compare_exchange_weak(left, left - 1)) continue;
-        if (left == 1) {
-            FState.reset();
-            if (const int error = g_failureError.load())
-                throw std::system_error(error, std::generic_category(), "thread");
-            throw std::bad_alloc();
-        }
+        if (left == 1) fail(g_failureError.load(), "thread");
         break;
     }
     FState->body = std::move(body);
@@ -77,28 +79,15 @@ TThread::TThread(std::function<void()> body, std::size_t stackBytes) : FState(st
     // runs past the end.
     void* mapping = mmap(nullptr, FState->mappingBytes, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
-    if (mapping == MAP_FAILED) {
-        const int error = errno;
-        FState.reset();
-        throw std::system_error(error, std::generic_category(), "thread stack");
-    }
+    if (mapping == MAP_FAILED) fail(errno, "thread stack");
     FState->mapping = mapping;
-    if (mprotect(mapping, guard, PROT_NONE) != 0) {
-        const int error = errno;
-        munmap(mapping, FState->mappingBytes);
-        FState.reset();
-        throw std::system_error(error, std::generic_category(), "thread stack guard");
-    }
+    if (mprotect(mapping, guard, PROT_NONE) != 0) fail(errno, "thread stack guard");
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstack(&attr, static_cast<char*>(mapping) + guard, stack);
     const int error = pthread_create(&FState->thread, &attr, &RunBody, FState.get());
     pthread_attr_destroy(&attr);
-    if (error != 0) {
-        munmap(mapping, FState->mappingBytes);
-        FState.reset();
-        throw std::system_error(error, std::generic_category(), "thread");
-    }
+    if (error != 0) fail(error, "thread");
 }
 
 TThread::~TThread() {
