@@ -436,9 +436,7 @@ namespace {
 // the urea energy its N spares, else the day's lactation energy makes negative milk.
 void CheckMilkEnergy(XmlNode params, const model::TAnimalParams& p) {
     if (model::MilkEnergyCost(p) > 0) return;
-    const auto v = [&](const char* name, float value) {
-        return std::string(name) + " " + ValueText(value) + " (element " + PathOf(params, name) + ")";
-    };
+    const auto v = [&](const char* name, float value) { return NamedValue(params, name, value); };
     Refuse(PathOf(params, "rho_milk"),
            "milk of " + ValueText(p.rho_milk) + " kg/L with " + v("fFat_milk", p.fFat_milk) + ", " +
                v("fProtein_milk", p.fProtein_milk) + " and " + v("fLactose_milk", p.fLactose_milk) +
@@ -462,9 +460,7 @@ void CheckFatGrowth(XmlNode params, const model::TAnimalParams& p) {
     const double most = std::max(p.W_Fmx_opt, p.W_Fmx_mx);
     const double day = static_cast<double>(p.k_Fg) * p.W_Pmx;
     if (!(day > most)) return;
-    const auto v = [&](const char* name, float value) {
-        return std::string(name) + " " + ValueText(value) + " (element " + PathOf(params, name) + ")";
-    };
+    const auto v = [&](const char* name, float value) { return NamedValue(params, name, value); };
     Refuse(PathOf(params, "k_Fg"),
            ValueText(p.k_Fg) + " a day, on the mature protein W_Pmx of " + ValueText(p.W_Pmx) + " kg (" +
                v("Wmx_opt", p.Wmx_opt) + ", " + v("fFmx_opt", p.fFmx_opt) + " and " + v("W_H2P", p.W_H2P) +
@@ -475,9 +471,7 @@ void CheckFatGrowth(XmlNode params, const model::TAnimalParams& p) {
 }
 
 void CheckGrowth(XmlNode params, const model::TAnimalParams& p) {
-    const auto v = [&](const char* name, float value) {
-        return std::string(name) + " " + ValueText(value) + " (element " + PathOf(params, name) + ")";
-    };
+    const auto v = [&](const char* name, float value) { return NamedValue(params, name, value); };
     const std::string sizes = v("Wb", p.Wb) + ", " + v("Wmx_opt", p.Wmx_opt) + ", " + v("fFmn", p.fFmn) +
                               " and " + v("fFmx_opt", p.fFmx_opt);
     if (!(p.W_Pmx > p.W_Pb))

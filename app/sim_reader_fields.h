@@ -143,6 +143,10 @@ inline std::string ValueText(std::uint16_t v) {
 inline std::string ValueText(bool v) {
     return v ? "TRUE" : "FALSE";
 }
+// "name value (element path)": a value of parent's child named in a refusal beside another's.
+inline std::string NamedValue(XmlNode parent, const char* name, float value) {
+    return std::string(name) + " " + ValueText(value) + " (element " + PathOf(parent, name) + ")";
+}
 template <class T, int L, int H>
 std::string ValueText(const model::RArray<T, L, H>& a) {
     std::string s;

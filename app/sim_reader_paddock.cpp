@@ -424,9 +424,7 @@ void CheckStartingCanopy(XmlNode params, const TPlantParams& p, bool c3, const T
     const double area = TQXPlant::SpecificLeafArea<double>(p.sigma_ref, probe.fC());
     const double lai = static_cast<double>(p.Wsh_0) * p.fLive_0 * p.rho_leaf_0 * area;
     if (!(lai > kLitCanopyLAI)) return;
-    const auto v = [&](const char* name, float value) {
-        return std::string(name) + " " + ValueText(value) + " (element " + PathOf(params, name) + ")";
-    };
+    const auto v = [&](const char* name, float value) { return NamedValue(params, name, value); };
     char shown[32];
     std::snprintf(shown, sizeof shown, "%g", lai);
     Refuse(PathOf(params, "Wsh_0"), "a start of " + ValueText(p.Wsh_0) + " kg C/m² of shoot, with " +
