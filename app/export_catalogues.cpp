@@ -9,6 +9,7 @@
 #include "model/carbon_constants.h"
 #include "model/output_vars.h"
 #include "model/plant_params.h"
+#include "model/water.h"
 
 namespace app {
 
@@ -102,17 +103,18 @@ constexpr double kCarbonOfOrganicMatter =
 constexpr TColumnRange kSoilCPercent = Upto(kCarbonOfOrganicMatter * 100);
 // A layer 10 cm deep holds at most 0.1 m x 2650 kg/m3 of soil (the particle density: a soil of no
 // pores), 45 % of it carbon: 119.25 kg C/m2, 1192.5 t C/ha; the top 30 cm 3577.5 t C/ha.
-constexpr TColumnRange kSoilC10cm = Upto(0.1 * 2650 * kCarbonOfOrganicMatter * 10);
-constexpr TColumnRange kSoilC30cm = Upto(0.3 * 2650 * kCarbonOfOrganicMatter * 10);
+constexpr double kSoilSolid = model::kParticleDensity;
+constexpr TColumnRange kSoilC10cm = Upto(0.1 * kSoilSolid * kCarbonOfOrganicMatter * 10);
+constexpr TColumnRange kSoilC30cm = Upto(0.3 * kSoilSolid * kCarbonOfOrganicMatter * 10);
 // The profile is 32 layers, 4 of 0.05 m and 28 of 0.1 m: 3 m of soil at most 45 % carbon,
 // 35,775 t C/ha. Each pool holds no more than all of it.
 constexpr double kProfileDepth = 4 * 0.05 + 28 * 0.1;
-constexpr TColumnRange kWholeProfileC = Upto(kProfileDepth * 2650 * kCarbonOfOrganicMatter * 10);
+constexpr TColumnRange kWholeProfileC = Upto(kProfileDepth * kSoilSolid * kCarbonOfOrganicMatter * 10);
 // Litter and dung decay into the top layer (0.05 m), whose stop counts their carbon with its own:
 // each at most 0.05 m x 2650 kg/m3 x 45 % carbon, recorded as dry matter (x 2.2222 t DM/ha a kg C/m2),
 // 1,325 t DM/ha.
 constexpr TColumnRange kLitterOrDung =
-    Upto(0.05 * 2650 * kCarbonOfOrganicMatter * static_cast<double>(kRecordedTonnesDMperKgCm2));
+    Upto(0.05 * kSoilSolid * kCarbonOfOrganicMatter * static_cast<double>(kRecordedTonnesDMperKgCm2));
 // One irrigation a day, of the schedule's amount or its dated amount, each at most 10^6 mm.
 constexpr TColumnRange kIrrigation = Upto(1e6);
 // The readers hold a plant set's richest tissue to a protein fraction of 0.95 (beside a fibre of
