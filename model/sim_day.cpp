@@ -100,9 +100,10 @@ void TQXsim::RunOneDay() {
             if (FImplementPaddock[p]) Paddocks[p]->Burn(fire);
     }
     ForEachPaddock([&](int p) { Paddocks[p]->CalcMassBalance(); });
-    if (FZTOptions.IncludeNutrient)
-        for (int p = 1; p <= kMaxPaddocks; ++p)
-            if (FImplementPaddock[p]) Paddocks[p]->Nutrient().CheckCarbonFitsSoil(p);
+    // Without nutrients the soil's carbon does not decay, but a fire's ash still joins its inert
+    // pool, year after year: the stop holds that soil to its mass as it holds a decaying one.
+    for (int p = 1; p <= kMaxPaddocks; ++p)
+        if (FImplementPaddock[p]) Paddocks[p]->Nutrient().CheckCarbonFitsSoil(p);
 }
 
 bool TQXsim::FireYear(int year) {

@@ -179,6 +179,44 @@ TEST(ColumnRanges, FeedsEndAtTheSetsIntakeCapacity) {
     }
 }
 
+// The capacity's pregnancy factor, 1 + ME_preg_req / MEintakeMature_req, would multiply a pregnant
+// animal's capacity by about 1.55 for a ewe carrying twins late in pregnancy (and by as much as any
+// for a custom set), which the feed end leaves out. It may, because the day's limits are taken
+// before its requirements, when the pregnancy term is still 0: a pregnant animal's capacity is a dry
+// one's all through its pregnancy, and within the end. Were the order changed, the first check fails
+// and the end must take the factor in.
+TEST(ColumnRanges, APregnantAnimalsCapacityIsADryOnesAndWithinTheFeedEnd) {
+    model::TQXanimal pregnant(1), dry(1);
+    model::TAnimalParams set = pregnant.Params();
+    set.n_foetus = 2;
+    for (model::TQXanimal* a : {&pregnant, &dry}) {
+        a->SetParams(set);
+        a->Init();
+        a->DoMaturity();
+        a->SetMEintakeStrategy(2);  // grown on its largest requirement: the foetus at its fastest
+    }
+    pregnant.SetPreg(true);
+    const double end = testing::FeedEnd(pregnant);
+    double factor = 1;  // the largest the pregnancy factor came to
+    for (int day = 1; pregnant.Preg(); ++day) {
+        SCOPED_TRACE("day " + std::to_string(day) + " of the pregnancy");
+        for (model::TQXanimal* a : {&pregnant, &dry}) {
+            a->SetToday(40000 + day);
+            a->InitDay();
+        }
+        EXPECT_EQ(dry.I_an_WPref(), pregnant.I_an_WPref());
+        // The capacity in kg DM of its concentrate, and of a feed of the digestibility it eats most of.
+        EXPECT_LE(pregnant.I_an_conc_mx * 2.2222, end);
+        const double mostDigestible = std::max(pregnant.fn_I_dig_sf(0), pregnant.fn_I_dig_sf(1));
+        EXPECT_LE(pregnant.I_an_WPref() * mostDigestible * set.fn_Ipas_mx * 2.2222, end);
+        factor = std::max(
+            factor, 1 + static_cast<double>(pregnant.Vars().ME_preg_req) / pregnant.MEintakeMature_req());
+        for (model::TQXanimal* a : {&pregnant, &dry}) a->GrowSimple();
+        ASSERT_LT(day, 1000) << "a pregnancy that does not end";
+    }
+    EXPECT_GT(factor, 1.5) << "a pregnancy late enough for the factor to pass the end";
+}
+
 // One year of the dairy example, every export ticked, its workbook saved and read back.
 class WorkbookRanges : public ::testing::Test {
 protected:

@@ -50,7 +50,8 @@ inline std::array<double, 4> BodyEnds(const model::TAnimalParams& a) {
 // largest reference intake of the set's table (or its mature Imx_pas_ref), times the larger of 1
 // and the lactation factor's peak Ilact_mx_sf, the digestibility response at its largest over a
 // digestibility of 0, of 1 and of each supplement's own, the pasture response's ceiling fn_Ipas_mx,
-// and 2.2222 kg of dry matter a kg of carbon.
+// and 2.2222 kg of dry matter a kg of carbon. Pregnancy adds nothing: its factor on the capacity
+// sees a pregnancy requirement of 0, the day's limits being taken before its requirements.
 inline double FeedEnd(const model::TQXanimal& animal) {
     const model::TAnimalParams& p = animal.Params();
     const model::TAnimalI_Wref& table = animal.I_Wref();

@@ -320,6 +320,48 @@ TEST(SimDay, ADayStopsOnceALayerHoldsMoreOrganicMatterThanItsSoil) {
     }
 }
 
+// Without nutrients the soil's carbon neither decays nor takes litter or dung, but a fire's ash still
+// joins the top layer's inert pool: a farm burnt every year came to hold more organic matter than
+// soil there and ended "Done". The day the ash takes it past the soil's mass stops as a decaying
+// soil's does; with no fire that day the pools stay as they were and the day goes on.
+TEST(SimDay, AFiresAshStopsTheDayWithoutNutrientsToo) {
+    for (const bool fire : {false, true}) {
+        SCOPED_TRACE(fire ? "burnt" : "not burnt");
+        auto sim = OnePaddockFarm(false);
+        TFireParams& f = sim->FFireParams;
+        f.ImplementFire = fire;
+        f.FireFreq = 1;
+        f.Fire_yr_ref = 1971;
+        f.FireRandom = false;
+        f.Fire_mn = 1;
+        f.Fire_dy = 1;
+        f.eps_fire = 1;  // the whole shoot burns
+        f.be_COx = f.be_CH4 = 0;
+        f.gam_ash = 1;
+        sim->Init();
+        TQXnutrient& nu = sim->Paddocks[1]->Nutrient();
+        const TSoilParams& s = nu.SoilParams();
+        TNuVars v = nu.Vars();
+        // The top layer's organic matter a kilogram of carbon a hectare short of its soil's mass.
+        const Extended soil = static_cast<Extended>(s.dz[1]) * s.BD[1];
+        const Extended fits = soil * static_cast<Extended>(kOrganicMatterCarbonShare) * (1 - 0x1p-16L);
+        v.WOrg[Inert][elC][1] = static_cast<Single>(fits - v.WOrg[Fast][elC][1] - v.WOrg[Slow][elC][1] -
+                                                    v.WLitter[elC] - v.WDung[elC]);
+        nu.SetVars(v);
+        const Single inert = nu.Vars().WOrg[Inert][elC][1];
+        ASSERT_GT(sim->Paddocks[1]->Vars().Wtot[elC][0], soil * 0x1p-16L)
+            << "a shoot the fire's ash tips over";
+        const std::string text = StopText([&] { Step(*sim, D(1971, 1, 1)); });
+        if (!fire) {
+            EXPECT_EQ(text, "");
+            EXPECT_EQ(nu.Vars().WOrg[Inert][elC][1], inert);
+            continue;
+        }
+        EXPECT_GT(nu.Vars().WOrg[Inert][elC][1], inert) << text;
+        EXPECT_EQ(text.rfind("The organic carbon of soil layer 1 of paddock 1, ", 0), 0u) << text;
+    }
+}
+
 // The stop's bound, checked on the state itself: organic matter outweighs the soil when its carbon
 // passes 0.45 of the soil's mass (where organic matter at 0.45 carbon weighs more than the soil, a
 // layer of 60 % carbon went on while it was read against the soil's mass in carbon), with an
