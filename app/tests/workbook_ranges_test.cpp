@@ -133,8 +133,12 @@ TEST(ColumnRanges, WeightsEndAtTheRunsOwnSets) {
     EXPECT_NEAR(105, heaviest[TColumnRange::Protein], 1e-3);
     EXPECT_NEAR(315, heaviest[TColumnRange::Water], 1e-3);
     EXPECT_NEAR(600 * 0.45 * 0.7 / 0.55, heaviest[TColumnRange::Fat], 1e-3);
-    EXPECT_GT(foetus, heaviestSet.W_kid_b);
-    EXPECT_LT(foetus, heaviestSet.W_kid_b * 1.05);
+    // It starts at W_kid_b exp(-k_foetus tau_Preg) and grows at most k_foetus of itself a day for at
+    // most tau_Preg + 2 days.
+    const double k = heaviestSet.k_foetus, days = heaviestSet.tau_Preg + 2.0;
+    ASSERT_GT(k, 0);
+    EXPECT_NEAR(heaviestSet.W_kid_b * std::exp(-k * heaviestSet.tau_Preg) * std::exp(k * days), foetus,
+                foetus * 1e-9);
 
     model::TQXanimal big(1);
     model::TAnimalParams set = heaviestSet;
@@ -156,15 +160,18 @@ TEST(ColumnRanges, WeightsEndAtTheRunsOwnSets) {
         }
 }
 
-// A feed's end is the set's intake capacity, which the run's own set gives: about 22 kg DM a day for
-// the dairy preset at its peak of lactation (its cows eat up to about 20.5 in the example); a set
-// whose pasture response rises more slowly towards the mass it is scaled to has a higher ceiling.
-// The feeds' columns take it; the whole intake, with a suckling's milk, does not.
+// A feed's end is the set's intake capacity, which the run's own set gives: for the dairy preset at
+// its peak of lactation (its cows eat up to about 20.5 in the example), its mature reference intake
+// 3.41152 kg C a day (1.1 times its table's last point, the table's largest), times the lactation
+// peak 2, the digestibility response at a digestibility of 1 (1.103143; 0.689 at 0, at most 1.037 for
+// its supplements), the pasture response's ceiling 1.313966 and 2.2222 kg DM a kg C: 21.97744 kg DM.
+// A set whose pasture response rises more slowly towards the mass it is scaled to has a higher
+// ceiling. The feeds' columns take it; the whole intake, with a suckling's milk, does not.
 TEST(ColumnRanges, FeedsEndAtTheSetsIntakeCapacity) {
     model::TQXanimal dairy(3);
     dairy.Init();
     const double end = testing::FeedEnd(dairy);
-    EXPECT_NEAR(22, end, 0.1);
+    EXPECT_NEAR(21.97744, end, 1e-4);
     model::TQXanimal slow(3);
     model::TAnimalParams set = dairy.Params();
     set.q_pas_I = 1.1f;
