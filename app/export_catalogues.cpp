@@ -72,13 +72,13 @@ constexpr TColumnRange kYield = Open("the crop's grain and the cut pasture, as m
 // protein weight (which the model works out by growing one animal of the set, at most the table's
 // largest or its mature Imx_pas_ref), times the age factor (at most 1), the lactation factor (at
 // most the larger of 1 and Ilact_mx_sf; pregnancy's factor is 1, as the day's limits are taken
-// before its requirements, with the pregnancy term still 0), the feed's digestibility response (at most its
-// value at a digestibility of 0, of 1 or of a supplement's own) and the pasture response's ceiling
-// fn_Ipas_mx; a feed eaten takes its share of the capacity from the feeds after it. Those responses are
-// powers of the set's q_dig_I and q_pas_I, which a custom set may make as large as it likes: the end is the
-// run's own sets', which the checker works out from them (about 22 kg DM a day for the dairy
-// preset). A suckling's milk comes on top of the capacity, in the whole intake; N and ME intake and
-// milk follow from the intake.
+// before its requirements, with the pregnancy term still 0), the feed's digestibility response (at
+// most its value at a digestibility of 0, of 1 or of a supplement's own) and the pasture response's
+// ceiling fn_Ipas_mx; a feed eaten takes its share of the capacity from the feeds after it. Those
+// responses are powers of the set's q_dig_I and q_pas_I, which a custom set may make as large as it
+// likes: the end is the run's own sets', which the checker works out from them (21.98 kg DM a day
+// for the dairy preset). A suckling's milk comes on top of the capacity, in the whole intake; N and
+// ME intake and milk follow from the intake.
 constexpr TColumnRange kFeed{TColumnRange::AnimalFeed};
 constexpr TColumnRange kIntake = Open(
     "every feed is capped at the intake capacity, but a suckling's milk comes on top, and the capacity is "
