@@ -169,7 +169,14 @@ void TFrmZeltoBatch::CreateControls() {
         label(Pnl_Top, 24, 102,
               "\u2022 The Excel output file is saved either in the same folder as the simulation file or "
               "in the specified folder, depending on your selection");
-    Label2 = label(Pnl_Top, 24, 120, "\u2022 Output files with the same name will be overwritten");
+    // Not "Output files with the same name will be overwritten": a run replaces only a results
+    // workbook it wrote, as it wrote it, and keeps every other file of that name (a user's own
+    // workbook, one the user saved again, notes, a link) and names it rather than replace it. The
+    // note says so, on one line no wider than the note above.
+    Label2 =
+        label(Pnl_Top, 24, 120,
+              "\u2022 A workbook of the same name is replaced only if this program wrote it and it was not "
+              "changed since; any other file is kept");
 
     // The file list's buttons.
     Btn_Load = button(Pnl_Top, 24, 156, "Load", &TFrmZeltoBatch::Btn_LoadClick);

@@ -211,6 +211,31 @@ TEST_F(MainWindowTest, CreationShowsTheEmptyListWithItsHeadings) {
     EXPECT_EQ(5, w.ZVG_SimInfo->ColCount());
 }
 
+// The heading's notes, each on one line in its own place. The last says what a run does to a file
+// already in a workbook's place: it replaces only its own workbook as it wrote it and keeps any
+// other (RunRefusesAWorkbookThatWouldReplaceAFileNotOfItsKind shows the window keeping one); it is no
+// wider than the note above it, so it never sets the window's smallest width.
+TEST_F(MainWindowTest, TheHeadingNotesSayWhatTheProgramDoes) {
+    TFrmZeltoBatch& w = *Window;
+    EXPECT_EQ("\u2022 Single or multiple files can be loaded", w.Label104->Caption().toStdString());
+    EXPECT_EQ(
+        "\u2022 The Excel output file is saved either in the same folder as the simulation file or in the "
+        "specified folder, depending on your selection",
+        w.Label1->Caption().toStdString());
+    EXPECT_EQ(
+        "\u2022 A workbook of the same name is replaced only if this program wrote it and it was not changed "
+        "since; any other file is kept",
+        w.Label2->Caption().toStdString());
+    ui::TMeasuringCanvas measure;
+    measure.Font.Assign(w.Label2->Font());
+    EXPECT_LE(measure.TextWidth(w.Label2->Caption()), w.Label2->Width()) << "cut";
+    EXPECT_LE(w.Label2->Width(), w.Label1->Width());
+    for (ui::TLabel* l : {w.Label104, w.Label1, w.Label2}) EXPECT_EQ(w.Label104->Height(), l->Height());
+    EXPECT_LE(w.Label104->Top() + w.Label104->Height(), w.Label1->Top());
+    EXPECT_LE(w.Label1->Top() + w.Label1->Height(), w.Label2->Top());
+    EXPECT_LE(w.Label2->Top() + w.Label2->Height(), w.Btn_Load->Top());
+}
+
 // A settings file that does not read is told on the status line of the shown window, and the
 // window starts on the defaults.
 TEST_F(MainWindowTest, AnUnreadableSettingsFileIsToldOnTheStatusLine) {
