@@ -1823,7 +1823,8 @@ std::string MissingEditTools(bool libreOffice) {
 
 // A results workbook is replaced only as the program wrote it. One saved since by another program
 // (openpyxl with a sheet "My analysis" added or with nothing added, LibreOffice, which keeps the
-// mark), one whose sheets or properties were changed part by part with the mark kept, one with
+// mark), one whose sheets or properties were changed part by part with the mark kept (a cell's text
+// changed, or one digit of a number, which leaves every part its size), one with
 // the mark of a build before the mark carried a digest, and one without the mark whose Info sheet
 // is ours, is the user's: the check before the batch names it and says to move or delete it, a
 // batch run anyway refuses the file before its simulation ("Export error", the note naming the
@@ -1850,11 +1851,12 @@ TEST_F(BatchRunTest, AResultsWorkbookChangedSinceItWasWrittenIsKept) {
         std::string why;   // "" when the workbook is replaced
     };
     const Case cases[] = {
-        {"add-sheet", changed},           {"resave", changed},
-        {"libreoffice", changed},         {"cell-in-place", changed},
-        {"part-added", changed},          {"property-added", changed},
-        {"mark-without-digest", changed}, {"another-info", notOurs},
-        {"another-first", notOurs},       {"recompressed", ""},
+        {"add-sheet", changed},      {"resave", changed},
+        {"libreoffice", changed},    {"cell-in-place", changed},
+        {"digit-in-place", changed}, {"part-added", changed},
+        {"property-added", changed}, {"mark-without-digest", changed},
+        {"another-info", notOurs},   {"another-first", notOurs},
+        {"recompressed", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit);

@@ -10,6 +10,8 @@ EDIT is one of:
   another-first      openpyxl saves it with the first sheet renamed "Summary"
   cell-in-place      one cell's text changed in the Info sheet's part; every other part, the custom
                      properties with the mark among them, copied byte for byte
+  digit-in-place     the first significant digit of a data sheet's first number changed, so every part
+                     keeps its size; every other part copied byte for byte
   part-added         a part added to the package; the others copied byte for byte
   property-added     a custom property added beside the mark; the other parts copied byte for byte
   mark-without-digest  the mark's text as workbooks carried it before it held a digest
@@ -68,6 +70,23 @@ def main():
             return changed
 
         rewrite(source, target, change)
+    elif edit == "digit-in-place":
+        changed_parts = []
+
+        def change(name, data):
+            if changed_parts or not re.fullmatch(r"xl/worksheets/sheet[0-9]+\.xml", name):
+                return data
+            # The number's first significant digit: a change a user would make, and see.
+            number = re.search(rb"<v>-?(?:0\.0*)?([1-9])", data)
+            if number is None:
+                return data
+            at = number.start(1)
+            digit = b"2" if data[at:at + 1] == b"1" else b"1"
+            changed_parts.append(name)
+            return data[:at] + digit + data[at + 1:]
+
+        rewrite(source, target, change)
+        assert changed_parts, "no number in a sheet"
     elif edit == "part-added":
         rewrite(source, target, extra=("xl/notes.txt", "my notes"))
     elif edit == "property-added":

@@ -3,6 +3,9 @@
 // values it may hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -648,6 +651,100 @@ TEST_F(SimFileDomains, AHorizonOfTheSoilIsNoLighterThanAnySoil) {
         {"horizons at the least", soil("0.2;1;2;", "10;10;10;"), ""},
         {"horizons of no mass below a 30 cm soil", soil("0.3;0.3;0.3;", "1380;0;0;"), ""},
     });
+}
+
+// Two refusals at their exact ends. The air's pressure at the site, 101325 Pa x (1 - Patm_sf x
+// elevation), must stay above 0: a fall of exactly 1 (Patm_sf 0.5 at 2 m, both exact in a Single)
+// leaves 0 Pa, with a psychrometric constant of 0, and is refused; the Single below 0.5 leaves
+// 0.006 Pa and loads. A fire's shares of the burnt carbon to the air, be_COx + be_CH4, may reach 1
+// (no ash) but not pass it: shares of exactly 1 load, and shares whose sum is the next Single past 1
+// (1 + 2^-23) are refused, naming both.
+TEST_F(SimFileDomains, TheAirPressureAndAFiresSharesAreHeldAtTheirExactEnds) {
+    const std::string farm = Example("dairy_farm.ztsx");
+    // The site at 2 m: the SILO file's elevation takes the place of the section's.
+    const fs::path climate = dir / "ruakura.silo.txt";
+    const std::string atTwoMetres =
+        Replaced(testing::ReadFileText(climate), " * Elevation:  40m", " * Elevation:   2m");
+    std::ofstream(climate, std::ios::binary | std::ios::trunc) << atTwoMetres;
+    const auto pressure = [&](const std::string& sf) {
+        return Replaced(farm, "<elevation>40</elevation>",
+                        "<elevation>40</elevation><Patm_sf>" + sf + "</Patm_sf>");
+    };
+    const auto fire = [&](const std::string& ch4, const std::string& cox) {
+        return Replaced(farm, "</QXsim>",
+                        "<FireParams><ImplementFire>TRUE</ImplementFire><be_CH4>" + ch4 +
+                            "</be_CH4><be_COx>" + cox + "</be_COx></FireParams></QXsim>");
+    };
+    const float pastOne = std::nextafter(1.0f, 2.0f);
+    const float methanePast = pastOne - 0.75f;  // exact: 0.25 + 2^-23
+    ASSERT_EQ(static_cast<long double>(methanePast) + 0.75L, static_cast<long double>(pastOne));
+    ExpectLoadsOrRefusals({
+        {"a fall of exactly 1", pressure("0.5"),
+         "0.5 a metre, at an elevation of 2 m (the SILO climate file's), is a fall of 1 of the air's "
+         "pressure at sea level, which leaves it 0 Pa; the air's pressure, 101325 Pa x (1 - Patm_sf x "
+         "elevation), must stay above 0 (element QXsim/ClimateParams/Patm_sf)"},
+        {"a fall a Single short of 1", pressure(simfile::ValueText(std::nextafter(0.5f, 0.0f))), ""},
+        {"shares of exactly 1", fire("0.25", "0.75"), ""},
+        {"shares of exactly 1 in halves", fire("0.5", "0.5"), ""},
+        {"shares a Single past 1", fire(simfile::ValueText(methanePast), "0.75"),
+         "0.250000119, with be_COx 0.75 (element QXsim/FireParams/be_COx), sends more than all the carbon a "
+         "fire burns to the air: the ash's share, 1 - be_COx - be_CH4, must not be below 0 (element "
+         "QXsim/FireParams/be_CH4)"},
+    });
+}
+
+// A day lays down at most k_Fg x W_Pmx of fat, which must stay within the most fat the set allows,
+// the larger of its two fat ceilings: W_Fmx_opt = Wmx_opt x fFmx_opt and W_Fmx_mx = Wmx_opt x
+// fFmx_mx x (1 - fFmx_opt) / (1 - fFmx_mx). Worked here for a cow of 600 kg mature, 30 % fat at its
+// optimum and 3 kg of water a kg of protein (W_Pmx = 600 x 0.7 / 4 = 105 kg of protein): with fFmx_mx
+// 0.45 the ceilings are 180 and 343.64 kg, the second the larger; with fFmx_mx 0.2 they are 180
+// and 105 kg, the first the larger. For each, a k_Fg whose day lies between the two ceilings, just
+// past the smaller or just inside the larger loads; one just past the larger is refused, naming k_Fg
+// and the larger ceiling.
+TEST_F(SimFileDomains, ADaysFatIsHeldToTheLargerOfTheTwoFatCeilings) {
+    const std::string custom = testing::WithCustomSets(Example("dairy_farm.ztsx"));
+    const std::string element = " (element qxAnimal/Parameters/k_Fg)";
+    const double mature = 600, optimum = 0.3, water = 3, protein = mature * (1 - optimum) / (water + 1);
+    for (const char* most : {"0.45", "0.2"}) {
+        SCOPED_TRACE(std::string("fFmx_mx ") + most);
+        const double fatOpt = mature * optimum,
+                     fatMx = mature * std::stod(most) * (1 - optimum) / (1 - std::stod(most));
+        const double larger = std::max(fatOpt, fatMx), smaller = std::min(fatOpt, fatMx);
+        ASSERT_GT(larger, smaller * 1.5);
+        const std::string set = WithValue(
+            WithValue(WithValue(WithValue(custom, "Wmx_opt", "600"), "fFmx_opt", "0.3"), "fFmx_mx", most),
+            "W_H2P", "3");
+        struct Day {
+            const char* what;
+            double fat;  // kg a day
+            bool loads;
+        };
+        for (const Day& d : {Day{"between the ceilings", (smaller + larger) / 2, true},
+                             Day{"just past the smaller", smaller * (1 + 1e-5), true},
+                             Day{"just inside the larger", larger * (1 - 1e-5), true},
+                             Day{"just past the larger", larger * (1 + 1e-5), false}}) {
+            SCOPED_TRACE(d.what);
+            const std::string value = simfile::ValueText(static_cast<float>(d.fat / protein));
+            std::string problem;
+            const TLoadCode code = Load(WithValue(set, "k_Fg", value), problem);
+            if (d.loads) {
+                EXPECT_EQ(TLoadCode::Loaded, code) << problem;
+                continue;
+            }
+            EXPECT_EQ(TLoadCode::BadValue, code);
+            EXPECT_EQ(0u, problem.find(value + " a day, on the mature protein W_Pmx of 105 kg")) << problem;
+            EXPECT_TRUE(problem.ends_with(element)) << problem;
+            // The ceiling it names is the larger.
+            const std::string before = " kg of fat a day, past the ";
+            const auto at = problem.find(before);
+            if (at == std::string::npos) {
+                ADD_FAILURE() << "no ceiling named: " << problem;
+                continue;
+            }
+            const double named = std::strtod(problem.c_str() + at + before.size(), nullptr);
+            EXPECT_NEAR(larger, named, 1e-6 * larger) << problem;
+        }
+    }
 }
 
 // A farm whose paddock switches or management option leave the run without the paddocks it

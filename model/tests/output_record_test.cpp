@@ -282,3 +282,52 @@ TEST(OutputRecord, GrainOfCropsOtherThanGrainCropsIsKeptApart) {
         EXPECT_GT(grainDays, 0) << cropKind;
     }
 }
+
+// A day with a fire, recorded: its methane and nitrous oxide reach the net CO2-equivalent each by
+// its own factor. The fire burns eps_fire of the shoot and a share of the litter; of what burns,
+// be_CH4 of the carbon leaves as methane and be_N2O of the nitrogen as nitrous oxide, each a share
+// eps_fire of it. Worked here from the carbon and nitrogen that leave the shoot and the litter: the
+// methane as CH4 (16/12 of its C) at CH4toCO2e, the nitrous oxide as N2O (44/28 of its N) at
+// N2OtoCO2e, in kg CO2-e/ha. On a farm that has not run a day nothing else (soil carbon change,
+// the animals' methane, denitrification) enters the net, so the net is the fire's terms alone.
+TEST(OutputRecord, AFiresMethaneAndNitrousOxideReachTheNetCO2eByTheirOwnFactors) {
+    auto sim = record_test::MakeFarm(FarmKind::SetStockedSheep, 1);
+    for (int p = 1; p <= kMaxPaddocks; ++p) sim->SetImplementPaddock(p, p == sim->FSingle_pdk);
+    sim->FGHGfactors.CH4toCO2e = 25;
+    sim->FGHGfactors.N2OtoCO2e = 298;
+    sim->Init();
+    TStorage store;
+    store.stQXsim = sim.get();
+    for (int p = 1; p <= kMaxPaddocks; ++p) store.IncludePdk[p] = sim->GetImplementPaddock(p);
+    ASSERT_TRUE(store.Init());
+
+    const TDateTime day = sim->FDates.dt_start;
+    sim->SetToday(day);
+    TQXPaddock& pdk = *sim->Paddocks[sim->FSingle_pdk];
+    const auto held = [&](int el) {
+        return static_cast<double>(pdk.Vars().Wtot[el][0]) + pdk.Nutrient().Vars().WLitter[el];
+    };
+    const double carbonBefore = held(elC), nitrogenBefore = held(elN);
+    TFireParams fire;
+    fire.eps_fire = 0.8f;
+    fire.be_CH4 = 0.02f;
+    fire.be_COx = 0.9f;
+    fire.be_N2O = 0.05f;
+    pdk.Burn(fire);
+    const double burntC = carbonBefore - held(elC), burntN = nitrogenBefore - held(elN);
+    ASSERT_GT(burntC, 0);
+    ASSERT_GT(burntN, 0);
+    store.SetStData();
+
+    auto recorded = [&](TPdkOutVar var) {
+        return static_cast<double>(store.St_pdk[static_cast<std::size_t>(var)]->Getx(1, 0, 1971, 1));
+    };
+    for (TPdkOutVar var : {poSoilCbalance, poCH4stock, poN2Odenitr})
+        ASSERT_EQ(recorded(var), 0.0) << "output " << var << " must be 0 for the net to be the fire's alone";
+    const double eps = fire.eps_fire, methaneC = eps * fire.be_CH4 * burntC * 1e4,
+                 nitrousN = eps * fire.be_N2O * burntN * 1e4;
+    EXPECT_NEAR(recorded(poCH4fire), methaneC, 1e-5 * methaneC);
+    EXPECT_NEAR(recorded(poN2Ofire), nitrousN, 1e-5 * nitrousN);
+    const double net = 16.0 / 12 * methaneC * 25 + 44.0 / 28 * nitrousN * 298;
+    EXPECT_NEAR(recorded(poNetCO2e), net, 1e-5 * net);
+}

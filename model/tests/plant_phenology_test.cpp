@@ -90,6 +90,46 @@ TEST(PlantPhenology, AnnualPastureCyclesByCalendar) {
     EXPECT_EQ(emergences, 3);
 }
 
+// An annual's roots die at its re-emergence and go to the soil as dying roots do, layer by layer by
+// the spread they had: over the layers down to the deepest rooting depth (0.4 m for annual
+// ryegrass, the bottom of layer 6 of the default soil of four 5 cm layers over 10 cm ones), each
+// layer's share by the distribution 1 / (1 + (z Wr_depth_mx / (Wr_depth Wr_depth_zh))^Wr_depth_q) at
+// its middle z, at the depth the roots had reached before the reset. The re-emerged plant has no
+// roots of its own yet that could turn over that day, so each layer receives the old roots alone.
+// Every closure holds whatever layer the roots are put in: only the layers tell.
+TEST(PlantPhenology, AnAnnualsRootsAtItsResetGoToTheLayersTheyHeld) {
+    Field f(8, kPlantKindPasture);  // annual ryegrass
+    TQXPlant& p = f.plant;
+    const TDateTime reset = EncodeDate(2002, 4, 1);
+    for (TDateTime d = EncodeDate(2001, 1, 1); d < reset; d += 1) f.Day(d, 8, 18);
+    ASSERT_EQ(p.Phase(), 4);
+    const TPlantVars before = p.Vars();
+    const TPlantParams& par = p.Params();
+    ASSERT_FLOAT_EQ(par.Wr_depth_mx, 0.4f);
+    ASSERT_GT(before.Wr_depth, par.Wr_depth_0_annual);  // the reset's shallower spread would differ
+    const double middles[] = {0.025, 0.075, 0.125, 0.175, 0.25, 0.35};
+    double shares[6], sum = 0;
+    for (int i = 0; i < 6; ++i) {
+        const double r =
+            middles[i] * par.Wr_depth_mx / (static_cast<double>(before.Wr_depth) * par.Wr_depth_zh);
+        shares[i] = 1 / (1 + std::pow(r, static_cast<double>(par.Wr_depth_q)));
+        sum += shares[i];
+    }
+
+    f.Day(reset, 8, 18);
+    ASSERT_EQ(p.Phase(), 2);
+    ASSERT_EQ(p.veg_day_count, 1);
+    const TPlantVars& v = p.Vars();
+    for (int el : {elC, elN}) {
+        SCOPED_TRACE(el == elC ? "carbon" : "nitrogen");
+        ASSERT_GT(before.Wroot[el], 0);
+        for (int L = 1; L <= kMaxLayers; ++L) {
+            const double expected = L <= 6 ? before.Wroot[el] * shares[L - 1] / sum : 0;
+            EXPECT_NEAR(v.W_root2soil[el][L], expected, 1e-6 * before.Wroot[el]) << "layer " << L;
+        }
+    }
+}
+
 TEST(PlantPhenology, CropWaitsForMoistSoilToGerminate) {
     Field f(1, kPlantKindCrop);  // winter wheat
     TQXPlant& p = f.plant;

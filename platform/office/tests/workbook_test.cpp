@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <atomic>
@@ -526,6 +527,71 @@ TEST_F(WorkbookTest, ADigestPropertyCarriesTheDigestOfTheOtherParts) {
     std::ofstream(dir_ / "text.xlsx") << "not a workbook";
     EXPECT_THROW(PackageDigest((dir_ / "text.xlsx").string()), EOleException);
     EXPECT_THROW(PackageDigest((dir_ / "missing.xlsx").string()), EOleException);
+}
+
+// Each part of a package as its zip directory lists it: name, then uncompressed size and CRC-32.
+std::map<std::string, std::pair<zip_uint64_t, zip_uint32_t>> PartSums(const fs::path& file) {
+    std::map<std::string, std::pair<zip_uint64_t, zip_uint32_t>> sums;
+    int err = 0;
+    zip_t* z = zip_open(file.c_str(), ZIP_RDONLY, &err);
+    if (z == nullptr) return sums;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) == 0) sums[st.name] = {st.size, st.crc};
+    }
+    zip_discard(z);
+    return sums;
+}
+
+// The digest holds what each part holds, not its size alone: one digit of a cell changed in place
+// in its sheet's part (501.75 to 501.25, as a user's zip tool or script would), every other part
+// copied as it was and every part keeping its size, no longer matches the digest the mark still
+// carries.
+TEST_F(WorkbookTest, AnEditThatKeepsEveryPartsSizeNoLongerMatchesTheDigest) {
+    Application app;
+    Workbook& book = app.GetWorkbooks().Add();
+    book.Worksheets(1).SetName("Info");
+    book.Worksheets(1).SetCell(1, 1, 501.75);
+    book.SetDigestProperty("Mark", "ours ");
+    const fs::path written = dir_ / "written.xlsx", edited = dir_ / "edited.xlsx";
+    book.SaveAs(written.string());
+    book.Close();
+    const std::string digest = PackageDigest(written.string());
+    ASSERT_EQ("ours " + digest, ReadCustomProperties(written.string()).at("Mark"));
+
+    fs::copy_file(written, edited);
+    const char* const sheet = "xl/worksheets/sheet1.xml";
+    int err = 0;
+    zip_t* z = zip_open(edited.c_str(), 0, &err);
+    ASSERT_NE(z, nullptr);
+    const zip_int64_t index = zip_name_locate(z, sheet, 0);
+    ASSERT_GE(index, 0);
+    zip_stat_t st;
+    ASSERT_EQ(0, zip_stat_index(z, static_cast<zip_uint64_t>(index), 0, &st));
+    std::string part(static_cast<std::size_t>(st.size), '\0');
+    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(index), 0);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(static_cast<zip_int64_t>(part.size()), zip_fread(f, part.data(), part.size()));
+    zip_fclose(f);
+    const std::string cell = "<v>501.75</v>";
+    const auto at = part.find(cell);
+    ASSERT_NE(std::string::npos, at) << part;
+    part[at + cell.find('7')] = '2';
+    zip_source_t* source = zip_source_buffer(z, part.data(), part.size(), 0);
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(0, zip_file_replace(z, static_cast<zip_uint64_t>(index), source, 0));
+    ASSERT_EQ(0, zip_close(z));
+
+    const auto before = PartSums(written), after = PartSums(edited);
+    ASSERT_EQ(before.size(), after.size());
+    for (const auto& [name, sum] : before) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(1u, after.count(name));
+        EXPECT_EQ(sum.first, after.at(name).first) << "the part's size changed";
+        EXPECT_EQ(name != sheet, sum.second == after.at(name).second);
+    }
+    EXPECT_EQ("ours " + digest, ReadCustomProperties(edited.string()).at("Mark"));
+    EXPECT_NE(digest, PackageDigest(edited.string()));
 }
 
 // A save asked to replace only what its check lets go: a file the check keeps is left as it was,
