@@ -124,7 +124,11 @@ public:
 
 // Ends the program by the signal, as the signal would have ended it untouched: a shell then stops
 // its loop after a Ctrl-C, and xargs stops with 125, where an exit with 128 + the signal's number
-// would tell them that the program handled the signal and went on.
+// would tell them that the program handled the signal and went on. The default action ends the
+// whole process at once, running no exit handler and flushing no buffer: it is called last, with
+// the session gone (the threads of the model and of the save joined with it, the temporary file
+// removed) and the streams flushed, and it unblocks the signal on the calling thread, where
+// raise() delivers it.
 [[noreturn]] void EndBySignal(int sig) {
     struct sigaction act {};
     act.sa_handler = SIG_DFL;
