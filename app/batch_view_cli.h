@@ -106,16 +106,19 @@ std::string ElapsedText(double seconds);
 constexpr int kExitAllDone = 0;
 constexpr int kExitNotAllDone = 1;
 constexpr int kExitUsage = 2;
-// After a signal: 128 + its number (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP).
-constexpr int kExitSignalBase = 128;
 
 // The program on the command line: loads and runs the simulation files given as the window's Load
 // and Run would, prints the file list to out and progress and messages to err (errIsTerminal: err
-// is a terminal). SIGINT, SIGTERM and SIGHUP act as Cancel, also while the files are read (the
-// list is printed, nothing run); a second SIGINT or SIGTERM ends the program at once. The
-// result is the exit status: 0 when every file ended "Done", 1 otherwise or when out could not be
-// written, 2 for a usage error or a batch that cannot be run as given (nothing is run), 128 + the
-// signal's number after a signal.
+// is a terminal). The result is the exit status: 0 when every file ended "Done", 1 otherwise or
+// when out could not be written, 2 for a usage error or a batch that cannot be run as given
+// (nothing is run).
+// SIGINT, SIGTERM and SIGHUP act as Cancel from its first step on, also before and while the files
+// are read (the list is printed, nothing run); a second SIGINT or SIGTERM ends the program at once.
+// SIGPIPE is ignored while it runs: a write to a reader that is gone fails and the work goes on. A
+// signal ignored when it is called stays ignored. After a cancelling signal it does not return:
+// once out and err are flushed and the handlers put back as they were, it ends the process by
+// that signal. So it does by SIGPIPE when out is std::cout and the reader of standard output is
+// gone, unless SIGPIPE was ignored when it was called.
 int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                 bool errIsTerminal = false);
 

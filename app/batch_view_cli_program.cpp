@@ -1,5 +1,7 @@
 // The headless batch program: the command line stands in for the window's file dialog, folder
 // choice, check boxes and Run button.
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -7,10 +9,12 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,49 +25,132 @@
 #include "app/file_utils.h"
 #include "app/options.h"
 #include "model/day_cancel.h"
+#include "platform/os/memory.h"
 #include "platform/rtl/format_settings.h"
 
 namespace app {
 
 namespace {
 
-TCliBatchView* g_view = nullptr;
-volatile std::sig_atomic_t g_signal = 0;
+// The signal that cancelled the run (0: none) and the view it asks for Cancel once there is one.
+// Both are read and written in signal handlers, on whichever thread the system chose.
+std::atomic<int> g_signal{0};
+std::atomic<TCliBatchView*> g_view{nullptr};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<TCliBatchView*>::is_always_lock_free);
+
+// What cancels: an interrupt (Ctrl-C), a polite end (SIGTERM, as kill and job schedulers send
+// it) and a closed terminal or ssh session (SIGHUP).
+constexpr int kCancelSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // The first signal cancels, inside the day under way too, as Cancel does; a second one is for a
 // user who will not wait for that and ends the program as the signal would. A closed terminal or
 // ssh session may send SIGHUP more than once (the kernel to the foreground job, the shell to each
 // of its jobs): a repeated SIGHUP is no user's second interrupt, and the cancel goes on.
-extern "C" void OnInterrupt(int sig) {
-    if (g_signal != 0 && sig == SIGHUP) return;
-    if (g_signal != 0) {
-        std::signal(sig, SIG_DFL);
-        std::raise(sig);
+extern "C" void OnCancelSignal(int sig) {
+    int none = 0;
+    if (!g_signal.compare_exchange_strong(none, sig)) {
+        if (sig == SIGHUP) return;
+        struct sigaction act {};
+        act.sa_handler = SIG_DFL;
+        ::sigaction(sig, &act, nullptr);
+        // Blocked while its handler runs: it ends the program as the handler returns.
+        ::raise(sig);
         return;
     }
-    g_signal = sig;
     model::g_dayCancelRequest.store(true);
-    if (g_view != nullptr) g_view->RequestCancel();
+    if (TCliBatchView* view = g_view.load()) view->RequestCancel();
 }
 
-// Installs the signal handlers for its lifetime.
-class SignalsCancel {
+// The signals' handling over one run of the program, from its first step to its last: the
+// cancelling signals caught (one that comes before there is a batch to cancel is kept until there
+// is), and SIGPIPE ignored, so that a reader gone from standard error (a terminal closed under
+// `2>&1 | tee log`) or standard output makes a write fail rather than end the program half way
+// through a cancel or a save. A signal ignored when the program started stays ignored: nohup's
+// SIGHUP, or SIGINT for a job a script started in the background, keeps the batch running.
+class TProgramSignals {
 public:
-    explicit SignalsCancel(TCliBatchView& view) {
-        g_signal = 0;
-        g_view = &view;
-        for (const int sig : kSignals) std::signal(sig, OnInterrupt);
+    TProgramSignals() {
+        g_signal.store(0);
+        struct sigaction act {};
+        act.sa_handler = OnCancelSignal;
+        ::sigemptyset(&act.sa_mask);
+        for (const int sig : kCancelSignals) ::sigaddset(&act.sa_mask, sig);
+        // A read or a write under way when the signal comes goes on.
+        act.sa_flags = SA_RESTART;
+        for (std::size_t i = 0; i < std::size(kCancelSignals); ++i) {
+            ::sigaction(kCancelSignals[i], nullptr, &before_[i]);
+            if (before_[i].sa_handler == SIG_IGN) continue;
+            ::sigaction(kCancelSignals[i], &act, nullptr);
+            caught_[i] = true;
+        }
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, &pipeBefore_);
     }
-    ~SignalsCancel() {
-        for (const int sig : kSignals) std::signal(sig, SIG_DFL);
-        g_view = nullptr;
+    ~TProgramSignals() { Restore(); }
+    TProgramSignals(const TProgramSignals&) = delete;
+    TProgramSignals& operator=(const TProgramSignals&) = delete;
+
+    // The dispositions as they were before: a signal from now on acts as on any other program.
+    void Restore() {
+        if (restored_) return;
+        restored_ = true;
+        for (std::size_t i = 0; i < std::size(kCancelSignals); ++i)
+            if (caught_[i]) ::sigaction(kCancelSignals[i], &before_[i], nullptr);
+        ::sigaction(SIGPIPE, &pipeBefore_, nullptr);
     }
-    SignalsCancel(const SignalsCancel&) = delete;
-    SignalsCancel& operator=(const SignalsCancel&) = delete;
+    // Whether SIGPIPE would have ended the program (it was not ignored when it started).
+    bool PipeWouldEnd() const { return pipeBefore_.sa_handler == SIG_DFL; }
 
 private:
-    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction before_[std::size(kCancelSignals)]{};
+    bool caught_[std::size(kCancelSignals)] = {};
+    struct sigaction pipeBefore_ {};
+    bool restored_ = false;
 };
+
+// While one lives, a cancelling signal asks the view for Cancel, and one that came before it is
+// asked for at once. Made after the session the view cancels, so that it goes first: a handler
+// still running on one of the session's threads is waited for as they are joined.
+class TSignalsToView {
+public:
+    explicit TSignalsToView(TCliBatchView& view) {
+        g_view.store(&view);
+        if (g_signal.load() != 0) view.RequestCancel();
+    }
+    ~TSignalsToView() { g_view.store(nullptr); }
+    TSignalsToView(const TSignalsToView&) = delete;
+    TSignalsToView& operator=(const TSignalsToView&) = delete;
+};
+
+// Ends the program by the signal, as the signal would have ended it untouched: a shell then stops
+// its loop after a Ctrl-C, and xargs stops with 125, where an exit with 128 + the signal's number
+// would tell them that the program handled the signal and went on. The default action ends the
+// whole process at once, running no exit handler and flushing no buffer: it is called last, with
+// the session gone (the threads of the model and of the save joined with it, the temporary file
+// removed) and the streams flushed, and it unblocks the signal on the calling thread, where
+// raise() delivers it.
+[[noreturn]] void EndBySignal(int sig) {
+    struct sigaction act {};
+    act.sa_handler = SIG_DFL;
+    ::sigaction(sig, &act, nullptr);
+    sigset_t set;
+    ::sigemptyset(&set);
+    ::sigaddset(&set, sig);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(sig);
+    // Not reached but by a signal the system will not deliver: the status a shell shows for it.
+    ::_exit(128 + sig);
+}
+
+// Whether standard output is a pipe or socket whose reader is gone (`| head` that has read its
+// lines): the kernel marks such a descriptor with an error.
+bool StandardOutputReaderGone() {
+    struct stat st {};
+    if (::fstat(STDOUT_FILENO, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) return false;
+    pollfd fd{STDOUT_FILENO, POLLOUT, 0};
+    return ::poll(&fd, 1, 0) == 1 && (fd.revents & (POLLERR | POLLHUP)) != 0;
+}
 
 void PrintUsage(std::ostream& out) {
     out << "Usage: zeltobatch [options] SIMULATION_FILE...\n"
@@ -71,7 +158,8 @@ void PrintUsage(std::ostream& out) {
            "one results workbook (.xlsx) per file. Interrupting the program cancels the batch\n"
            "inside the simulated day under way, or stops the save under way: that file's\n"
            "workbook is not written and no later file runs. A second interrupt ends the program\n"
-           "at once. A closed terminal (SIGHUP) cancels as an interrupt does.\n"
+           "at once. A closed terminal (SIGHUP) or SIGTERM cancels as an interrupt does; a\n"
+           "signal ignored when the program starts (nohup's SIGHUP) stays ignored.\n"
            "\n"
            "Options:\n"
            "  -o, --output-folder DIR  write the workbooks to DIR (default: the documents folder,\n"
@@ -93,8 +181,11 @@ void PrintUsage(std::ostream& out) {
            "value attached (-sp3).\n"
            "\n"
            "Exit status: 0 when every file ended \"Done\", 1 otherwise or when standard output\n"
-           "cannot be written, 2 for a usage error or a batch that cannot be run as given, 130\n"
-           "after an interrupt (143 after SIGTERM, 129 after SIGHUP).\n";
+           "cannot be written, 2 for a usage error or a batch that cannot be run as given. After\n"
+           "cancelling on a signal, with the list printed, the program ends by that signal, so\n"
+           "that a shell loop stops at a Ctrl-C and xargs stops (with 125); a shell shows 130\n"
+           "after SIGINT, 143 after SIGTERM, 129 after SIGHUP. When the reader of standard\n"
+           "output is gone (| head), the program ends by SIGPIPE once its work is done.\n";
 }
 
 // Whether the system has the locale: one that is not installed would read every file with the
@@ -312,10 +403,52 @@ int UsageError(std::ostream& err) {
 }
 
 int RunArguments(const Arguments& args, std::ostream& out, std::ostream& err, bool errIsTerminal);
+int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool errIsTerminal);
 
 }  // namespace
 
 int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+    // First of all, before the settings file or any other is written and before the model takes
+    // its time to be made: a signal that came before the handlers would end the program wherever
+    // it was.
+    TProgramSignals signals;
+    int status = kExitNotAllDone;
+    try {
+        status = RunCommand(argc, argv, out, err, errIsTerminal);
+    } catch (const std::exception& e) {
+        // Memory that ran out after a cancelling signal is told here, for the program still ends
+        // by that signal; anything else goes on as it would without one.
+        if (g_signal.load() == 0 || !os::IsOutOfMemory(e)) throw;
+        out.flush();
+        os::ReportOutOfMemory("zeltobatch");
+    }
+    // What goes to standard output is what a script reads (the file list above all): a list lost
+    // to a full disk must not pass for a batch that went well. A reader gone from it (`| head`)
+    // ends the program quietly by SIGPIPE, as it ends GNU tools, but only now, with every workbook
+    // saved or its temporary file removed; where SIGPIPE was ignored when the program started it
+    // is told as any other write error, as GNU tools tell it then.
+    out.flush();
+    const bool listLost = !out;
+    const bool endByPipe =
+        listLost && &out == &std::cout && signals.PipeWouldEnd() && StandardOutputReaderGone();
+    if (listLost && !endByPipe) {
+        err << "zeltobatch: write error on standard output\n";
+        if (status == kExitAllDone) status = kExitNotAllDone;
+    }
+    err.flush();
+    std::fflush(nullptr);
+    // Looked at once the handlers are gone, so that a signal is either seen here or ends the
+    // program itself.
+    signals.Restore();
+    if (const int sig = g_signal.load(); sig != 0) EndBySignal(sig);
+    if (endByPipe) EndBySignal(SIGPIPE);
+    return status;
+}
+
+namespace {
+
+// The program's work as its arguments give it; the exit status.
+int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     Arguments args;
     bool help = false;
     bool version = false;
@@ -336,17 +469,8 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
     } else {
         status = RunArguments(args, out, err, errIsTerminal);
     }
-    // What goes to standard output is what a script reads (the file list above all): a list lost
-    // to a full disk or a closed pipe must not pass for a batch that went well.
-    out.flush();
-    if (!out) {
-        err << "zeltobatch: write error on standard output\n";
-        if (status == kExitAllDone) status = kExitNotAllDone;
-    }
     return status;
 }
-
-namespace {
 
 // The batch the arguments give: its files loaded, checked and run, and the list printed.
 int RunArguments(const Arguments& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
@@ -368,7 +492,7 @@ int RunArguments(const Arguments& args, std::ostream& out, std::ostream& err, bo
     session.Setup();
     session.Choices = args.choices;
     view.OnCancel([&session] { session.Cancel(); });
-    const SignalsCancel signalsCancel(view);
+    const TSignalsToView signalsToView(view);
 
     if (args.sameFolder) session.SetSaveToSimFileDir(true);
     std::vector<std::string> files;
@@ -379,9 +503,9 @@ int RunArguments(const Arguments& args, std::ostream& out, std::ostream& err, bo
     // A batch refused as a whole is refused before anything is simulated, and told as a usage
     // error is: the list still says what became of each file.
     bool refused = false;
-    if (g_signal != 0) {
-        // An interrupt while the files were read: nothing is run, and the list says so, the files
-        // that loaded with an empty status as a cancelled batch leaves them.
+    if (g_signal.load() != 0) {
+        // A signal before the batch or while its files were read: nothing is run, and the list says so, the
+        // files that loaded with an empty status as a cancelled batch leaves them.
         err << "Cancelled\n";
     } else if (!(c.GHG || c.Stock || c.Paddock || c.SoilWater || c.SoilN)) {
         err << kNothingToExport << "\nzeltobatch: nothing was run\n";
@@ -415,7 +539,6 @@ int RunArguments(const Arguments& args, std::ostream& out, std::ostream& err, bo
             err << "File " << i << " (" << session.SimFileNames()[static_cast<std::size_t>(i - 1)]
                 << "): " << session.Note(i) << '\n';
     }
-    if (g_signal != 0) return kExitSignalBase + g_signal;
     if (refused) return kExitUsage;
     return allDone ? kExitAllDone : kExitNotAllDone;
 }

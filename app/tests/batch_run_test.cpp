@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1274,10 +1275,80 @@ TEST_F(BatchRunTest, HeadlessProgramSaysWhyAClimateWorkbookCannotBeUsed) {
     }
 }
 
+// The headless program started in a child as a process runs it: its list to std::cout and its log
+// to std::cerr, on the descriptors given (-1: as the test's), every descriptor of `closed` closed
+// first (the test's ends of its pipes, so that a reader the test lets go is gone), then `before`
+// (an environment, a signal ignored as a parent leaves it). The child's process id.
+pid_t StartProgram(const std::vector<std::string>& args, int outFd, int errFd, const std::vector<int>& closed,
+                   const std::function<void()>& before = {}) {
+    // What the test printed stays out of the child's list.
+    std::fflush(nullptr);
+    std::cout.flush();
+    const pid_t child = ::fork();
+    EXPECT_GE(child, 0);
+    if (child == 0) {
+        for (const int fd : closed) ::close(fd);
+        if (outFd >= 0) ::dup2(outFd, STDOUT_FILENO);
+        if (errFd >= 0) ::dup2(errFd, STDERR_FILENO);
+        if (before) before();
+        std::vector<const char*> argv = {"zeltobatch"};
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        const int rc = RunHeadless(static_cast<int>(argv.size()), argv.data(), std::cout, std::cerr);
+        ::_exit(rc);
+    }
+    return child;
+}
+
+// "the child ended with 3", "the child was ended by signal 1": for messages.
+std::string ChildEnd(int raw) {
+    if (WIFSIGNALED(raw)) return "the child was ended by signal " + std::to_string(WTERMSIG(raw));
+    if (WIFEXITED(raw)) return "the child ended with " + std::to_string(WEXITSTATUS(raw));
+    return "the child ended in another way";
+}
+
+// Whether the process catches the signal: its bit in SigCgt of /proc/PID/status.
+bool Catches(pid_t pid, int sig) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0)
+            return ((std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1) != 0;
+    return false;
+}
+
+// Waits, on an inotify descriptor watching a folder for new files, for the first one whose name
+// holds `part`, as long as the child runs; its name, or "" when the child ended first.
+std::string WaitForNewFile(int watch, const std::string& part, pid_t child) {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        pollfd fd{watch, POLLIN, 0};
+        // Only to look at the child now and then: what ends the wait is the file, or the child's end.
+        if (::poll(&fd, 1, 200) <= 0) {
+            int raw = 0;
+            if (::waitpid(child, &raw, WNOHANG | WNOWAIT) == child) return "";
+            continue;
+        }
+        const ssize_t n = ::read(watch, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (e->len > 0 && std::string(e->name).find(part) != std::string::npos) return e->name;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+}
+
+// Everything the descriptor gives until its writers are gone; closes it.
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return text;
+}
+
 // The headless program run in a child on `files` (workbooks to `out`), its standard output to
-// `list` (none: kept in the child), sent `sig` `delay` after `marker` shows on its standard error,
-// where the signal's handlers are in place (delay < 0: no signal): what it logged, its raw exit and
-// how long it took from the marker.
+// `list` (none: kept in the child), sent `sig` `delay` after `marker` shows on its standard error
+// (delay < 0: no signal): what it logged, its raw end and how long it took from the marker.
 struct SignalledRun {
     std::string logged;
     int raw = 0;
@@ -1288,7 +1359,6 @@ SignalledRun RunAndSignal(const std::vector<std::string>& files, const fs::path&
     SignalledRun r;
     int pipeFds[2];
     EXPECT_EQ(0, ::pipe(pipeFds));
-    // What the test printed stays out of the child's list.
     std::fflush(stdout);
     const pid_t child = ::fork();
     EXPECT_GE(child, 0);
@@ -1297,18 +1367,16 @@ SignalledRun RunAndSignal(const std::vector<std::string>& files, const fs::path&
         ::dup2(pipeFds[1], STDERR_FILENO);
         std::ostringstream kept;
         std::ostream* printed = &kept;
+        // The list as a program prints it, buffered: whatever ends the program, the list must
+        // have been flushed before.
         if (!list.empty()) {
             const int listFd = ::open(list.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(listFd, STDOUT_FILENO);
-            // Each line reaches the file as it is written: a signal after the batch (the handlers
-            // gone) ends the program before any buffer would be flushed.
-            std::cout << std::unitbuf;
             printed = &std::cout;
         }
         std::vector<const char*> args = {"zeltobatch", "--locale", "C", "-o", out.c_str()};
         for (const std::string& f : files) args.push_back(f.c_str());
         const int rc = RunHeadless(static_cast<int>(args.size()), args.data(), *printed, std::cerr);
-        std::cerr.flush();
         ::_exit(rc);
     }
     ::close(pipeFds[1]);
@@ -1330,31 +1398,36 @@ SignalledRun RunAndSignal(const std::vector<std::string>& files, const fs::path&
     return r;
 }
 
-// The first interrupt cancels the run; the program then ends with the status a shell expects
-// after that signal.
-TEST_F(BatchRunTest, HeadlessProgramEndsWithTheSignalsStatusAfterAnInterrupt) {
+// The first SIGINT, SIGTERM or SIGHUP cancels the run; the program then prints the list and ends
+// by that signal itself, as a shell loop and xargs need to see it to stop (an exit with 128 + the
+// signal's number tells them the program handled it and they go on).
+TEST_F(BatchRunTest, HeadlessProgramEndsByTheSignalAfterCancelling) {
     const std::string farm = Write("farm.ztsx", example);
     const std::string out = (dir / "out").string();
-    for (const auto& [sig, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
+        const fs::path list = dir / ("list" + std::to_string(sig) + ".txt");
         // Once the days run.
         const SignalledRun r =
-            RunAndSignal({farm}, out, {}, "File 1 of 1: ", sig, std::chrono::microseconds(0));
-        ASSERT_TRUE(WIFEXITED(r.raw)) << r.logged;
-        EXPECT_EQ(status, WEXITSTATUS(r.raw)) << r.logged;
+            RunAndSignal({farm}, out, list, "File 1 of 1: ", sig, std::chrono::microseconds(0));
+        EXPECT_TRUE(WIFSIGNALED(r.raw) && WTERMSIG(r.raw) == sig) << ChildEnd(r.raw) << "\n" << r.logged;
         EXPECT_NE(std::string::npos,
                   WithoutTimes(r.logged).find("\nCancelled\nFile 1 of 1: Cancelled, T\n"
                                               "1 file: 0 done, 0 failed, 1 cancelled; total time T\n"))
             << r.logged;
+        EXPECT_EQ(std::vector<std::vector<std::string>>({{"1", farm, out + "/farm.xlsx", "Harvello", ""}}),
+                  testing::BatchListRows(list))
+            << ReadFileText(list);
         EXPECT_FALSE(fs::exists(dir / "out" / "farm.xlsx"));
     }
 }
 
 // Real signals, SIGINT, SIGTERM and SIGHUP (a closed terminal), at random points of a batch: while
 // its files are read, simulated, exported or saved, or after it. Whenever one comes the program
-// ends with the signal's status and prints the whole list, a file with an empty status when the
-// batch was cancelled before its end, and leaves no temporary file: only the workbooks of files
-// that ended "Done". ZELTO_SIGNAL_SEED chooses the first seed, ZELTO_SIGNAL_RUNS how many runs.
+// prints the whole list, a file with an empty status when the batch was cancelled before its end,
+// leaves no temporary file (only the workbooks of files that ended "Done") and ends by the signal;
+// only a signal after its end finds it ended with 0. ZELTO_SIGNAL_SEED chooses the first seed,
+// ZELTO_SIGNAL_RUNS how many runs.
 TEST_F(BatchRunTest, HeadlessProgramSignalledAtRandomPointsPrintsTheListAndLeavesNoTemporaryFile) {
     // The handlers are in place once the files are being read.
     const std::string kReading = "Loading simulations";
@@ -1402,21 +1475,203 @@ TEST_F(BatchRunTest, HeadlessProgramSignalledAtRandomPointsPrintsTheListAndLeave
             EXPECT_EQ(std::string::npos, e.path().filename().string().find("zeltobatch-save"))
                 << e.path() << " left behind";
         const bool allDone = rows[0][4] == "Done" && rows[1][4] == "Done" && rows[2][4] == "Done";
-        if (WIFSIGNALED(r.raw)) {
-            // Only once the batch is over and its handlers are gone does a signal end the program as
-            // it would any other.
-            EXPECT_EQ(sig, WTERMSIG(r.raw));
+        if (WIFEXITED(r.raw)) {
+            // The signal came after the program had ended.
+            EXPECT_EQ(kExitAllDone, WEXITSTATUS(r.raw)) << r.logged;
             EXPECT_TRUE(allDone) << r.logged;
         } else {
-            ASSERT_TRUE(WIFEXITED(r.raw));
-            // 0: the signal came after the program had ended.
-            if (!allDone || WEXITSTATUS(r.raw) != kExitAllDone) {
-                EXPECT_EQ(kExitSignalBase + sig, WEXITSTATUS(r.raw)) << r.logged;
-            }
+            ASSERT_TRUE(WIFSIGNALED(r.raw));
+            EXPECT_EQ(sig, WTERMSIG(r.raw)) << r.logged;
+            // A signal after the last save finds nothing to cancel.
             if (!allDone) {
                 EXPECT_NE(std::string::npos, r.logged.find("Cancelled\n")) << r.logged;
             }
         }
+    }
+}
+
+// A terminal closed under `zeltobatch ... 2>&1 | tee log` sends SIGHUP to both: tee is gone, and
+// what the program writes of its cancel goes to a pipe with no reader. That neither ends it nor
+// stops the cancel half way: the save's temporary file is removed, the list goes to standard output
+// when that is another file still open (to nowhere when it is the same pipe), and the program ends
+// by SIGHUP. The child is stopped the moment the save's temporary file appears, so that the signal
+// falls inside the save however the machine is loaded; a save that still ended first (the file
+// "Done") is tried again.
+TEST_F(BatchRunTest, HeadlessProgramFinishesItsCancelWhenStandardErrorsReaderIsGone) {
+    const std::string farm = Write("farm.ztsx", example);
+    const fs::path out = dir / "out";
+    for (const bool listInThePipe : {false, true}) {
+        SCOPED_TRACE(listInThePipe ? "2>&1 | tee" : "2>&1 | tee, the list to a file");
+        bool cancelledInTheSave = false;
+        int attempts = 0;
+        for (int attempt = 1; attempt <= 5 && !cancelledInTheSave; ++attempt) {
+            SCOPED_TRACE("attempt " + std::to_string(attempt));
+            attempts = attempt;
+            fs::remove_all(out);
+            fs::create_directories(out);
+            const fs::path list = dir / "list.txt";
+            const int listFd = ::open(list.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int logPipe[2];
+            ASSERT_EQ(0, ::pipe(logPipe));
+            const int watch = ::inotify_init1(IN_CLOEXEC);
+            ASSERT_GE(::inotify_add_watch(watch, out.c_str(), IN_CREATE), 0);
+            const pid_t child =
+                StartProgram({"--locale", "C", "-o", out.string(), farm}, listInThePipe ? logPipe[1] : listFd,
+                             logPipe[1], {logPipe[0], watch});
+            ::close(logPipe[1]);
+            ::close(listFd);
+            const std::string temporary = WaitForNewFile(watch, "zeltobatch-save", child);
+            ::close(watch);
+            ASSERT_FALSE(temporary.empty()) << "the child ended before its save";
+            ::kill(child, SIGSTOP);
+            int raw = 0;
+            ASSERT_EQ(child, ::waitpid(child, &raw, WUNTRACED));
+            const bool inTheSave = fs::exists(out / temporary);
+            // The reader goes, then the hang-up comes.
+            ::close(logPipe[0]);
+            ::kill(child, SIGHUP);
+            ::kill(child, SIGCONT);
+            ASSERT_EQ(child, ::waitpid(child, &raw, 0));
+            EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGHUP) << ChildEnd(raw);
+            for (const auto& e : fs::directory_iterator(out))
+                EXPECT_EQ(std::string::npos, e.path().filename().string().find("zeltobatch-save"))
+                    << e.path() << " left behind";
+            if (listInThePipe) {
+                EXPECT_EQ(0u, fs::file_size(list));
+                cancelledInTheSave = inTheSave && !fs::exists(out / "farm.xlsx");
+                continue;
+            }
+            const std::vector<std::vector<std::string>> rows = testing::BatchListRows(list);
+            ASSERT_EQ(1u, rows.size()) << ReadFileText(list);
+            EXPECT_TRUE(rows[0][4].empty() || rows[0][4] == "Done") << rows[0][4];
+            EXPECT_EQ(rows[0][4] == "Done", fs::exists(out / "farm.xlsx"));
+            cancelledInTheSave = inTheSave && rows[0][4].empty();
+        }
+        std::printf("%s: %d attempts\n", listInThePipe ? "2>&1 | tee" : "the list to a file", attempts);
+        EXPECT_TRUE(cancelledInTheSave) << "the save ended before the signal in every attempt";
+    }
+}
+
+// The handlers are in place before the program writes anything: before the settings file it makes
+// on its first start, the first file it writes (and before its model, which takes a while to be
+// made). A signal the moment that file appears cancels: the list follows, each file with an empty
+// status, the settings file is whole with no temporary file beside it, nothing is run, and the
+// program ends by the signal.
+TEST_F(BatchRunTest, HeadlessProgramCatchesTheSignalsBeforeItWritesAnyFile) {
+    const std::string farm = Write("farm.ztsx", example);
+    const std::string out = (dir / "out").string();
+    const fs::path settings = dir / "settings";
+    fs::create_directories(settings);
+    const fs::path list = dir / "list.txt";
+    const int listFd = ::open(list.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int logPipe[2];
+    ASSERT_EQ(0, ::pipe(logPipe));
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(::inotify_add_watch(watch, settings.c_str(), IN_CREATE), 0);
+    const std::string settingsFile = (settings / "settings.reg").string();
+    const pid_t child =
+        StartProgram({"--locale", "C", "-o", out, farm}, listFd, logPipe[1], {logPipe[0], watch},
+                     [&] { ::setenv("ZELTO_SETTINGS_FILE", settingsFile.c_str(), 1); });
+    ::close(logPipe[1]);
+    ::close(listFd);
+    const std::string first = WaitForNewFile(watch, "", child);
+    ::close(watch);
+    ASSERT_FALSE(first.empty()) << "the child ended before it wrote its settings";
+    bool caught = true;
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) caught = Catches(child, sig) && caught;
+    ::kill(child, SIGINT);
+    const std::string logged = ReadAll(logPipe[0]);
+    int raw = 0;
+    ASSERT_EQ(child, ::waitpid(child, &raw, 0));
+    EXPECT_TRUE(caught) << "the handlers were not in place when " << first << " appeared";
+    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGINT) << ChildEnd(raw) << "\n" << logged;
+    EXPECT_NE(std::string::npos, logged.find("\nCancelled\n")) << logged;
+    EXPECT_EQ(std::vector<std::vector<std::string>>({{"1", farm, out + "/farm.xlsx", "Harvello", ""}}),
+              testing::BatchListRows(list))
+        << ReadFileText(list);
+    std::set<std::string> kept;
+    for (const auto& e : fs::directory_iterator(settings)) kept.insert(e.path().filename().string());
+    EXPECT_EQ(std::set<std::string>{"settings.reg"}, kept);
+    EXPECT_EQ(0u, ReadFileText(settings / "settings.reg").find("ZeltoSettings 1\n"));
+    EXPECT_TRUE(fs::is_empty(dir / "out"));
+}
+
+// A signal ignored when the program starts stays ignored: nohup leaves SIGHUP so, for a batch that
+// must outlive the terminal, and a shell SIGINT for a job it starts in the background. The batch
+// runs to its end through them.
+TEST_F(BatchRunTest, HeadlessProgramLeavesASignalIgnoredAtItsStartIgnored) {
+    const std::string farm = Write("farm.ztsx", OneYear(example));
+    const std::string out = (dir / "out").string();
+    for (const int sig : {SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sig);
+        fs::remove(dir / "out" / "farm.xlsx");
+        int logPipe[2];
+        ASSERT_EQ(0, ::pipe(logPipe));
+        const int listFd = ::open("/dev/null", O_WRONLY);
+        const pid_t child = StartProgram({"--locale", "C", "-o", out, farm}, listFd, logPipe[1], {logPipe[0]},
+                                         [sig] { std::signal(sig, SIG_IGN); });
+        ::close(logPipe[1]);
+        ::close(listFd);
+        std::string logged;
+        char buffer[512];
+        bool sent = false;
+        for (ssize_t n; (n = ::read(logPipe[0], buffer, sizeof buffer)) > 0;) {
+            logged.append(buffer, static_cast<std::size_t>(n));
+            // Once the days run, when the handlers of the signals not ignored are in place.
+            if (!sent && logged.find("File 1 of 1: ") != std::string::npos) {
+                ::kill(child, sig);
+                sent = true;
+            }
+        }
+        ::close(logPipe[0]);
+        int raw = 0;
+        ASSERT_EQ(child, ::waitpid(child, &raw, 0));
+        EXPECT_TRUE(sent);
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == kExitAllDone) << ChildEnd(raw) << "\n" << logged;
+        EXPECT_NE(std::string::npos, logged.find("File 1 of 1: Done")) << logged;
+        EXPECT_TRUE(fs::exists(dir / "out" / "farm.xlsx"));
+    }
+}
+
+// Standard output whose reader is gone (`zeltobatch ... | head -1` once head has its line) ends the
+// program as it ends GNU tools, quietly by SIGPIPE, but only once the work is done: every workbook
+// saved, no temporary file. Where SIGPIPE was ignored when it started it is a write error, told,
+// with status 1, as GNU tools tell it then.
+TEST_F(BatchRunTest, HeadlessProgramEndsBySigpipeOnlyOnceItsWorkIsDoneWhenTheListsReaderIsGone) {
+    const std::vector<std::string> files = {Write("a.ztsx", OneYear(example)),
+                                            Write("b.ztsx", OneYear(example))};
+    const std::string out = (dir / "out").string();
+    const std::string told = "zeltobatch: write error on standard output\n";
+    for (const bool pipeIgnored : {false, true}) {
+        SCOPED_TRACE(pipeIgnored ? "SIGPIPE ignored" : "SIGPIPE as the system leaves it");
+        fs::remove_all(dir / "out");
+        fs::create_directories(dir / "out");
+        int list[2], logPipe[2];
+        ASSERT_EQ(0, ::pipe(list));
+        ASSERT_EQ(0, ::pipe(logPipe));
+        // The reader is gone before the program starts.
+        ::close(list[0]);
+        const pid_t child =
+            StartProgram({"--locale", "C", "-o", out, files[0], files[1]}, list[1], logPipe[1], {logPipe[0]},
+                         [pipeIgnored] { std::signal(SIGPIPE, pipeIgnored ? SIG_IGN : SIG_DFL); });
+        ::close(list[1]);
+        ::close(logPipe[1]);
+        const std::string logged = ReadAll(logPipe[0]);
+        int raw = 0;
+        ASSERT_EQ(child, ::waitpid(child, &raw, 0));
+        if (pipeIgnored) {
+            EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == kExitNotAllDone) << ChildEnd(raw);
+            EXPECT_TRUE(logged.size() >= told.size() && logged.substr(logged.size() - told.size()) == told)
+                << logged;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGPIPE) << ChildEnd(raw);
+            EXPECT_EQ(std::string::npos, logged.find(told)) << logged;
+        }
+        EXPECT_NE(std::string::npos, logged.find("2 files: 2 done, 0 failed; total time ")) << logged;
+        std::set<std::string> written;
+        for (const auto& e : fs::directory_iterator(dir / "out"))
+            written.insert(e.path().filename().string());
+        EXPECT_EQ(std::set<std::string>({"a.xlsx", "b.xlsx"}), written);
     }
 }
 
@@ -2337,8 +2592,7 @@ TEST_F(BatchRunTest, HeadlessProgramEndsAtItsNextLookAfterASignalInsideALongDay)
     std::printf("SIGTERM sent during look %d; %d looks in all\n", looksAtSignal, looks);
     ASSERT_GE(looksAtSignal, 0) << "the days never ran\n" << childLog;
     EXPECT_LE(looks - looksAtSignal, 1) << "the day went on after the signal\n" << childLog;
-    ASSERT_TRUE(WIFEXITED(raw)) << childLog;
-    EXPECT_EQ(143, WEXITSTATUS(raw)) << childLog;
+    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGTERM) << ChildEnd(raw) << "\n" << childLog;
     EXPECT_NE(std::string::npos, WithoutTimes(childLog).find("\nCancelled\nFile 1 of 1: Cancelled, T\n"))
         << childLog;
     EXPECT_FALSE(fs::exists(dir / "out" / "farm.xlsx"));

@@ -2,7 +2,10 @@
 # The README's recipes for many files, run as the README writes them, on two simulation files of
 # one name in two folders: each recipe must leave both workbooks, each the one its own file gives,
 # and the job log or list the recipe promises, and run again over the same folders must replace
-# them. Then the xargs recipe where a workbook's name is a climate workbook's: that file must stay.
+# them; the Slurm one is submitted to a stand-in sbatch that runs every task of the array it is
+# given, which must be one task a file. Then the xargs recipe where a workbook's name is a climate
+# workbook's: that file must stay; and the xargs recipe with a process given SIGINT: xargs must end
+# 125 with no other file run.
 # Arguments: the program, README.md, the examples folder and the climate folder.
 set -euo pipefail
 program=$1 readme=$2 examples=$3 climates=$4
@@ -45,6 +48,40 @@ if len(blocks) != 3:
     sys.exit("readme_recipes: expected the three recipes (xargs, GNU parallel, Slurm)")
 PY
 
+# Slurm's sbatch as the recipe calls it, standing in for a cluster: it runs each task of the array
+# (--array=FIRST-LAST) now, one after another, in the folder it is called from, as Slurm runs a
+# task where its job was submitted, with SLURM_ARRAY_TASK_ID set and the task's output in
+# slurm-JOB_TASK.out; the script comes from the file named or from standard input. sbatch.tasks
+# gets a line a task: its number and how it ended.
+mkdir -p "$work/slurm"
+cat >"$work/slurm/sbatch" <<'SH'
+#!/bin/bash
+array= script=
+for a in "$@"; do
+  case $a in
+    --array=*) array=${a#--array=} ;;
+    --cpus-per-task=*) ;;
+    -*) echo "sbatch (stand-in): option $a not known" >&2; exit 1 ;;
+    *) script=$a ;;
+  esac
+done
+[[ $array =~ ^([0-9]+)-([0-9]+)$ ]] || { echo "sbatch: error: invalid job array specification: '$array'" >&2; exit 1; }
+first=${BASH_REMATCH[1]} last=${BASH_REMATCH[2]}
+# The test's lists are short: an array sized for another list is told, not run a thousand times.
+((last - first < 100)) || { echo "sbatch (stand-in): an array of $((last - first + 1)) tasks" >&2; exit 1; }
+body=$(mktemp)
+if [ -n "$script" ]; then cp "$script" "$body"; else cat >"$body"; fi
+: >sbatch.tasks
+for ((task = first; task <= last; task++)); do
+  status=0
+  SLURM_ARRAY_JOB_ID=1 SLURM_ARRAY_TASK_ID=$task bash "$body" >"slurm-1_$task.out" 2>&1 || status=$?
+  echo "$task $status" >>sbatch.tasks
+done
+rm -f "$body"
+echo "Submitted batch job 1"
+SH
+chmod +x "$work/slurm/sbatch"
+
 # Two dairy farms of one name in two folders, the second one year shorter so that each workbook
 # can be told from the other; each folder holds the climate, as a user keeps it.
 make_runs() {
@@ -85,16 +122,22 @@ PY
   done
 }
 
-# Runs a recipe in its folder: the Slurm one as its two tasks.
+# Runs a recipe in its folder, the Slurm one submitted to the stand-in sbatch: there each file must
+# have had one task, and each task must have ended 0 with its file "Done" in its output.
 run_recipe() {
-  local recipe=$1 dir=$2 name task
+  local recipe=$1 dir=$2 name task status files tasks
   name=$(basename "$recipe" .sh)
+  (cd "$dir" && PATH="$work/slurm:$PATH" bash "$recipe") 2>"$dir/stderr" ||
+    { echo "recipe $name failed:"; cat "$dir/stderr"; return 1; }
   if grep -q SLURM_ARRAY_TASK_ID "$recipe"; then
-    for task in 0 1; do
-      (cd "$dir" && SLURM_ARRAY_TASK_ID=$task bash "$recipe") || { echo "recipe $name task $task failed"; return 1; }
-    done
-  else
-    (cd "$dir" && bash "$recipe") 2>"$dir/stderr" || { echo "recipe $name failed:"; cat "$dir/stderr"; return 1; }
+    [ -f "$dir/sbatch.tasks" ] || { echo "recipe $name: no job was submitted"; return 1; }
+    files=$(find "$dir/runs" -name '*.ztsx' | wc -l)
+    tasks=$(wc -l <"$dir/sbatch.tasks")
+    [ "$tasks" -eq "$files" ] || { echo "recipe $name: $tasks tasks for $files files"; return 1; }
+    while read -r task status; do
+      [ "$status" -eq 0 ] || { echo "recipe $name: task $task ended $status:"; cat "$dir/slurm-1_$task.out"; return 1; }
+      grep -q "Done" "$dir/slurm-1_$task.out" || { echo "recipe $name: task $task: no file Done"; return 1; }
+    done <"$dir/sbatch.tasks"
   fi
 }
 
@@ -158,4 +201,39 @@ grep -qF "$told" "$dir/stderr" || { echo "climate case: not told why:"; cat "$di
 grep -qF "site.xlsx"$'\t'"Harvello"$'\t'"Done" "$dir/stdout" || { echo "climate case: site.ztsx did not end Done:"; cat "$dir/stdout"; failed=1; }
 check_books "$dir" "runs/a/site.ztsx=runs/a/site.xlsx" || failed=1
 echo "readme_recipes: the xargs recipe beside a climate workbook checked"
+
+# The xargs recipe interrupted, on a machine of one processor (an nproc that says 1 stands in for
+# it), over three files: the first file's process is given SIGINT once its days run. The process
+# cancels and ends by the signal; xargs ends 125 (a command killed by a signal), starts no other
+# file, and nothing is left of the cancelled one. The program runs through a wrapper that notes its
+# process id, the program's once it execs.
+dir="$work/interrupted"
+mkdir -p "$dir/runs/a" "$work/one-processor"
+printf '#!/bin/sh\necho 1\n' >"$work/one-processor/nproc"
+printf '#!/bin/bash\necho $$ >>"%s/pids"\nexec "%s" "$@"\n' "$dir" "$program" >"$work/noted"
+chmod +x "$work/one-processor/nproc" "$work/noted"
+cp "$examples/ruakura.silo.txt" "$dir/runs/a/"
+for f in x y z; do cp "$examples/dairy_farm.ztsx" "$dir/runs/a/$f.ztsx"; done
+recipe_text=$(<"$xargs_recipe")
+printf '%s\n' "${recipe_text//"$program"/"$work/noted"}" >"$work/interrupted.sh"
+# A job of its own, which keeps SIGINT as a terminal's job does (a background job of a shell
+# without job control starts with SIGINT ignored, which the program keeps ignored).
+set -m
+(cd "$dir" && PATH="$work/one-processor:$PATH" exec bash "$work/interrupted.sh") >"$dir/stdout" 2>"$dir/stderr" &
+job=$!
+until grep -q "File 1 of 1: 1 Jul 2005" "$dir/stderr" 2>/dev/null; do
+  kill -0 "$job" 2>/dev/null || break
+  sleep 0.01
+done
+[ -s "$dir/pids" ] && kill -INT "$(head -n 1 "$dir/pids")"
+rc=0
+wait "$job" || rc=$?
+set +m
+if [ "$rc" -ne 125 ]; then echo "interrupted case: the xargs recipe ended $rc, not 125:"; cat "$dir/stderr"; failed=1; fi
+[ "$(wc -l <"$dir/pids")" -eq 1 ] || { echo "interrupted case: $(wc -l <"$dir/pids") processes ran"; failed=1; }
+grep -q "terminated by signal 2" "$dir/stderr" || { echo "interrupted case: xargs did not tell the signal"; failed=1; }
+grep -q "^File 1 of 1: Cancelled" "$dir/stderr" || { echo "interrupted case: no file cancelled"; failed=1; }
+left=$(find "$dir/runs" -name '*.xlsx' -o -name '*zeltobatch-save*')
+[ -z "$left" ] || { echo "interrupted case: left: $left"; failed=1; }
+echo "readme_recipes: the xargs recipe interrupted checked"
 exit $failed
