@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "grid/editing/editor_controls.h"
-#include "grid/editing/tests/kinds_sequence.h"
+#include "kinds_sequence.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control_messages.h"
 #include "platform/ui/edit.h"
