@@ -375,8 +375,8 @@ void TGridDatePicker::KeyPress(char16_t& key) {
     if (digit && !DroppedDown() && SelectedField() >= FieldCount() - 1 && TypedFieldComplete()) {
         // The last field keeps the caret once its digits are complete: a further digit would start
         // it over and the digits typed there would vanish unseen (a whole date typed from the
-        // month field lost its day digits that way). It is refused; Backspace, or choosing the
-        // field again, lets it be typed anew.
+        // month field lost the digits its year took that way). It is refused; Backspace, or
+        // choosing the field again, lets it be typed anew.
         ui::MessageBeep();
         if (FGrid.OnKeyPress) FGrid.OnKeyPress(&FGrid, key);
         key = 0;
