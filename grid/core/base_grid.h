@@ -218,6 +218,8 @@ public:
     virtual void UndoSwapColumns(int /*col1*/, int /*col2*/) {}
     // The sort the header shows, given back or again with a sort's step (the string grid's).
     virtual void UndoSortState(const TSortState& /*state*/) {}
+    // The column count given back or again with a step that added columns at the end.
+    virtual void UndoColCount(int count) { SetColCount(count); }
     // The place in merged blocks of the cell (real column) of the hidden row whose real index is
     // `realRow`: a block that a column move split in hidden rows, given back or split again.
     virtual void SetHiddenCellSpan(int /*col*/, int /*realRow*/, const TCellSpan& /*span*/) {}

@@ -84,7 +84,11 @@ void ZOzeVuzuroVize::SetColCount(int value) {
                                              value < ColCount() &&
                                              store->NamesColumnFrom(std::max(value, 1) + FNumHidden))
         store->Reset();
+    const int old = ColCount();
     TBaseGrid::SetColCount(value);
+    // Columns a paste adds at the end are part of its step: its undo gives the grid its count back.
+    if (TZvGridUndoRedo* store = UndoRedo(); store && store->Grid() == this && !store->Applying())
+        store->ColumnsAdded(old, ColCount());
     // The arrays cover every real column of the count the framework applied (at least one).
     const std::size_t real = static_cast<std::size_t>(ColCount() + FNumHidden);
     FVisibleCol.resize(real, true);

@@ -2748,6 +2748,7 @@ public:
     void UndoMoveColumn(int from, int to) override;
     void UndoSwapColumns(int col1, int col2) override;
     void UndoSortState(const TSortState& state) override;
+    void UndoColCount(int count) override { SetColCount(count); }
     // The sort the header shows now (sort column, direction, index list).
     TSortState CurrentSortState() const;
     void UndoMoveRows(int first, int to, int count) override {

@@ -22,7 +22,7 @@ struct TFlagScope {
 // show, and not a cell's freed properties (they go with the change of its text, or with its row).
 bool IsCountedChange(const TUndoRedoItem& item) {
     return !item.IsMark() && item.Kind != TUndoKind::View && item.Kind != TUndoKind::Props &&
-           item.Kind != TUndoKind::SortState;
+           item.Kind != TUndoKind::SortState && item.Kind != TUndoKind::ColsAdded;
 }
 
 // Orders the steps of histories that join: every recording, undo and redo takes the next value.
@@ -527,6 +527,10 @@ void TZvGridUndoRedo::THistory::UndoItem(const TUndoRedoItem& item) {
     if (item.Kind == TUndoKind::ColMoved || item.Kind == TUndoKind::ColSwapped)
         return ColumnsAgain(item, false);
     if (item.Kind == TUndoKind::SortState) return grid.UndoSortState(item.SortBefore);
+    if (item.Kind == TUndoKind::ColsAdded) {
+        TFlagScope applying(Applying);
+        return grid.UndoColCount(item.FromCol);
+    }
     if (store->OnUndo) store->OnUndo(store, &grid, item.Col, item.Row, ValueOf(grid, item), item.OrigValue);
     WriteValue(grid, item, item.OrigValue);
     MoveToCell(grid, item);
@@ -572,6 +576,10 @@ void TZvGridUndoRedo::THistory::RedoItem(const TUndoRedoItem& item) {
     if (item.Kind == TUndoKind::ColMoved || item.Kind == TUndoKind::ColSwapped)
         return ColumnsAgain(item, true);
     if (item.Kind == TUndoKind::SortState) return grid.UndoSortState(item.SortAfter);
+    if (item.Kind == TUndoKind::ColsAdded) {
+        TFlagScope applying(Applying);
+        return grid.UndoColCount(item.ToCol);
+    }
     if (store->OnRedo) store->OnRedo(store, &grid, item.Col, item.Row, ValueOf(grid, item), item.Value);
     WriteValue(grid, item, item.Value);
     MoveToCell(grid, item);
@@ -700,10 +708,10 @@ void TZvGridUndoRedo::THistory::Carry(const TZvGridUndoRedo* by, TRowShift s, in
             TUndoRedoItem& item = At(k);
             // Another grid's items name that grid's rows.
             if (item.IsMark() || item.Store != by) continue;
-            // A column move or exchange, or the header's sort, names no row: a row change passes
-            // it unchanged.
+            // A column move or exchange, the header's sort, or columns added, names no row: a row
+            // change passes it unchanged.
             if (item.Kind == TUndoKind::ColMoved || item.Kind == TUndoKind::ColSwapped ||
-                item.Kind == TUndoKind::SortState)
+                item.Kind == TUndoKind::SortState || item.Kind == TUndoKind::ColsAdded)
                 continue;
             // Rows hidden or shown again by real index: a change of the numbering cannot pass.
             if (item.Kind == TUndoKind::View) {
@@ -1164,11 +1172,23 @@ void TZvGridUndoRedo::SortStateChanged(TSortState before, TSortState after) {
     FHistory->Append(this, std::move(item));
 }
 
+void TZvGridUndoRedo::ColumnsAdded(int before, int after) {
+    if (!FGrid || after <= before || !RecordsRows()) return;
+    TUndoRedoItem item;
+    item.Kind = TUndoKind::ColsAdded;
+    item.FromCol = before;
+    item.ToCol = after;
+    item.Count = FGrid->TotalColCount() - FGrid->ColCount();
+    FHistory->Append(this, std::move(item));
+}
+
 bool TZvGridUndoRedo::NamesColumnFrom(int col) const {
     return std::any_of(Items().begin(), Items().end(), [this, col](const TUndoRedoItem& item) {
         if (item.Store != this || item.IsMark()) return false;
         if (item.Kind == TUndoKind::ColMoved || item.Kind == TUndoKind::ColSwapped)
             return item.FromCol >= col || item.ToCol >= col;
+        // The columns it added, as real columns.
+        if (item.Kind == TUndoKind::ColsAdded) return item.ToCol + item.Count > col;
         if (item.Col >= col) return true;
         for (const TSpanChange& c : item.Spans)
             if (c.Col >= col) return true;

@@ -24,7 +24,8 @@ class TZvGridUndoRedo;
 // inside a step, or a cell's properties were freed inside a step (Props); or rows were hidden or
 // shown again where the history could not follow them (View); or a column moved inside a step
 // (ColMoved); or two columns exchanged inside a step (ColSwapped); or the sort the header shows
-// changed with a sort's step (SortState).
+// changed with a sort's step (SortState); or the grid grew by columns at its end inside a step
+// (ColsAdded: a paste past its last column).
 enum class TUndoKind {
     Change,
     RowsInserted,
@@ -35,7 +36,8 @@ enum class TUndoKind {
     Props,
     ColMoved,
     ColSwapped,
-    SortState
+    SortState,
+    ColsAdded
 };
 
 // The sort the header shows: the sort column (a real column, -1 none), its direction, and the
@@ -158,6 +160,8 @@ struct TUndoRedoItem {
     // exchange them again).
     // SortState: the sort the header showed before the step (undo gives it back) and after it
     // (redo gives it again), so that the header's sort glyph matches the rows' order.
+    // ColsAdded: the grid's column count before (FromCol, which undo gives back) and after (ToCol,
+    // which redo gives again), Count the hidden columns it had.
     TSortState SortBefore, SortAfter;
     int FromCol = -1, ToCol = -1;
     // The store whose grid the item changed; a mark's is the store that recorded it.
@@ -242,6 +246,10 @@ public:
     void ColumnsSwapped(int col1, int col2);
     // The sort the header shows changed with the sort being recorded: part of its step.
     void SortStateChanged(TSortState before, TSortState after);
+    // The grid's column count grew from `before` to `after` (a paste past its last column): inside
+    // a step being recorded, part of it (undo gives the grid its count back once the step's texts
+    // are back, redo grows it again before it writes them); outside one, not undone.
+    void ColumnsAdded(int before, int after);
     // Whether an item of this grid names a real column from `col` on: a lower column count that
     // drops such a column cannot be followed.
     bool NamesColumnFrom(int col) const;

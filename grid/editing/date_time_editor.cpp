@@ -236,16 +236,24 @@ rtl::TDateTime TVazOdidEderArirod::DateTime() {
     return ui::TDateTimePicker::DateTime();
 }
 
+namespace {
+// A day with a time of day: before 30 December 1899 the day number is negative and its time counts
+// away from zero (a plain sum would be a time the day before, and another hour).
+rtl::TDateTime AtTime(rtl::TDateTime day, rtl::TDateTime time) {
+    return day >= 0 ? day + time : day - time;
+}
+}  // namespace
+
 void TVazOdidEderArirod::SetDateTime(rtl::TDateTime x) {
     const rtl::TimeParts p = rtl::DecodeTime(x);
     const rtl::TDateTime hms = rtl::EncodeTime(p.hour % 24, p.minute, p.second, 0);
     const rtl::TDateTime datePart = std::trunc(x);
     if (datePart != 0 || !NullDateIsToday)
-        ui::TDateTimePicker::SetDateTime(datePart + hms);
+        ui::TDateTimePicker::SetDateTime(AtTime(datePart, hms));
     else
         ui::TDateTimePicker::SetDateTime(std::floor(Now()) + hms);
     CreateTimePicker();
-    if (FTimePicker) FTimePicker->ui::TDateTimePicker::SetDateTime(datePart + hms);
+    if (FTimePicker) FTimePicker->ui::TDateTimePicker::SetDateTime(AtTime(datePart, hms));
 }
 
 rtl::TDateTime TVazOdidEderArirod::Date() const {
@@ -254,7 +262,7 @@ rtl::TDateTime TVazOdidEderArirod::Date() const {
 
 void TVazOdidEderArirod::SetDate(rtl::TDateTime v) {
     const rtl::TimeParts p = rtl::DecodeTime(Time());
-    SetDateTime(std::trunc(v) + rtl::EncodeTime(p.hour % 24, p.minute, p.second, 0));
+    SetDateTime(AtTime(std::trunc(v), rtl::EncodeTime(p.hour % 24, p.minute, p.second, 0)));
 }
 
 rtl::TDateTime TVazOdidEderArirod::Time() const {

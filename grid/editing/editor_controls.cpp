@@ -290,7 +290,21 @@ void TGridSpin::DoExit() {
     zazided::TZazIdedEdit::DoExit();
 }
 
-// ---- the date editor ----------------------------------------------------------------------------
+// ---- the date editors ---------------------------------------------------------------------------
+
+// The one rule for what was typed into a date editor's field when its edit ends, whatever ends it:
+// a year typed with one or two digits is read by the two-digit year rule; digits that make no value
+// (a three-digit year, a day or month typed as a lone 0) and a typed day its month lacks make no
+// date. Answers whether the picker holds a date (the one typed, or the one it opened on); where it
+// does not, what was typed stays shown and a beep says it is not stored.
+namespace {
+bool EndTypedDate(ui::TDateTimePicker& picker) {
+    if (picker.CommitTyped() && picker.TypedDateExists()) return true;
+    ui::MessageBeep();
+    picker.Invalidate();
+    return false;
+}
+}  // namespace
 
 TGridDatePicker::TGridDatePicker(ui::TComponent* owner)
     : RidIvevUrerAridud::TRidIvevUrerAridud(owner), FGrid(OwnerGrid(owner)) {}
@@ -357,8 +371,19 @@ bool TGridDatePicker::IsSeparator(char16_t key) const {
 }
 
 void TGridDatePicker::KeyPress(char16_t& key) {
+    const bool digit = key >= u'0' && key <= u'9';
+    if (digit && !DroppedDown() && SelectedField() >= FieldCount() - 1 && TypedFieldComplete()) {
+        // The last field keeps the caret once its digits are complete: a further digit would start
+        // it over and the digits typed there would vanish unseen (a whole date typed from the
+        // month field lost the digits its year took that way). It is refused; Backspace, or
+        // choosing the field again, lets it be typed anew.
+        ui::MessageBeep();
+        if (FGrid.OnKeyPress) FGrid.OnKeyPress(&FGrid, key);
+        key = 0;
+        return;
+    }
     // While the calendar is open the keys are the calendar's: the picker refuses typing then.
-    if (key >= u'0' && key <= u'9' && !DroppedDown()) {
+    if (digit && !DroppedDown()) {
         const rtl::TDateTime v = DateTime();
         const rtl::DateParts d = rtl::DecodeDate(v);
         const rtl::TimeParts t = rtl::DecodeTime(v);
@@ -392,13 +417,12 @@ void TGridDatePicker::KeyPress(char16_t& key) {
 // minute or second from 6). Whether the digits changed the field's value does not matter: a day
 // typed as the one shown must move on as well, or the next digits would overwrite it. The count
 // is the picker's own, so a step, a Backspace or a move to another field (all of which change
-// it) is never taken for a digit. The next field is selected here, not by a Right key: while the
-// calendar is open a Right would move its day.
-void TGridDatePicker::ShiftFocus() {
+// it) is never taken for a digit.
+bool TGridDatePicker::TypedFieldComplete() const {
     const int field = SelectedField();
     const int digits = FieldDigits(field);
     const int typed = TypedDigits();
-    if (digits == 0 || typed == 0 || DroppedDown()) return;
+    if (digits == 0 || typed == 0) return false;
     int max = 0;
     switch (FieldKind(field)) {
         case u'd': max = 31; break;
@@ -409,20 +433,21 @@ void TGridDatePicker::ShiftFocus() {
         case u's': max = 59; break;
         default: break;  // a year takes all its digits
     }
-    const bool complete = typed >= digits || (max > 0 && TypedNumber() * 10 > max);
+    return typed >= digits || (max > 0 && TypedNumber() * 10 > max);
+}
+
+// The next field is selected here, not by a Right key: while the calendar is open a Right would
+// move its day.
+void TGridDatePicker::ShiftFocus() {
+    const int field = SelectedField();
+    if (DroppedDown() || !TypedFieldComplete()) return;
     // The last field of the format ends the date: the caret stays for Enter.
-    if (!complete || field >= FieldCount() - 1) return;
+    if (field >= FieldCount() - 1) return;
     SetSelectedField(field + 1);
 }
 
-// A half-typed field is read where it can be (a year of one or two digits); otherwise, and for a
-// date that does not exist, the key is refused with a beep and the editor stays on what was
-// typed: Enter never stores a date the user did not type.
-bool TGridDatePicker::TypedValueReady() {
-    if (CommitTyped() && TypedDateExists()) return true;
-    ui::MessageBeep();
-    Invalidate();
-    return false;
+bool TGridDatePicker::EndTyping() {
+    return EndTypedDate(*this);
 }
 
 void TGridDatePicker::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
@@ -439,7 +464,9 @@ void TGridDatePicker::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
         ReadCellText(FGrid.GetCurrentCell());
         Cancelled = true;
     } else if (key == ui::VK_RETURN) {
-        if (!TypedValueReady()) {
+        // Enter never stores a date the user did not type: it is refused, the editor staying on
+        // what was typed.
+        if (!EndTyping()) {
             FGrid.FNoAutoAdvance = true;
             key = 0;
             return;
@@ -449,7 +476,7 @@ void TGridDatePicker::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
             return;
         }
     } else if (key == ui::VK_TAB && FGrid.EditorWantsTab()) {
-        if (!TypedValueReady()) {
+        if (!EndTyping()) {
             key = 0;
             return;
         }
@@ -499,9 +526,8 @@ void TGridDatePicker::WndProc(ui::TMessage& m) {
 }
 
 void TGridDatePicker::DoExit() {
-    // The focus leaving cannot be refused: a year of two digits is read, and a value that cannot
-    // be is not written (the cell keeps its own), with a beep.
-    if (!CommitTyped() || !TypedDateExists()) ui::MessageBeep();
+    // The focus leaving cannot be refused: the close ends what was typed (EndTyping) and writes
+    // it, or, when it is no date, nothing.
     FGrid.HideInplaceEdit();
     RidIvevUrerAridud::TRidIvevUrerAridud::DoExit();
 }
@@ -523,6 +549,15 @@ QString TGridDateTimePicker::StoredText() {
     return UserChanged() ? ValueText() : FGrid.GetCurrentCell();
 }
 
+bool TGridDateTimePicker::EndTyping() {
+    return EndTypedDate(*this) && (!TimePicker() || EndTypedDate(*TimePicker()));
+}
+
+void TGridDateTimePicker::DoExit() {
+    FGrid.HideInplaceEdit();
+    VazOdidEderArirod::TVazOdidEderArirod::DoExit();
+}
+
 void TGridDateTimePicker::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
     const bool timeFocused = TimePicker() && TimePicker()->Focused();
     if (key == ui::VK_ESCAPE) {
@@ -535,6 +570,11 @@ void TGridDateTimePicker::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
         return;
     }
     if (key == ui::VK_RETURN) {
+        // As in the date editor, a typed value that is no date is refused.
+        if (!EndTyping()) {
+            key = 0;
+            return;
+        }
         FGrid.HideInplaceEdit();
         if (FGrid.CanFocus()) FGrid.SetFocus();
         if (FGrid.Navigation().AdvanceOnEnter)
@@ -547,6 +587,10 @@ void TGridDateTimePicker::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
         shift == ui::ssShift && !timeFocused &&
         (key == ui::VK_TAB || key == ui::VK_PRIOR || key == ui::VK_NEXT || key == ui::VK_END);
     if (tabFromTime || backFromDate) {
+        if (!EndTyping()) {
+            key = 0;
+            return;
+        }
         const QString text = StoredText();
         FGrid.HideInplaceEdit();
         if (FGrid.CanFocus()) FGrid.SetFocus();

@@ -131,6 +131,11 @@ public:
     // A value typed half or that does not exist is no change: an edit ended other than by Enter
     // or Tab (which refuse it) leaves the cell its own value rather than one never typed.
     bool UserChanged() override { return TypingComplete() && !Start.Unchanged(ValueText()); }
+    // Ends what was typed, whatever ends the edit (Enter and Tab before they store, the close
+    // before it writes): a year typed half is read by the two-digit year rule. False, with a beep,
+    // when what was typed is no date (see EndTypedDate): Enter and Tab are then refused, and the
+    // close writes nothing.
+    bool EndTyping();
 
 protected:
     void KeyDown(std::uint16_t& key, ui::TShiftState shift) override;
@@ -141,8 +146,10 @@ protected:
 
 private:
     bool IsSeparator(char16_t key) const;
+    // The digits typed into the selected field make it complete: all its digits, or a number no
+    // further digit can follow (a day from 4, a month from 2, an hour from 3, a minute from 6).
+    bool TypedFieldComplete() const;
     void SelectFirstNumericField();
-    bool TypedValueReady();
     // The edit opened and has not had the focus yet.
     bool FFreshEdit = false;
     ZOzeVuzuroVize& FGrid;
@@ -163,9 +170,13 @@ public:
     void ShowText(const QString&) override {}
     void SelectShown(bool) override {}
     bool UserChanged() override { return !Start.Unchanged(ValueText()); }
+    // As the date editor's, for the date part and the time part.
+    bool EndTyping();
 
 protected:
     void KeyDown(std::uint16_t& key, ui::TShiftState shift) override;
+    // The focus leaving both parts ends the edit, as it ends every other editor's.
+    void DoExit() override;
 
 private:
     ZOzeVuzuroVize& FGrid;

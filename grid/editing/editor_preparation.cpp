@@ -41,7 +41,8 @@ bool TryReadDateTime(const QString& text, rtl::TDateTime& value) {
     rtl::TDateTime d = 0, tm = 0;
     if (!rtl::TryStrToDate(t.substr(0, blank), d, fs) || !rtl::TryStrToTime(t.substr(blank + 1), tm, fs))
         return false;
-    value = d + tm;
+    // Before 30 December 1899 the day number is negative and its time counts away from zero.
+    value = d >= 0 ? d + tm : d - tm;
     return true;
 }
 
@@ -141,7 +142,8 @@ public:
     void WriteBack(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType, int realCol,
                    int row) override {
         auto& picker = static_cast<TGridDatePicker&>(control);
-        if (picker.Cancelled || !picker.UserChanged()) return;
+        // Every ending of the edit comes here: what was typed is ended by the one rule first.
+        if (picker.Cancelled || !picker.EndTyping() || !picker.UserChanged()) return;
         grid.SetEditedCellText(realCol, row, picker.ValueText());
     }
 
@@ -196,7 +198,7 @@ public:
     void WriteBack(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType, int realCol,
                    int row) override {
         auto& picker = static_cast<TGridDateTimePicker&>(control);
-        if (picker.Cancelled || !picker.UserChanged()) return;
+        if (picker.Cancelled || !picker.EndTyping() || !picker.UserChanged()) return;
         grid.SetEditedCellText(realCol, row, picker.ValueText());
     }
 };

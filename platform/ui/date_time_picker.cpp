@@ -530,6 +530,22 @@ void TDateTimePicker::TypeDesignator(char16_t ch) {
         MessageBeep();
 }
 
+// A move to another field by the user ends the typing of the one left as the focus leaving does;
+// where its digits make no value yet, the caret stays with them and a beep says so (moving on
+// would drop digits the field shows, and the value would keep one never typed). Such digits also
+// stay when their own field is chosen again.
+void TDateTimePicker::MoveToField(int index) {
+    index = std::clamp(index, 0, std::max(0, FieldCount() - 1));
+    if (TypedPending()) {
+        if (index == FSelected) return;
+        if (!CommitTyped()) {
+            MessageBeep();
+            return;
+        }
+    }
+    SetSelectedField(index);
+}
+
 bool TDateTimePicker::CommitTyped() {
     if (!TypedPending()) return true;
     if (SelectedKind() != u'y' || FTypedCount > 2) return false;
@@ -774,10 +790,10 @@ void TDateTimePicker::DefaultHandler(TMessage& m) {
                 return;
             }
             switch (key) {
-                case VK_LEFT: SetSelectedField(FSelected - 1); return;
-                case VK_RIGHT: SetSelectedField(FSelected + 1); return;
-                case VK_HOME: SetSelectedField(0); return;
-                case VK_END: SetSelectedField(FieldCount() - 1); return;
+                case VK_LEFT: MoveToField(FSelected - 1); return;
+                case VK_RIGHT: MoveToField(FSelected + 1); return;
+                case VK_HOME: MoveToField(0); return;
+                case VK_END: MoveToField(FieldCount() - 1); return;
                 case VK_UP: Step(1); return;
                 case VK_DOWN: Step(-1); return;
                 default: return;
@@ -829,7 +845,7 @@ void TDateTimePicker::DefaultHandler(TMessage& m) {
             int chosen = 0;
             for (int i = 0; i < FieldCount(); ++i)
                 if (p.X >= FieldRect(i).Left) chosen = i;
-            SetSelectedField(chosen);
+            MoveToField(chosen);
             return;
         }
         case WM_KILLFOCUS:
@@ -837,11 +853,15 @@ void TDateTimePicker::DefaultHandler(TMessage& m) {
                 CloseUp(false);
                 EndUserString(false);
             }
-            FTypedCount = 0;
+            // The focus leaving ends the field's typing: a year typed half is read as a separator
+            // reads it. Digits that make no value yet stay as typed, neither dropped nor taken for
+            // the value before them, so the picker's owner sees the typing is not complete and
+            // the user, back, goes on with the digits shown.
+            if (CommitTyped()) FTypedCount = 0;
             Invalidate();
             break;
         case WM_SETFOCUS:
-            FTypedCount = 0;
+            if (!TypedPending()) FTypedCount = 0;
             Invalidate();
             break;
         case WM_CANCELMODE:

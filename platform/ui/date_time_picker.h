@@ -171,6 +171,7 @@ private:
     void SetFieldValue(char16_t field, int value);
     void UserSet(int y, int mo, int d, int h, int mi, int s);
     void Step(int delta);
+    void MoveToField(int index);
     void TypeDigit(int digit);
     void EraseDigit();
     void TypeDesignator(char16_t ch);

@@ -724,6 +724,80 @@ TEST(GridClipboard, PasteOfText) {
     }
 }
 
+// A paste that grew the grid (a block past its last column or row) is undone with the columns and
+// rows it added: one undo gives back the texts and the counts, redo grows the grid again and
+// writes the block, as text and as the grid's own cells. Undo once gave the texts back and left
+// the grown columns.
+TEST(GridClipboard, UndoOfAPasteThatGrewTheGridGivesBackItsCounts) {
+    struct TCase {
+        const char* Name;
+        ui::TGridRect Copied;
+        ui::TPoint At;
+        bool Cols, Rows;  // the paste grows the columns, the rows
+        int Hidden = -1;  // a real column hidden before the copy
+    };
+    const TCase cases[] = {
+        {"two columns at the last column", {1, 1, 2, 1}, {10, 1}, true, false},
+        {"two rows at the last row", {1, 1, 1, 2}, {1, 3}, false, true},
+        {"two by two at the last cell", {1, 1, 2, 2}, {10, 3}, true, true},
+        {"three columns at the column before the last", {1, 2, 3, 2}, {9, 2}, true, false},
+        {"two columns at the last shown column, a column hidden", {1, 1, 2, 1}, {9, 1}, true, false, 5},
+    };
+    for (const TCase& c : cases)
+        for (const bool cells : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.Name << (cells ? ", the grid's cells" : ", text"));
+            ZOzeVuzuroVize g(nullptr);
+            Editable(g, 11, 4);
+            g.Navigation().AllowFmtClipboard = cells;
+            for (int r = 0; r < 4; ++r)
+                for (int col = 0; col < 11; ++col)
+                    g.SetCellEx(col, r, QStringLiteral("%1:%2").arg(col).arg(r));
+            if (c.Hidden >= 0) g.HideColumn(c.Hidden);
+            const int shown = g.ColCount();
+            TZvGridUndoRedo undo(nullptr);
+            g.SetUndoRedo(&undo);
+            g.SetSelection(c.Copied);
+            g.CopySelectionToClipboard();
+            // Every real cell's text, and which columns are hidden.
+            const auto texts = [&g] {
+                QStringList all;
+                for (int r = 0; r < 8; ++r)
+                    for (int col = 0; col < 14; ++col) all << g.GetCellEx(col, r);
+                for (int col = 0; col < 14; ++col) all << (g.IsHiddenColumn(col) ? "hidden" : "");
+                return all.join(u'|');
+            };
+            const QString before = texts();
+            // Ctrl+V.
+            g.SetSelection({c.At.X, c.At.Y, c.At.X, c.At.Y});
+            g.PasteSelectionFromClipboard();
+            const int cols = g.ColCount(), rows = g.RowCount();
+            // The block's last column is the grid's last; its rows reach the last row at least.
+            EXPECT_EQ(cols, c.Cols ? c.At.X + c.Copied.Right - c.Copied.Left + 1 : shown);
+            EXPECT_EQ(rows > 4, c.Rows);
+            // The block's corners landed (displayed columns, as the selection names them).
+            const auto shownCell = [&g](int col, int row) { return g.GetCellEx(g.DisplToRealCol(col), row); };
+            EXPECT_EQ(shownCell(c.At.X, c.At.Y), shownCell(c.Copied.Left, c.Copied.Top));
+            EXPECT_EQ(
+                shownCell(c.At.X + c.Copied.Right - c.Copied.Left, c.At.Y + c.Copied.Bottom - c.Copied.Top),
+                shownCell(c.Copied.Right, c.Copied.Bottom));
+            const QString pasted = texts();
+            for (int round = 0; round < 2; ++round) {
+                SCOPED_TRACE(round);
+                ASSERT_TRUE(undo.CanUndo());
+                undo.Undo();
+                EXPECT_FALSE(undo.CanUndo()) << "one step";
+                EXPECT_EQ(g.ColCount(), shown);
+                EXPECT_EQ(g.RowCount(), 4);
+                EXPECT_EQ(texts(), before);
+                undo.Redo();
+                EXPECT_EQ(g.ColCount(), cols);
+                EXPECT_EQ(g.RowCount(), rows);
+                EXPECT_EQ(texts(), pasted);
+            }
+            g.SetUndoRedo(nullptr);
+        }
+}
+
 TEST(GridClipboard, SmartPasteFillsTheSelection) {
     const rtl::FormatSettings& fs = ui::AppFormatSettings();
     auto date = [&](int y, int m, int d) {

@@ -305,6 +305,56 @@ TEST_F(DatePickerTest, TypingThatMakesNoValueIsShownAsTypedOrRefused) {
     EXPECT_EQ(picker->DisplayText(), "30/01/202");
 }
 
+// The focus leaving ends the typing of the field as a separator would: a year typed half is read by
+// the two-digit year rule. Digits that make no value yet (three digits of a year, a day typed as 0)
+// stay as typed while the focus is away and when it comes back, and a move to another field keeps
+// the caret with them, with a beep: neither drops digits the field shows.
+TEST_F(DatePickerTest, TheFocusLeavingEndsTheTypingAndKeepsDigitsThatMakeNoValue) {
+    struct Step {
+        const char* Label;
+        std::function<void()> Do;
+        const char* Shown;
+        int Field;
+        bool Complete;  // TypingComplete
+        bool Beeped;
+    };
+    auto away = [this] { other()->SetFocus(); };
+    auto back = [this] { picker->SetFocus(); };
+    auto click = [this](int field) {
+        const TRect r = picker->FieldRect(field);
+        uitest::MouseDown(picker, r.Left + 2, r.Top + 2);
+        uitest::MouseUp(picker, r.Left + 2, r.Top + 2);
+    };
+    const Step steps[] = {
+        {"85 typed into the year", [&] { picker->SetSelectedField(2), Digit(8), Digit(5); }, "31/01/85", 2,
+         false, false},
+        {"the focus leaves: 1985", away, "31/01/1985", 2, true, false},
+        {"back, 2 0 2 typed", [&] { back(), Digit(2), Digit(0), Digit(2); }, "31/01/202", 2, false, false},
+        {"the focus leaves: still as typed", away, "31/01/202", 2, false, false},
+        {"the focus back: still as typed", back, "31/01/202", 2, false, false},
+        {"4 completes the year typed", [&] { Digit(4); }, "31/01/2024", 2, true, false},
+        {"a day typed as 0", [&] { picker->SetSelectedField(0), Digit(0); }, "0/01/2024", 0, false, false},
+        {"Right keeps it, with a beep", Key(Qt::Key_Right), "0/01/2024", 0, false, true},
+        {"a click on the year too", [&] { click(2); }, "0/01/2024", 0, false, true},
+        {"a click on its own field keeps it", [&] { click(0); }, "0/01/2024", 0, false, false},
+        {"Left at the first field keeps it", Key(Qt::Key_Left), "0/01/2024", 0, false, false},
+        {"5 completes the day", [&] { Digit(5); }, "05/01/2024", 0, true, false},
+        {"Right moves on", Key(Qt::Key_Right), "05/01/2024", 1, true, false},
+        {"19 into the year, then Left: read as 2019",
+         [&] { click(2), Digit(1), Digit(9), uitest::PressKey(Qt::Key_Left); }, "05/01/2019", 1, true, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.Label);
+        const int beeps = MessageBeepCount();
+        s.Do();
+        EXPECT_EQ(picker->DisplayText(), s.Shown);
+        EXPECT_EQ(picker->SelectedField(), s.Field);
+        EXPECT_EQ(picker->TypingComplete(), s.Complete);
+        EXPECT_EQ(MessageBeepCount() > beeps, s.Beeped);
+    }
+    EXPECT_EQ(picker->Date(), rtl::EncodeDate(2019, 1, 5));
+}
+
 TEST_F(DatePickerTest, TheFieldsComeFromTheLocaleShortDateWithoutAFormat) {
     TFormatSettingsScope scope;
     rtl::FormatSettings fs = AppFormatSettings();

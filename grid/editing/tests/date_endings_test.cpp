@@ -1,0 +1,319 @@
+// How the edit of a date cell ends, in every way a user ends it (date_endings.h), with what was typed
+// a date, a date whose year is typed half, or no date: the cell holds the date typed or keeps its
+// own, never another.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+
+#include "grid/editing/tests/date_endings.h"
+#include "platform/rtl/conversions.h"
+#include "platform/rtl/dates.h"
+#include "platform/ui/format_settings.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/timers.h"
+
+namespace {
+
+using namespace dateend;
+
+// Qt events into the active form.
+class TQtDriver : public kindseq::TInputDriver {
+public:
+    void Key(int qtKey, bool shift, const QString& text) override {
+        uitest::PressKey(qtKey, shift ? Qt::ShiftModifier : Qt::NoModifier, text);
+    }
+    void Type(const QString& text) override {
+        for (QChar ch : text) uitest::PressKey(ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+    }
+    void Paste() override { CtrlKey('v'); }
+    void CtrlKey(char letter) override {
+        uitest::PressKey(Qt::Key_A + (letter - 'a'), Qt::ControlModifier, QString(QChar(letter - 'a' + 1)));
+        ui::SetKeyState(ui::VK_CONTROL, false);
+    }
+    void Click(ui::TControl* over, int x, int y) override {
+        uitest::MouseDown(over, x, y);
+        uitest::MouseUp(over, x, y);
+    }
+    void DoubleClick(ui::TControl* over, int x, int y) override { uitest::DoubleClick(over, x, y); }
+    void Wheel(ui::TControl* over, int x, int y, int delta) override { uitest::Wheel(over, x, y, delta); }
+    void Settle() override { uitest::Flush(); }
+};
+
+class DateEndings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int vk : {ui::VK_SHIFT, ui::VK_CONTROL, ui::VK_MENU}) ui::SetKeyState(vk, false);
+        grid::GridUnitStartup();
+        form.reset(uitest::NewForm(40, 40, kFormWidth, kFormHeight));
+        bench = std::make_unique<TBench>(in, *form);
+        bench->Grid().SetFocus();
+        uitest::Flush();
+    }
+    void TearDown() override {
+        bench.reset();
+        if (ui::ActiveForm()) ui::ActivateForm(nullptr);
+        form.reset();
+        uitest::Flush();
+    }
+    std::unique_ptr<ui::TForm> form;
+    std::unique_ptr<TBench> bench;
+    TQtDriver in;
+};
+
+// Each ending over each kind of input, in the date editor and in the date-and-time editor, on a cell
+// holding 05/03/2021 (and 14:30:00).
+TEST_F(DateEndings, EveryEndingStoresTheDateTypedOrKeepsTheCell) {
+    struct TInput {
+        const char* keys;  // '\r' an Enter before the ending
+        const char* date;  // the date the cell then holds; nullptr: its own
+        // The date-and-time editor moves on from a field whose first digit changed it (its own
+        // rule of moving): a day of two digits other than the one held cannot be typed there.
+        bool dateEditorOnly = false;
+    };
+    const TInput inputs[] = {
+        {"080185", "08/01/1985"},      // the year typed half: read by the two-digit year rule
+        {"08011985", "08/01/1985"},    // typed whole
+        {"0801", "08/01/2021"},        // the year not typed
+        {"0801199", nullptr},          // three digits of a year
+        {"0801199\r", nullptr},        // the same after an Enter that was refused
+        {"0801199\r5", "08/01/1995"},  // typed right after the refused Enter
+        {"31042021", nullptr, true},   // 31 April
+        {"0", nullptr},                // a lone 0 day
+    };
+    const int row = 2;
+    for (const bool dateTime : {false, true}) {
+        bench->UseDateTime(dateTime);
+        for (const TInput& input : inputs) {
+            if (dateTime && input.dateEditorOnly) continue;
+            for (int ending = 0; ending < kEndings; ++ending) {
+                SCOPED_TRACE(
+                    testing::Message()
+                    << (dateTime ? "date-and-time editor" : "date editor") << ", typed "
+                    << QString::fromLatin1(input.keys).replace(u'\r', QStringLiteral("<Enter>")).toStdString()
+                    << ", ended by " << EndingName(ending));
+                const QString time = dateTime ? QStringLiteral(" 14:30:00") : QString();
+                const QString cell = QStringLiteral("05/03/2021") + time;
+                bench->Open(row, cell);
+                ASSERT_TRUE(bench->EditorOpen());
+                bench->Type(QString::fromLatin1(input.keys));
+                const int beeps = ui::MessageBeepCount();
+                bench->End(ending, row);
+                const QString want = input.date ? QString::fromLatin1(input.date) + time : cell;
+                EXPECT_EQ(bench->Grid().Cells(kDateCol, row).toStdString(), want.toStdString());
+                if (!input.date) {
+                    EXPECT_GT(ui::MessageBeepCount(), beeps) << "what was typed is dropped with a beep";
+                    EXPECT_EQ(bench->EditorOpen(), Refusable(ending))
+                        << "Enter and Tab are refused; the other endings end the edit";
+                }
+                bench->Cancel();
+                EXPECT_EQ(bench->Grid().Cells(kDateCol, row).toStdString(), want.toStdString());
+            }
+        }
+    }
+}
+
+// Digits go where the user sees them go, or are refused with a beep: a whole date typed after a click
+// on a later field runs out of fields at the year, which keeps what was typed there once it is
+// complete (a further digit once started it over, and "07/11/1999" typed from the month stored
+// 31/07/1999, the 11 gone unseen). Backspace, or choosing the field again, lets it be typed anew.
+TEST_F(DateEndings, DigitsPastTheLastFieldAreRefused) {
+    struct TCase {
+        const char* what;
+        int field;         // the field clicked after the editor opened
+        const char* keys;  // '<' Backspace, '[' a click on the year field
+        const char* stored;
+        int beeps;
+    };
+    const TCase cases[] = {
+        {"a whole date from the month", 1, "07/11/1999", "31/07/2011", 4},
+        {"a whole date from the day", 0, "07/11/1999", "07/11/1999", 0},
+        {"the year typed whole, then more", 2, "19995", "31/01/1999", 1},
+        {"a day-ending digit after the year", 2, "2024/7", "31/01/2024", 1},
+        {"Backspace takes the year's last digit back", 2, "1999<8", "31/01/1998", 0},
+        {"the year chosen again", 2, "1999[2001", "31/01/2001", 0},
+        {"a year typed half, read at the separator, then more", 2, "85/1", "31/01/1985", 1},
+    };
+    const int row = 3;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        bench->Open(row, QStringLiteral("31/01/2021"));
+        grid::TGridDatePicker* picker = bench->Grid().DateTimePicker();
+        ASSERT_TRUE(bench->EditorOpen());
+        const auto click = [&](int field) {
+            const ui::TRect r = picker->FieldRect(field);
+            in.Click(picker, r.Left + 2, r.Top + 2);
+            in.Settle();
+        };
+        click(c.field);
+        ASSERT_EQ(picker->SelectedField(), c.field);
+        const int beeps = ui::MessageBeepCount();
+        for (QChar k : QString::fromLatin1(c.keys)) {
+            if (k == u'[')
+                click(2);
+            else
+                bench->Type(QString(k));
+        }
+        EXPECT_EQ(ui::MessageBeepCount() - beeps, c.beeps);
+        bench->End(eTab, row);
+        EXPECT_EQ(bench->Grid().Cells(kDateCol, row).toStdString(), c.stored);
+        bench->Cancel();
+    }
+}
+
+// Generated: a date cell holding a random date is edited with keys that type a date, or a date
+// whose year is typed half, or what is no date (three digits of a year, a day or month typed as a
+// lone 0, a day its month lacks), or only some fields; separators after fields, a wrong digit taken
+// back with Backspace, and for what is no date an Enter (refused) before the end, sometimes with
+// the missing digit typed after it. The edit then ends in one of the ways. The cell must hold
+// exactly the date the keys type, or its old value when they type none; the editor stays open on a
+// refused Enter or Tab, and dropping what was typed beeps. A quarter of the edits use the
+// date-and-time editor, with days and months it moves on from (typed as 0 and a digit other than
+// the one held). ZELTO_DATE_ENDINGS_SEED chooses the seed, ZELTO_DATE_ENDINGS_COUNT how many edits.
+TEST_F(DateEndings, GeneratedEditsStoreTheDateTypedOrKeepTheCell) {
+    const char* seedText = std::getenv("ZELTO_DATE_ENDINGS_SEED");
+    const char* countText = std::getenv("ZELTO_DATE_ENDINGS_COUNT");
+    const std::uint32_t seed =
+        seedText ? static_cast<std::uint32_t>(std::strtoul(seedText, nullptr, 10)) : 120120;
+    const int count = countText ? std::atoi(countText) : 300;
+    std::printf("date endings: %d edits from seed %u\n", count, seed);
+    std::mt19937 random(seed);
+    const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<std::uint32_t>(n)); };
+    const auto chance = [&](int percent) { return pick(100) < percent; };
+    const auto two = [](int v) { return QString::number(v).rightJustified(2, u'0'); };
+    const auto four = [](int v) { return QString::number(v).rightJustified(4, u'0'); };
+    const QString separators = QStringLiteral("/.- ");
+    const int clockYear = rtl::DecodeDate(ui::Now()).year;
+    int dates = 0, kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const bool dateTime = pick(4) == 0;
+        bench->UseDateTime(dateTime);
+        // The date held.
+        const int hy = 1 + pick(9999), hm = 1 + pick(12), hd = 1 + pick(rtl::MonthDays(hy, hm));
+        const QString time = dateTime ? QStringLiteral(" 14:30:00") : QString();
+        const QString held = two(hd) + u'/' + two(hm) + u'/' + four(hy) + time;
+        // What is typed, field by field: the day, the month, the year; a field left out keeps the
+        // held value, and typing stops at the first field left out.
+        int d = 1 + pick(31), m = 1 + pick(12), y = 1 + pick(9999);
+        int fields = 3;         // fields typed
+        int yearDigits = 4;     // digits of the year typed
+        bool loneZero = false;  // the last field typed is a lone 0 (day or month)
+        switch (pick(8)) {
+            case 0: yearDigits = 1 + pick(2); break;  // a year typed half
+            case 1: yearDigits = 3; break;            // three digits of a year
+            case 2:
+                fields = 1 + pick(2);
+                loneZero = true;
+                break;
+            case 3: fields = 1 + pick(2); break;  // only the day, or the day and the month
+            default: break;
+        }
+        if (dateTime) {
+            // The date-and-time editor moves on from a day or month whose digit changed it.
+            d = 1 + pick(9);
+            if (d == hd) d = d % 9 + 1;
+            m = 1 + pick(9);
+            if (m == hm) m = m % 9 + 1;
+        }
+        const int yearTyped = yearDigits == 4   ? y
+                              : yearDigits == 3 ? y % 1000
+                                                : y % (yearDigits == 2 ? 100 : 10);
+        QString keys;
+        const auto field = [&](int value, bool last, bool day) {
+            // A day or month below 10 as one digit and a separator, or as two digits (the date
+            // editor moves on from a complete field by itself); a separator may follow a whole one.
+            if (!dateTime && value < 10 && chance(30)) {
+                keys += QString::number(value);
+                if (!last) keys += separators[pick(static_cast<int>(separators.size()))];
+                return;
+            }
+            // A wrong digit, taken back: one the field waits after (a day up to 3, a month up to 1).
+            if (!dateTime && chance(15)) keys += QString::number(pick(day ? 4 : 2)) + u'<';
+            keys += two(value);
+            if (!dateTime && !last && chance(25))
+                keys += separators[pick(static_cast<int>(separators.size()))];
+        };
+        field(d, fields == 1 && !loneZero, true);
+        if (fields == 1 && loneZero) keys = QStringLiteral("0");
+        if (fields >= 2) {
+            if (fields == 2 && loneZero)
+                keys += u'0';
+            else
+                field(m, fields == 2, false);
+        }
+        if (fields == 3) keys += QString::number(yearTyped).rightJustified(yearDigits, u'0');
+        // The date the keys type, if any.
+        bool isDate = !loneZero;
+        int ty = hy, tm = hm, td = d;
+        if (fields >= 2 && !loneZero) tm = m;
+        if (fields == 3) {
+            if (yearDigits == 3) isDate = false;
+            ty = yearDigits == 4 ? y : rtl::ExpandTwoDigitYear(yearTyped, clockYear, ui::AppFormatSettings());
+        }
+        if (isDate && td > rtl::MonthDays(ty, tm)) isDate = false;
+        QString want = held;
+        if (isDate) want = two(td) + u'/' + two(tm) + u'/' + four(ty) + time;
+        // Before the end: an Enter that is refused; sometimes the year's last digit typed after it.
+        if (!isDate && chance(30)) {
+            keys += u'\r';
+            if (fields == 3 && yearDigits == 3 && chance(50)) {
+                const int last = pick(10);
+                keys += QString::number(last);
+                ty = yearTyped * 10 + last;
+                isDate = ty > 0 && td <= rtl::MonthDays(ty, tm);
+                want = isDate ? two(td) + u'/' + two(tm) + u'/' + four(ty) + time : held;
+            }
+        }
+        const int ending = pick(kEndings);
+        const int row = 1 + pick(4);
+        bench->Open(row, held);
+        ASSERT_TRUE(bench->EditorOpen()) << "seed " << seed << " edit " << i;
+        bench->Type(keys);
+        const int beeps = ui::MessageBeepCount();
+        bench->End(ending, row);
+        const QString what =
+            QStringLiteral("seed %1 edit %2: %3 over %4 typed \"%5\", ended by %6")
+                .arg(seed)
+                .arg(i)
+                .arg(dateTime ? QLatin1String("date-and-time editor") : QLatin1String("date editor"), held,
+                     QString(keys).replace(u'\r', QStringLiteral("<Enter>")),
+                     QLatin1String(EndingName(ending)));
+        ASSERT_EQ(bench->Grid().Cells(kDateCol, row).toStdString(), want.toStdString()) << what.toStdString();
+        if (!isDate) {
+            ASSERT_GT(ui::MessageBeepCount(), beeps) << what.toStdString();
+            ASSERT_EQ(bench->EditorOpen(), Refusable(ending)) << what.toStdString();
+        }
+        bench->Cancel();
+        ASSERT_EQ(bench->Grid().Cells(kDateCol, row).toStdString(), want.toStdString()) << what.toStdString();
+        ++(isDate ? dates : kept);
+    }
+    std::printf("date endings: %d dates stored, %d cells kept their own\n", dates, kept);
+}
+
+// A date-and-time cell before 30 December 1899 (a negative day number, its time counted away from
+// zero) opens on its own date and time, and what is typed into it is stored with that time: the
+// time added the other way once opened it a day later at another time.
+TEST_F(DateEndings, ADateAndTimeBefore1900OpensOnItsOwnValue) {
+    bench->UseDateTime(true);
+    for (const char* cell : {"31/08/0878 14:30:00", "05/03/1821 06:15:00", "29/12/1899 23:59:59"}) {
+        SCOPED_TRACE(cell);
+        const QString text = QString::fromLatin1(cell);
+        bench->Open(2, text);
+        grid::TGridDateTimePicker* picker = bench->Grid().DateAndTimePicker();
+        ASSERT_TRUE(bench->EditorOpen());
+        EXPECT_EQ(picker->CellText().toStdString(), text.toStdString());
+        // A day typed as 0 and a digit the day held does not have, then Enter.
+        const int day = text.left(2).toInt() == 7 ? 6 : 7;
+        bench->Type(QStringLiteral("0") + QString::number(day));
+        bench->End(eEnter, 2);
+        EXPECT_EQ(bench->Grid().Cells(kDateCol, 2).toStdString(),
+                  (QStringLiteral("0%1").arg(day) + text.mid(2)).toStdString());
+    }
+}
+
+}  // namespace

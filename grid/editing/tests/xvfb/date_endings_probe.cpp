@@ -1,0 +1,148 @@
+// The ways a date cell's edit ends, on a real X server (xvfb_date_endings.sh): the grid of the
+// editing sequences with its date column (date_endings.h), driven through xdotool, whose keys and
+// clicks reach the program as a user's do. Typed into the date cell, each ended by a real click on
+// another cell, by Tab, by a wheel notch and by a click on the scroll bar's arrow: a year typed half
+// ("080185" over 05/03/2021 stores 08/01/1985) and three digits of a year ("0801199": the cell keeps
+// 05/03/2021, and a refused Tab leaves the editor open); then a whole date typed after a click on the
+// month field ("07/11/1999" over 31/01/2021 and Tab store 31/07/2011: the digits past the year are
+// refused). The screen after the click that ended the first edit is saved to SCREENSHOT, the one
+// after the first Tab beside it ("-tab.png").
+// Usage: date_endings_probe SCREENSHOT. Prints each edit and "date endings: ok", or the broken rule;
+// exits 0 or 1.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
+#include <cstdio>
+
+#include "platform/ui/application.h"
+#include "platform/ui/format_settings.h"
+#include "platform/ui/testing/harness.h"
+
+#include "../date_endings.h"
+#include "x_driver.h"
+
+namespace {
+
+using namespace dateend;
+
+void Save(const QString& path) {
+    if (path.isEmpty()) return;
+    QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+    std::printf("date endings: screenshot %s\n", qPrintable(path));
+}
+
+// Each edit: the cell, what is typed, how it ends, what the cell then holds and whether the editor
+// stays open.
+QString Endings(kindseq::TXDriver& in, TBench& bench, const QString& screenshot) {
+    struct TEdit {
+        const char* Cell;
+        const char* Keys;
+        int Ending;
+        const char* Stored;
+        bool Open;
+        const char* Screenshot = nullptr;  // the suffix of the screen saved after it
+    };
+    const TEdit edits[] = {
+        {"05/03/2021", "080185", eClickCell, "08/01/1985", false, ""},
+        {"05/03/2021", "0801199", eClickCell, "05/03/2021", false},
+        {"05/03/2021", "080185", eTab, "08/01/1985", false, "-tab"},
+        {"05/03/2021", "0801199", eTab, "05/03/2021", true},
+        {"05/03/2021", "0801199\r", eClickCell, "05/03/2021", false},
+        {"05/03/2021", "080185", eWheel, "08/01/1985", false},
+        {"05/03/2021", "0801199", eWheel, "05/03/2021", false},
+        {"05/03/2021", "080185", eScroll, "08/01/1985", false},
+        {"05/03/2021", "0801199", eScroll, "05/03/2021", false},
+    };
+    const int row = 2;
+    for (const TEdit& e : edits) {
+        bench.Open(row, QString::fromLatin1(e.Cell));
+        if (!bench.EditorOpen()) return QStringLiteral("F2 opened no date editor");
+        bench.Type(QString::fromLatin1(e.Keys));
+        const int beeps = ui::MessageBeepCount();
+        bench.End(e.Ending, row);
+        const QString stored = bench.Grid().Cells(kDateCol, row);
+        const bool open = bench.EditorOpen();
+        std::printf("date endings: \"%s\" typed over %s, ended by %s: the cell holds %s, the editor %s\n",
+                    qPrintable(QString::fromLatin1(e.Keys).replace(u'\r', QStringLiteral("<Enter>"))), e.Cell,
+                    EndingName(e.Ending), qPrintable(stored), open ? "open" : "closed");
+        std::fflush(stdout);
+        if (e.Screenshot && !screenshot.isEmpty()) {
+            QString path = screenshot;
+            Save(path.replace(QStringLiteral(".png"),
+                              QString::fromLatin1(e.Screenshot) + QStringLiteral(".png")));
+        }
+        if (stored != QString::fromLatin1(e.Stored))
+            return QStringLiteral("the cell holds %1, not %2").arg(stored, QString::fromLatin1(e.Stored));
+        if (open != e.Open) return QStringLiteral("the editor is %1").arg(open ? "open" : "closed");
+        if (QString::fromLatin1(e.Stored) == QLatin1String(e.Cell) && ui::MessageBeepCount() == beeps)
+            return QStringLiteral("what was typed was dropped without a beep");
+        bench.Cancel();
+        if (bench.Grid().Cells(kDateCol, row) != QString::fromLatin1(e.Stored))
+            return QStringLiteral("Esc changed the cell to %1").arg(bench.Grid().Cells(kDateCol, row));
+    }
+    // A whole date typed after a click on the month field: the year keeps what was typed there.
+    bench.Open(row, QStringLiteral("31/01/2021"));
+    grid::TGridDatePicker* picker = bench.Grid().DateTimePicker();
+    const ui::TRect month = picker->FieldRect(1);
+    in.Click(picker, month.Left + 2, month.Top + 2);
+    in.Settle();
+    const int beeps = ui::MessageBeepCount();
+    bench.Type(QStringLiteral("07/11/1999"));
+    const int refused = ui::MessageBeepCount() - beeps;
+    bench.End(eTab, row);
+    const QString stored = bench.Grid().Cells(kDateCol, row);
+    std::printf(
+        "date endings: \"07/11/1999\" typed from the month field over 31/01/2021 and Tab: the cell "
+        "holds %s, %d digits refused\n",
+        qPrintable(stored), refused);
+    if (stored != QLatin1String("31/07/2011") || refused != 4)
+        return QStringLiteral("the cell holds %1 with %2 digits refused, not 31/07/2011 with 4")
+            .arg(stored)
+            .arg(refused);
+    bench.Cancel();
+    return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+    ui::SetAppFormatSettings(rtl::FormatSettings::FromLocale());
+    grid::GridUnitStartup();
+    const QString screenshot = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+
+    kindseq::TXDriver in;
+    ui::TForm form(nullptr);
+    form.SetCaption(QStringLiteral("Date endings probe"));
+    form.SetBounds(20, 20, kFormWidth, kFormHeight);
+    TBench bench(in, form);
+    form.Show();
+    ui::ActivateForm(&form);
+    bench.Grid().SetFocus();
+    // Without a window manager the window asks for the input focus itself, until it has it.
+    QElapsedTimer wait;
+    wait.start();
+    QWindow* window = form.Widget()->windowHandle();
+    while (QGuiApplication::focusWindow() != window && wait.elapsed() < 60000) {
+        if (window) window->requestActivate();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    if (QGuiApplication::focusWindow() != window) {
+        std::printf("date endings: the window never had the input focus\n");
+        return 1;
+    }
+    in.Settle();
+    const QString broken = Endings(in, bench, screenshot);
+    if (ui::ActiveForm() == &form) ui::ActivateForm(nullptr);
+    if (!broken.isEmpty()) {
+        std::printf("date endings: %s\n", qPrintable(broken));
+        return 1;
+    }
+    std::printf("date endings: ok\n");
+    return 0;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// Real input on an X server for the probes that drive a grid themselves (kinds_sequence_probe,
+// date_endings_probe): keys, typed text with no delay, clicks and wheel notches sent through
+// xdotool (the X server's test extension), so they reach the program as a user's input does.
+#include <QPoint>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include "../kinds_sequence.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/testing/harness.h"
+
+namespace kindseq {
+
+class TXDriver : public TInputDriver {
+public:
+    void Key(int qtKey, bool shift, const QString&) override {
+        QString name;
+        switch (qtKey) {
+            case Qt::Key_Return: name = QStringLiteral("Return"); break;
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab: name = QStringLiteral("Tab"); break;
+            case Qt::Key_Escape: name = QStringLiteral("Escape"); break;
+            case Qt::Key_F2: name = QStringLiteral("F2"); break;
+            case Qt::Key_Left: name = QStringLiteral("Left"); break;
+            case Qt::Key_Right: name = QStringLiteral("Right"); break;
+            case Qt::Key_Up: name = QStringLiteral("Up"); break;
+            case Qt::Key_Down: name = QStringLiteral("Down"); break;
+            case Qt::Key_Delete: name = QStringLiteral("Delete"); break;
+            case Qt::Key_Backspace: name = QStringLiteral("BackSpace"); break;
+            default: name = QStringLiteral("space"); break;
+        }
+        if (shift) name = QStringLiteral("shift+") + name;
+        Run({QStringLiteral("key"), name});
+    }
+    void Type(const QString& text) override {
+        // "--": a text that starts with "-" is no option.
+        Run({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("--"),
+             text});
+    }
+    void Paste() override { CtrlKey('v'); }
+    void CtrlKey(char letter) override {
+        Run({QStringLiteral("key"), QStringLiteral("ctrl+") + QChar::fromLatin1(letter)});
+    }
+    void Click(ui::TControl* over, int x, int y) override {
+        const QPoint p = Global(over, x, y);
+        Run({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+    }
+    void DoubleClick(ui::TControl* over, int x, int y) override {
+        const QPoint p = Global(over, x, y);
+        Run({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+             QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+             QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
+    }
+    void Wheel(ui::TControl* over, int x, int y, int delta) override {
+        const QPoint p = Global(over, x, y);
+        Run({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+             QStringLiteral("click"), delta > 0 ? QStringLiteral("4") : QStringLiteral("5")});
+    }
+    // Waits until the program has handled all the input sent and what it led to, however slowly a
+    // busy machine runs it: xdotool ends only once the server has taken its input, so the round
+    // trips of uitest::SettleWindowSystem bring all of it.
+    void Settle() override { uitest::SettleWindowSystem(); }
+
+private:
+    // The input reaches the X server before xdotool returns; the program reads it afterwards, so
+    // everything sent in one call is queued before the first of it is handled.
+    static void Run(const QStringList& args) { QProcess::execute(QStringLiteral("xdotool"), args); }
+    static QPoint Global(ui::TControl* c, int x, int y) {
+        ui::TControl* w = c;
+        while (w && !dynamic_cast<ui::TWinControl*>(w)) {
+            x += w->Left();
+            y += w->Top();
+            w = w->Parent();
+        }
+        auto* win = static_cast<ui::TWinControl*>(w);
+        const ui::TRect nc = win->NonClientInsets();
+        return win->Widget()->mapToGlobal(QPoint(x + nc.Left, y + nc.Top));
+    }
+};
+
+}  // namespace kindseq
