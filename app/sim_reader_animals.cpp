@@ -1,6 +1,7 @@
 // Animal systems, herd calendars, supplements and feed management of the simulation section, and
 // the root's animal parameter set.
 #include <algorithm>
+#include <tuple>
 
 #include "app/sim_reader_fields.h"
 #include "model/animal.h"
@@ -470,6 +471,20 @@ void CheckFatGrowth(XmlNode params, const model::TAnimalParams& p) {
                v("fFmx_mx", p.fFmx_mx) + " x (1 - fFmx_opt) / (1 - fFmx_mx): a day's fat would step past it");
 }
 
+// The weights a set names, its birth weight and the mature weight it grows to, are held to the most
+// any animal of the set's kind weighs: past it the set describes no animal a farm can have.
+void CheckWeightCeiling(XmlNode set, XmlNode params, const model::TAnimalParams& p, int core) {
+    const model::TAnimalCeilings& c = model::AnimalCeilings(core);
+    for (const auto& [name, value, what] :
+         {std::tuple{"Wb", p.Wb, "a birth weight"}, std::tuple{"Wmx_opt", p.Wmx_opt, "a mature weight"}})
+        if (value > c.liveWeight)
+            Refuse(PathOf(params, name), ValueText(value) + " kg is " + what + " above the ceiling of " +
+                                             ValueText(static_cast<float>(c.liveWeight)) + " kg for " +
+                                             c.kind + ", the set's kind (" +
+                                             NamedValue(set, kCoreAnimalType.name, static_cast<float>(core)) +
+                                             "): no animal of its kind weighs as much");
+}
+
 void CheckGrowth(XmlNode params, const model::TAnimalParams& p) {
     const auto v = [&](const char* name, float value) { return NamedValue(params, name, value); };
     const std::string sizes = v("Wb", p.Wb) + ", " + v("Wmx_opt", p.Wmx_opt) + ", " + v("fFmn", p.fFmn) +
@@ -512,6 +527,7 @@ int ReadAnimalSet(XmlNode set, TFileProps& fp, model::TQXanimal& animal, const r
     ReadFields(params, p, AnimalParamsTable(), ReadContext{fs, BuildOf(fp)});
     a.SetParams(p);
     CheckMilkEnergy(params, a.Params());
+    CheckWeightCeiling(set, params, a.Params(), core);
     CheckGrowth(params, a.Params());
     SetFirstName(a.Names(), setName);
     a.SetCoreAnimalType(core);
