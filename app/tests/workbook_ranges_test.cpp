@@ -339,7 +339,9 @@ TEST_F(WorkbookRanges, AValueOutsideItsColumnIsNamedWithItsRowAndDay) {
     const Case cases[] = {
         {"Animal 1, data", "Lactation, ( L / animal ) / day", 40, -0.5,
          "'Animal 1, data' row 43 (2006-02-09), column \"Lactation, ( L / animal ) / day\": -0.5 is outside "
-         "0..inf"},
+         "0..110"},
+        // Milk ends at the dairy cows' ceiling, 110 L a day.
+        {"Animal 1, data", "Lactation, ( L / animal ) / day", 40, 110.5, "110.5 is outside 0..110"},
         {"Pdk 1, data", "GLF water", 3, 1.25, "column \"GLF water\": 1.25 is outside 0..1"},
         {"Pdk 1, data", "GLF water", 3, 1, ""},
         {"Pdk 1, data", "Total digestibility, %", 200, 100.5, "100.5 is outside 0..100"},
