@@ -6,6 +6,8 @@
 // readers hold each kind of animal's set to its own kind's weight ceiling.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -171,6 +173,83 @@ TEST(AnimalCeilings, EachKindsSetIsHeldToItsOwnWeightCeiling) {
             EXPECT_NE(std::string::npos, e.Reason().find("(CoreAnimalType " + std::to_string(c.core) +
                                                          " (element CoreAnimalType))"))
                 << e.what();
+        }
+    }
+}
+
+// Found by the sweep of the custom sets' parameters: a set whose two trampling points give no
+// curve (two points at one density, 0/0 on every day the animals grazed) or whose milk is of no
+// digestibility (a suckling's need for milk divided by 0) stopped its run with a floating-point
+// error naming nothing. Such a set is refused at load naming the elements; a set that loads gives a
+// trampling factor at every density that is a number from 0 up.
+TEST(AnimalSetRead, TramplingPointsWithNoCurveAndMilkOfNoDigestibilityAreRefused) {
+    struct Case {
+        const char* what;
+        int sd1, sd2;
+        float f1, f2, digMilk;
+        const char* refused;  // the element the refusal names, "" when it loads
+    } cases[] = {
+        {"the cattle's points", 2, 20, 0.02f, 0.1f, 0.9f, ""},
+        {"the points given the other way round", 20, 2, 0.1f, 0.02f, 0.9f, ""},
+        {"two points at one density", 20, 20, 0.02f, 0.1f, 0.9f, "tf_sd_1"},
+        {"the second at no density", 2, 0, 0.02f, 0.1f, 0.9f, "tf_sd_2"},
+        {"as much trampling at both", 2, 20, 0.1f, 0.1f, 0.9f, "tf_f_1"},
+        {"trampling in proportion to the density", 2, 20, 0.02f, 0.2f, 0.9f, "tf_f_2"},
+        {"the denser point trampling less", 2, 20, 0.1f, 0.02f, 0.9f, "tf_f_1"},
+        {"two points at one density, trampling off", 20, 20, 0.0f, 0.1f, 0.9f, ""},
+        {"milk of no digestibility", 2, 20, 0.02f, 0.1f, 0.0f, "dig_milk"},
+        {"milk of the least digestibility", 2, 20, 0.02f, 0.1f, 1e-6f, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model::TQXanimal set(model::atCattle);
+        std::string xml = testing::AnimalSetXml(set);
+        const auto put = [&](const char* name, const std::string& v) { xml = WithValue(xml, name, v); };
+        put("tf_sd_1", std::to_string(c.sd1));
+        put("tf_sd_2", std::to_string(c.sd2));
+        char f[32];
+        for (const auto& [name, v] :
+             {std::pair{"tf_f_1", c.f1}, std::pair{"tf_f_2", c.f2}, std::pair{"dig_milk", c.digMilk}}) {
+            std::snprintf(f, sizeof f, "%.9g", static_cast<double>(v));
+            put(name, f);
+        }
+        const xml::IXMLDocument doc = testing::Parse(xml);
+        model::TQXanimal animal(model::atSheep);
+        TFileProps fp;
+        std::string refusal;
+        try {
+            ReadAnimalSet(testing::Root(doc), fp, animal, rtl::FormatSettings::Invariant());
+        } catch (const ESimFileError& e) {
+            refusal = e.what();
+        }
+        if (*c.refused != '\0') {
+            EXPECT_NE(std::string::npos, refusal.find("(element Parameters/" + std::string(c.refused) + ")"))
+                << refusal;
+        } else {
+            EXPECT_EQ("", refusal);
+        }
+        // The model's own trampling curve at densities from a tenth of an animal to thousands a
+        // hectare, with the set's points.
+        model::TQXanimal grazing(model::atCattle);
+        model::TAnimalParams p = grazing.Params();
+        p.tf_sd_1 = c.sd1;
+        p.tf_sd_2 = c.sd2;
+        p.tf_f_1 = c.f1;
+        p.tf_f_2 = c.f2;
+        grazing.SetParams(p);
+        grazing.SetOnPdk(true);
+        bool curve = true;
+        for (const float sd : {0.1f, 1.0f, 2.0f, 10.0f, 20.0f, 100.0f, 5000.0f}) {
+            const float t = grazing.fn_trample(sd);
+            curve = curve && std::isfinite(t) && t >= 0;
+        }
+        // A set that loads gives a curve; two points at one density give none (0/0). The others
+        // refused have none in exact arithmetic, which the Singles' rounding may or may not hide.
+        if (*c.refused == '\0') {
+            EXPECT_TRUE(curve);
+        }
+        if (c.sd1 == c.sd2 && c.f1 > 0) {
+            EXPECT_FALSE(curve);
         }
     }
 }
