@@ -71,12 +71,13 @@ constexpr TColumnRange kYield = Open("the crop's grain and the cut pasture, as m
 // No animal of a kind weighs, eats or gives more than the ceilings of its kind (model::AnimalCeilings):
 // a set whose birth or mature weight passes them is refused at load, and a run stops on the day an
 // animal system passes one. Each lies above the published records of its kind, far enough that the
-// presets and examples stay far inside (the largest each reaches over the examples' runs and over
-// breeding herds of the three presets, 5 years each, in brackets: sheep, beef cattle, dairy cattle):
+// presets and examples stay far inside (in brackets, the largest each reaches over the examples'
+// runs, the test farms' and two years of breeding herds of the three presets, as the slow test
+// AnimalCeilingMargins prints them: sheep, beef cattle, dairy cattle):
 //  - live weight: sheep 250 kg, above the heaviest sheep on record, the Suffolk ram Stratford Whisper
 //    23H, 247.6 kg in 1991; cattle, beef and dairy, 2,300 kg, above the heaviest cattle on record,
 //    Mount Katahdin, a Holstein-Durham cross steer of 2,267 kg (5,000 lb) in 1906-1910 (both Guinness
-//    World Records). (73, 811, 644 kg.)
+//    World Records). (73, 806, 644 kg.)
 //  - milk a day: cattle 110 L, above the most a cow is recorded to have given in a day, the 109.5 L of
 //    Ubre Blanca, a Holstein-zebu cross, in Cuba in 1982 (Guinness World Records); a beef set may be
 //    of any breed of cow, so beef cattle take it too. Sheep 10 L, twice and more the peak yield of the

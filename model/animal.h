@@ -144,11 +144,13 @@ struct TAnimalCeilings {
     double intakePerWeight;  // dry matter a day per kg of live weight
     double milk;             // L/animal/day
 };
-// Sheep: the heaviest on record, a Suffolk ram of 247.6 kg; a tenth of that weight eaten at 4 % a
-// day; 12 % of a lamb's or a ewe's weight a day; milk above the best milking breeds' ewes.
+// Sheep: above the heaviest on record (a Suffolk ram of 247.6 kg); that weight eating 4 % of itself
+// a day; twice the intake a ewe suckling twins or a lamb eats for its weight; above the milk of the
+// best milking ewes.
 inline constexpr TAnimalCeilings kSheepCeilings{"sheep", 250, 10, 0.12, 10};
-// Cattle, beef and dairy alike: the heaviest on record, a steer of 2,267 kg; the intake that the
-// record daily milk yield takes; 10 % of the weight a day; the record daily yield, 109.5 L.
+// Cattle, beef and dairy alike: above the heaviest on record (a steer of 2,267 kg); the intake that
+// the record day's milk takes; over twice the intake for its weight at which a dairy cow's peaks;
+// above the record day's milk (109.5 L).
 inline constexpr TAnimalCeilings kBeefCeilings{"beef cattle", 2300, 50, 0.10, 110};
 inline constexpr TAnimalCeilings kDairyCeilings{"dairy cattle", 2300, 50, 0.10, 110};
 // The ceilings of a category (atSheep, atCattle, atDairy); any other category runs as sheep.
