@@ -47,13 +47,18 @@ struct TColumnRange {
         LayerPores,  // lo..hi times the pores of the column's soil layer (1 - bulk density / 2650)
         RunDays,     // the run's days
         RunYears,    // the calendar years of the run's days
-        AnimalBody,  // the most of the body part the sheet's animal system's set allows (the run's)
-        // The most of one feed an animal of the sheet's system eats a day (kg DM): the intake capacity
-        // its set allows (the run's).
-        AnimalFeed,
+        // The animals' columns end at the ceilings of the run's kind of animal (model::AnimalCeilings),
+        // and where the sheet's system's set (the run's) gives a lower end, at that:
+        AnimalBody,    // the body part the set allows, at most the live-weight ceiling
+        AnimalFeed,    // one feed a day (kg DM): the set's intake capacity, at most the intake ceiling
+        AnimalIntake,  // the whole day's dry matter, a suckling's milk with it: the intake ceiling
+        AnimalMilk,    // the day's milk: the milk ceiling, in the column's measure of a litre
     };
     // The part of an animal's body an AnimalBody column weighs.
     enum BodyPart { LiveWeight, Protein, Water, Fat };
+    // What an AnimalMilk column writes for a litre of milk: the litre, or its solids or its N by the
+    // milk composition of animal system 1's set (the column's scale factor).
+    enum MilkMeasure { Litres, Solids, Nitrogen };
     Kind kind = Unset;
     double lo = 0, hi = 0;
     // Why a column may hold values below 0: every column with one is a net balance or a change.
@@ -64,6 +69,7 @@ struct TColumnRange {
     // writes as 0.
     double leastPositive = 0;
     BodyPart body = LiveWeight;
+    MilkMeasure milk = Litres;
 };
 
 // Which sheets a column is found on.

@@ -68,6 +68,33 @@ constexpr TColumnRange kStockDensity = Open(
 constexpr TColumnRange kHalfLife = Open("a pool that barely decays keeps half of itself for ever");
 constexpr TColumnRange kYield = Open("the crop's grain and the cut pasture, as much as the farm grows");
 
+// No animal of a kind weighs, eats or gives more than the ceilings of its kind (model::AnimalCeilings):
+// a set whose birth or mature weight passes them is refused at load, and a run stops on the day an
+// animal system passes one. Each lies above the published records of its kind, far enough that the
+// presets and examples stay far inside (in brackets, the largest each reaches over the examples'
+// runs, the test farms' and two years of breeding herds of the three presets, as the slow test
+// AnimalCeilingMargins prints them: sheep, beef cattle, dairy cattle):
+//  - live weight: sheep 250 kg, above the heaviest sheep on record, the Suffolk ram Stratford Whisper
+//    23H, 247.6 kg in 1991; cattle, beef and dairy, 2,300 kg, above the heaviest cattle on record,
+//    Mount Katahdin, a Holstein-Durham cross steer of 2,267 kg (5,000 lb) in 1906-1910 (both Guinness
+//    World Records). (73, 806, 644 kg.)
+//  - milk a day: cattle 110 L, above the most a cow is recorded to have given in a day, the 109.5 L of
+//    Ubre Blanca, a Holstein-zebu cross, in Cuba in 1982 (Guinness World Records); a beef set may be
+//    of any breed of cow, so beef cattle take it too. Sheep 10 L, twice and more the peak yield of the
+//    ewes of the best milking breeds (East Friesian, Lacaune, Awassi), a few litres a day. (1.5, 14.9,
+//    39.7 L.)
+//  - dry matter eaten a day: cattle 50 kg, what the record yield takes: 110 L at 5.3 MJ of ME a litre
+//    (the dairy preset's milk) from the richest diets, about 13 MJ a kg, is 45 kg, and a cow's
+//    maintenance about 5 kg more (high-yielding Holsteins peak at 25 to 30 kg). Sheep 10 kg, the
+//    heaviest sheep eating 4 % of its weight, about what a ewe suckling twins eats for hers. (1.72,
+//    13.3, 20.6 kg.)
+//  - dry matter eaten a day per kg of live weight: cattle 10 %, over twice the 4 % of their weight
+//    at which high-yielding dairy cows' intake peaks (NRC, Nutrient Requirements of Dairy Cattle,
+//    2001); sheep 12 %, twice the 5 to 6 % of ewes suckling twins and of early-weaned lambs (NRC,
+//    Nutrient Requirements of Small Ruminants, 2007). (5.8 %, a lamb of 11 kg; 2.5 %; 4.5 %.)
+// A column of these ends at its kind's ceiling, or where the sheet's system's set allows less, at
+// that (the checker takes the run's kind and sets).
+//
 // Every feed is capped at the day's intake capacity: the set's reference intake at the animal's
 // protein weight (which the model works out by growing one animal of the set, at most the table's
 // largest or its mature Imx_pas_ref), times the age factor (at most 1), the lactation factor (at
@@ -76,17 +103,22 @@ constexpr TColumnRange kYield = Open("the crop's grain and the cut pasture, as m
 // most its value at a digestibility of 0, of 1 or of a supplement's own) and the pasture response's
 // ceiling fn_Ipas_mx; a feed eaten takes its share of the capacity from the feeds after it. Those
 // responses are powers of the set's q_dig_I and q_pas_I, which a custom set may make as large as it
-// likes: the end is the run's own sets', which the checker works out from them (21.98 kg DM a day
-// for the dairy preset). A suckling's milk comes on top of the capacity, in the whole intake; N and
-// ME intake and milk follow from the intake.
+// likes: the end is the lower of the intake ceiling and the run's own sets' capacity, which the
+// checker works out from them (21.98 kg DM a day for the dairy preset). A suckling's milk comes on
+// top of the capacity, in the whole intake, which ends at the intake ceiling alone; N and ME intake
+// follow from the feeds' own composition. Milk takes the energy the intake leaves over: it ends at
+// the milk ceiling, in litres or, by animal system 1's milk composition, in solids or N.
 constexpr TColumnRange kFeed{TColumnRange::AnimalFeed};
+constexpr TColumnRange kDryMatterIntake{TColumnRange::AnimalIntake};
 constexpr TColumnRange kIntake = Open(
-    "every feed is capped at the intake capacity, but a suckling's milk comes on top, and the capacity is "
-    "the set's own, times digestibility and pasture responses a custom set's q_dig_I and q_pas_I make as "
-    "large as any");
-constexpr TColumnRange kMilk = Open(
-    "milk takes the energy the intake leaves over, and the intake capacity is the set's own, as large as a "
-    "custom set makes it");
+    "the N and ME of the intake, each feed's own share of N and energy, which a set's or a supplement's "
+    "values make as large as any");
+constexpr TColumnRange Milk(TColumnRange::MilkMeasure measure) {
+    return {TColumnRange::AnimalMilk, 0, 0, nullptr, nullptr, 0, TColumnRange::LiveWeight, measure};
+}
+constexpr TColumnRange kMilk = Milk(TColumnRange::Litres);
+constexpr TColumnRange kMilkSolids = Milk(TColumnRange::Solids);
+constexpr TColumnRange kMilkN = Milk(TColumnRange::Nitrogen);
 
 // Shares and growth-limiting factors.
 constexpr TColumnRange kFraction = Upto(1);
@@ -182,7 +214,8 @@ constexpr TColumnRange kDayET = Upto(2 * (kMostNetRadiation + kMostAerodynamic) 
 // tau_Preg + 2 days: at most W_kid_b exp(max(2 k_foetus, -k_foetus tau_Preg)). The live weight is
 // their sum. "All animals" holds the systems' means: at most the heaviest system's ends. (The
 // heaviest preset, cattle and dairy, ends at 105 kg protein, 315 kg water, 343.6 kg fat, and 763.6
-// kg besides its foetus.) The checker works the ends out from the run's own sets.
+// kg besides its foetus.) The checker works the ends out from the run's own sets, and ends each part,
+// as the whole, at the live-weight ceiling of the run's kind of animal.
 constexpr TColumnRange Body(TColumnRange::BodyPart part) {
     return {TColumnRange::AnimalBody, 0, 0, nullptr, nullptr, 0, part};
 }
@@ -237,7 +270,7 @@ const SeriesRow kGHG[] = {
 constexpr Factor MS = Factor::MilkSolids, NM = Factor::NMilk;
 
 const SeriesRow kAnimal[] = {
-    {A, aoIntake, 1, One, "Intake, ( kg / animal ) / yr", kIntake},
+    {A, aoIntake, 1, One, "Intake, ( kg / animal ) / yr", kDryMatterIntake},
     {A, aoNintake, 1, One, "N intake, ( kg N / animal ) / yr", kIntake},
     {A, aoPasIntake, 1, One, "Pasture intake, ( kg / animal ) / yr", kFeed},
     {A, aoPasNintake, 1, One, "Pasture N intake, ( kg N / animal ) / yr", kIntake},
@@ -248,12 +281,12 @@ const SeriesRow kAnimal[] = {
     {A, aoFrgIntake, 1, One, "Forage intake, ( kg / animal ) / yr", kFeed},
     {A, aoFrgNintake, 1, One, "Forage N intake, ( kg N / animal ) / yr", kIntake},
     {A, aoMilk, 1, One, "Lactation, ( L / animal ) / year", kMilk},
-    {A, aoMilk, 1, MS, "Lactation, ( kg solids / animal ) / year", kMilk},
-    {A, aoMilk, 1, NM, "Lactation N, ( kg N / animal ) / year", kMilk},
+    {A, aoMilk, 1, MS, "Lactation, ( kg solids / animal ) / year", kMilkSolids},
+    {A, aoMilk, 1, NM, "Lactation N, ( kg N / animal ) / year", kMilkN},
     {Y, aoMilk, 1, One, "Lactation, ( L / animal ) / day, daily stats", kMilk},
-    {Y, aoMilk, 1, MS, "Lactation, ( kg solids / animal ) / day, daily stats", kMilk},
-    {Y, aoMilk, 1, NM, "Lactation, ( kg N / animal ) / day, daily stats", kMilk},
-    {D, aoIntake, 1, One, "Intake, ( kg / animal ) / day", kIntake},
+    {Y, aoMilk, 1, MS, "Lactation, ( kg solids / animal ) / day, daily stats", kMilkSolids},
+    {Y, aoMilk, 1, NM, "Lactation, ( kg N / animal ) / day, daily stats", kMilkN},
+    {D, aoIntake, 1, One, "Intake, ( kg / animal ) / day", kDryMatterIntake},
     {D, aoPasIntake, 1, One, "Pasture intake, ( kg / animal ) / day", kFeed},
     {D, aoConcIntake, 1, One, "Concentrate intake, ( kg / animal ) / day", kFeed},
     {D, aoMRIntake, 1, One, "MR intake, ( kg / animal ) / day", kFeed},
@@ -261,8 +294,8 @@ const SeriesRow kAnimal[] = {
     {D, aoMEintake, 1, One, "ME intake, ( MJ / animal ) / day", kIntake},
     {D, aoPasDig, 100, One, "Pasture intake digestibility, %", kPercent},
     {D, aoMilk, 1, One, "Lactation, ( L / animal ) / day", kMilk},
-    {D, aoMilk, 1, MS, "Lactation, ( kg solids / animal ) / day", kMilk},
-    {D, aoMilk, 1, NM, "Lactation, ( kg N / animal ) / day", kMilk},
+    {D, aoMilk, 1, MS, "Lactation, ( kg solids / animal ) / day", kMilkSolids},
+    {D, aoMilk, 1, NM, "Lactation, ( kg N / animal ) / day", kMilkN},
     {D, aoW, 1, One, "Animal weight, kg", kWeight},
     {D, aoW_P, 1, One, "Animal weight: protein, kg", kProteinWeight},
     {D, aoW_H, 1, One, "Animal weight: water, kg", kWaterWeight},

@@ -1,6 +1,8 @@
 // Animal systems, herd calendars, supplements and feed management of the simulation section, and
 // the root's animal parameter set.
 #include <algorithm>
+#include <cmath>
+#include <tuple>
 
 #include "app/sim_reader_fields.h"
 #include "model/animal.h"
@@ -360,7 +362,8 @@ const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
         F("fFat_milk", &A::fFat_milk, kFraction),
         F("rho_milk", &A::rho_milk, kMilkDensity),
         F("fLactose_milk", &A::fLactose_milk, kFraction),
-        F("dig_milk", &A::dig_milk, kFraction),
+        // A suckling's milk is worth its digestible energy: of none, no milk would meet its need.
+        F("dig_milk", &A::dig_milk, kPositiveFraction),
         F("fP_crit", &A::fP_crit, kFraction),
         F("fS_pas_ref", &A::fS_pas_ref, kFraction),
         F("dig_ref", &A::dig_ref, kFraction, 87),
@@ -470,6 +473,41 @@ void CheckFatGrowth(XmlNode params, const model::TAnimalParams& p) {
                v("fFmx_mx", p.fFmx_mx) + " x (1 - fFmx_opt) / (1 - fFmx_mx): a day's fat would step past it");
 }
 
+// The weights a set names, its birth weight and the mature weight it grows to, are held to the most
+// any animal of the set's kind weighs: past it the set describes no animal a farm can have.
+void CheckWeightCeiling(XmlNode set, XmlNode params, const model::TAnimalParams& p, int core) {
+    const model::TAnimalCeilings& c = model::AnimalCeilings(core);
+    for (const auto& [name, value, what] :
+         {std::tuple{"Wb", p.Wb, "a birth weight"}, std::tuple{"Wmx_opt", p.Wmx_opt, "a mature weight"}})
+        if (value > c.liveWeight)
+            Refuse(PathOf(params, name), ValueText(value) + " kg is " + what + " above the ceiling of " +
+                                             ValueText(static_cast<float>(c.liveWeight)) + " kg for " +
+                                             c.kind + ", the set's kind (" +
+                                             NamedValue(set, kCoreAnimalType.name, static_cast<float>(core)) +
+                                             "): no animal of its kind weighs as much");
+}
+
+// Trampling rises with the paddock's stocking density SD along a b SD / (a + b SD), from 0 towards
+// its most a, through the set's two points (tf_sd_1, tf_f_1) and (tf_sd_2, tf_f_2): a = f1 f2 (sd2 -
+// sd1) / (f1 sd2 - f2 sd1), b = f1 / (sd1 (a - f1)). Both must be above 0 (the denser point trampling
+// more, but less than in proportion to its density), else there is no such curve: two points at one
+// density give 0/0 on every day the animals graze. Trampling too slight to count (f1 f2 below 1e-5)
+// has none.
+void CheckTrampling(XmlNode params, const model::TAnimalParams& p) {
+    if (p.tf_f_1 * p.tf_f_2 < 1e-5f) return;
+    const double sd1 = p.tf_sd_1, sd2 = p.tf_sd_2, f1 = p.tf_f_1, f2 = p.tf_f_2;
+    const double a = f1 * f2 * (sd2 - sd1) / (f1 * sd2 - f2 * sd1), b = f1 / (sd1 * (a - f1));
+    if (a > 0 && b > 0 && std::isfinite(a) && std::isfinite(b)) return;
+    const auto v = [&](const char* name, float value) { return NamedValue(params, name, value); };
+    Refuse(
+        PathOf(params, "tf_sd_2"),
+        ValueText(p.tf_sd_2) + " animals/ha with " + v("tf_f_2", p.tf_f_2) + " and the first point " +
+            v("tf_sd_1", static_cast<float>(p.tf_sd_1)) + " and " + v("tf_f_1", p.tf_f_1) +
+            " give no trampling curve rising from 0 through both: its most a = f1 f2 (sd2 - sd1) / (f1 sd2 - "
+            "f2 sd1) and its slope f1 / (sd1 (a - f1)) must both be above 0, the second point above the "
+            "first, less steeply than from 0 to the first");
+}
+
 void CheckGrowth(XmlNode params, const model::TAnimalParams& p) {
     const auto v = [&](const char* name, float value) { return NamedValue(params, name, value); };
     const std::string sizes = v("Wb", p.Wb) + ", " + v("Wmx_opt", p.Wmx_opt) + ", " + v("fFmn", p.fFmn) +
@@ -512,7 +550,9 @@ int ReadAnimalSet(XmlNode set, TFileProps& fp, model::TQXanimal& animal, const r
     ReadFields(params, p, AnimalParamsTable(), ReadContext{fs, BuildOf(fp)});
     a.SetParams(p);
     CheckMilkEnergy(params, a.Params());
+    CheckWeightCeiling(set, params, a.Params(), core);
     CheckGrowth(params, a.Params());
+    CheckTrampling(params, a.Params());
     SetFirstName(a.Names(), setName);
     a.SetCoreAnimalType(core);
     animal.Assign(&a);

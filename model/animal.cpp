@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <limits>
 
@@ -160,6 +161,38 @@ void SetDefaultFeedMan(TFeedMan& growing, TFeedMan& mature, TFeedMan& lact, TFee
             wt[c][m2] = w;
         }
     }
+}
+
+const TAnimalCeilings& AnimalCeilings(int category) {
+    return category == atCattle ? kBeefCeilings : category == atDairy ? kDairyCeilings : kSheepCeilings;
+}
+
+std::string PastCeiling(const TQXanimal& animal, const TAnimalCeilings& c) {
+    const double weight = animal.Vars().W, milk = animal.Vars().Milk;
+    // Dry matter as the carbon eaten over the carbon share, a hair above what the workbook records
+    // (2.2222 kg a kg C), so that no recorded day passes a ceiling the run let through.
+    const double intake = static_cast<double>(animal.Intake().Intake_tot_an[elC]) * kDMperC;
+    char text[320];
+    const auto say = [&](const char* format, auto... values) {
+        std::snprintf(text, sizeof text, format, values...);
+        return std::string(text);
+    };
+    if (!(weight <= c.liveWeight))
+        return say("a live weight of %g kg an animal, above the ceiling of %g kg for %s", weight,
+                   c.liveWeight, c.kind);
+    if (!(intake <= c.intake))
+        return say("a dry-matter intake of %g kg an animal a day, above the ceiling of %g kg a day for %s",
+                   intake, c.intake, c.kind);
+    if (!(intake <= c.intakePerWeight * weight))
+        return say(
+            "a dry-matter intake of %g kg an animal a day on a live weight of %g kg, above the ceiling of %g "
+            "%% "
+            "of the live weight a day for %s",
+            intake, weight, c.intakePerWeight * 100, c.kind);
+    if (!(milk <= c.milk))
+        return say("milk of %g L an animal a day, above the ceiling of %g L a day for %s", milk, c.milk,
+                   c.kind);
+    return {};
 }
 
 void CompleteAnimalSupp(TAnimalSupp& supp) {

@@ -133,6 +133,29 @@ struct TFeedMan_Wt_an {
 using TFeedMan = RArray<RArray<TFeedMan_an, 1, kMonths>, 1, kAnimalCategories>;
 using TFeedMan_Wt = RArray<RArray<TFeedMan_Wt_an, 1, kMonths>, 1, kAnimalCategories>;
 
+// The most an animal of a kind can weigh, eat and give, each above the published records of its kind
+// (the sources and how each was chosen: the workbook's range table, app/export_catalogues.cpp). A
+// set whose birth or mature weight passes its kind's is refused at load, a run stops on the day an
+// animal system passes one, and the workbook's weight, intake and milk columns end at them.
+struct TAnimalCeilings {
+    const char* kind;        // as a message names it: "sheep", "beef cattle", "dairy cattle"
+    double liveWeight;       // kg
+    double intake;           // dry matter, kg DM/animal/day
+    double intakePerWeight;  // dry matter a day per kg of live weight
+    double milk;             // L/animal/day
+};
+// Sheep: above the heaviest on record (a Suffolk ram of 247.6 kg); that weight eating 4 % of itself
+// a day; twice the intake a ewe suckling twins or a lamb eats for its weight; above the milk of the
+// best milking ewes.
+inline constexpr TAnimalCeilings kSheepCeilings{"sheep", 250, 10, 0.12, 10};
+// Cattle, beef and dairy alike: above the heaviest on record (a steer of 2,267 kg); the intake that
+// the record day's milk takes; over twice the intake for its weight at which a dairy cow's peaks;
+// above the record day's milk (109.5 L).
+inline constexpr TAnimalCeilings kBeefCeilings{"beef cattle", 2300, 50, 0.10, 110};
+inline constexpr TAnimalCeilings kDairyCeilings{"dairy cattle", 2300, 50, 0.10, 110};
+// The ceilings of a category (atSheep, atCattle, atDairy); any other category runs as sheep.
+const TAnimalCeilings& AnimalCeilings(int category);
+
 // The whole farm's default feed management, the same in every month.
 void SetDefaultFeedMan(TFeedMan& growing, TFeedMan& mature, TFeedMan& lact, TFeedMan& preg, TFeedMan_Wt& wt);
 
@@ -387,5 +410,10 @@ private:
     // Protein, fat, water, weight and foetus after the day's energy has been shared out.
     void ApplyGrowth(Single fatChange);
 };
+
+// "" when the animal's day (its live weight, its dry-matter intake, absolute and per kg of its
+// weight, and its milk, as the workbook records them) lies within the ceilings; else the first it
+// passes, with its value and the ceiling. A value that is not a number passes every ceiling.
+std::string PastCeiling(const TQXanimal& animal, const TAnimalCeilings& ceilings);
 
 }  // namespace model

@@ -420,6 +420,9 @@ public:
     // Whether the fire burns in the year (on the fire day); draws from the model's generator when
     // fire years are random.
     bool FireYear(int year);
+    // An EModelError naming the first animal system with animals whose day passes a ceiling of its
+    // kind (AnimalCeilings), the value and the ceiling.
+    void CheckAnimalsWithinCeilings() const;
     // The links between an animal system and the paddock it is on.
     void SetAnimalPastureInputs(TQXanimal& animal, TQXPaddock& pdk);
     // The animal's own per-hectare intakes leave the plants and are recorded as eaten there.

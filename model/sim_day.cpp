@@ -2,6 +2,7 @@
 // fertiliser with the three-day urea split, the nitrification inhibitor, the management option,
 // stocking density, fire and the paddocks' mass balances.
 #include <algorithm>
+#include <string>
 
 #include "model/routines.h"
 #include "model/sim.h"
@@ -104,6 +105,22 @@ void TQXsim::RunOneDay() {
     // pool, year after year: the stop holds that soil to its mass as it holds a decaying one.
     for (int p = 1; p <= kMaxPaddocks; ++p)
         if (FImplementPaddock[p]) Paddocks[p]->Nutrient().CheckCarbonFitsSoil(p);
+    CheckAnimalsWithinCeilings();
+}
+
+void TQXsim::CheckAnimalsWithinCeilings() const {
+    // The systems the day's results record: those with animals. A set's responses (its intake and
+    // milk curves, its energy costs) can take an animal past what any of its kind can be, which only
+    // the run shows: the day that does so is none of a farm's.
+    const int core = Core();
+    const TAnimalCeilings& ceilings = AnimalCeilings(core);
+    for (int s = 1; s <= kAnimalSystems; ++s) {
+        if (!FImplementAnimalSysNo[core][s] || FNoAnimals[core][s] <= 0) continue;
+        const std::string past = PastCeiling(*Animals[s], ceilings);
+        if (!past.empty())
+            throw rtl::EModelError("Animal system " + std::to_string(s) + " (" + ceilings.kind + "): " +
+                                   past + ": its set takes the animals past what any of their kind can be");
+    }
 }
 
 bool TQXsim::FireYear(int year) {

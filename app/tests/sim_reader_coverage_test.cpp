@@ -1098,7 +1098,7 @@ const std::vector<NumberCheck>& NumberChecks() {
     {"qxPaddock1/SoilNutrient/qxNutrient/Parameters/fNuOrg_0/PoolFast/el[C]", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Paddocks[1]->Nutrient().Params().fNuOrg_0[model::Fast][model::elC]); }, 0.5},
     {"qxPaddock1/SoilNutrient/qxNutrient/Parameters/fNuOrg_0/PoolInert/el[K]", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Paddocks[1]->Nutrient().Params().fNuOrg_0[model::Inert][model::elK]); }, 0.0075},
     {"qxAnimal/Parameters/Wb", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Animals[1]->Params().Wb); }, 26.75},
-    {"qxAnimal/Parameters/Wmx_opt", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Animals[1]->Params().Wmx_opt); }, 2665.25},
+    {"qxAnimal/Parameters/Wmx_opt", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Animals[1]->Params().Wmx_opt); }, 2265.25},
     {"qxAnimal/Parameters/fFmn", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Animals[1]->Params().fFmn); }, 0.58447265625},
     {"qxAnimal/Parameters/fFmx_opt", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Animals[1]->Params().fFmx_opt); }, 0.58544921875},
     {"qxAnimal/Parameters/fFmx_mx", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Animals[1]->Params().fFmx_mx); }, 0.58642578125},

@@ -339,7 +339,9 @@ TEST_F(WorkbookRanges, AValueOutsideItsColumnIsNamedWithItsRowAndDay) {
     const Case cases[] = {
         {"Animal 1, data", "Lactation, ( L / animal ) / day", 40, -0.5,
          "'Animal 1, data' row 43 (2006-02-09), column \"Lactation, ( L / animal ) / day\": -0.5 is outside "
-         "0..inf"},
+         "0..110"},
+        // Milk ends at the dairy cows' ceiling, 110 L a day.
+        {"Animal 1, data", "Lactation, ( L / animal ) / day", 40, 110.5, "110.5 is outside 0..110"},
         {"Pdk 1, data", "GLF water", 3, 1.25, "column \"GLF water\": 1.25 is outside 0..1"},
         {"Pdk 1, data", "GLF water", 3, 1, ""},
         {"Pdk 1, data", "Total digestibility, %", 200, 100.5, "100.5 is outside 0..100"},
@@ -839,6 +841,11 @@ TEST_F(WorkbookRanges, EveryEndIsWorkedOutAgainFromItsFormula) {
          [](const std::string& c, const std::string&, const std::string& v) {
              return WithElement(c, "Wsh_0", v);
          }},
+        // No cow matures heavier than the heaviest cattle on record, 2,267 kg, rounded up.
+        {"the cattle's live-weight ceiling", "qxAnimal/Parameters/Wmx_opt", 2300,
+         [](const std::string& c, const std::string&, const std::string& v) {
+             return WithElement(c, "Wmx_opt", v);
+         }},
         // The air keeps a pressure above 0 at the SILO file's 40 m.
         {"Patm_sf x elevation below 1", "QXsim/ClimateParams/Patm_sf", 1.0 / 40,
          [](const std::string&, const std::string& f, const std::string& v) {
@@ -858,6 +865,69 @@ TEST_F(WorkbookRanges, EveryEndIsWorkedOutAgainFromItsFormula) {
             if (!inside) {
                 EXPECT_NE(std::string::npos, problem.find("(element " + std::string(e.element) + ")"))
                     << problem;
+            }
+        }
+    }
+}
+
+// The animals' columns end at the ceilings of the run's kind of animal, and at their own set's end
+// where that is lower (the dairy cows' own ends, below the ceilings, are held above): with the set's
+// ends taken far past the ceilings, the weights (each part no heavier than the whole's ceiling) and
+// the feeds end at the dairy cattle's 2300 kg and 50 kg DM a day, as the whole intake does, and milk
+// at their 110 L a day, its solids and N by the cows' milk; a run of sheep ends at the sheep's. Each
+// end holds, in a day and summed over the days of a year, and a value just past it is named.
+TEST_F(WorkbookRanges, AnimalColumnsEndAtTheLowerOfTheSetsEndAndTheKindsCeiling) {
+    ASSERT_NE(book_, nullptr);
+    testing::TRangeFacts unbounded = *facts_;
+    ASSERT_EQ(1u, unbounded.bodies.count(1));
+    unbounded.bodies[1] = {1e9, 1e9, 1e9, 1e9};
+    unbounded.feeds[1] = 1e9;
+    testing::TRangeFacts sheep = unbounded;
+    sheep.ceilings = model::AnimalCeilings(model::atSheep);
+    // The cows' milk: 3 % protein and 4.3 % fat at 1.03 kg/L, N 0.16 of the protein.
+    const double solids = (0.043 + 0.03) * 1.03, nitrogen = 0.16 * 0.03;
+    ASSERT_NEAR(solids, unbounded.milkSolids, 1e-7);
+    ASSERT_NEAR(nitrogen, unbounded.milkN, 1e-9);
+    struct End {
+        const testing::TRangeFacts* facts;
+        const char* sheet;
+        const char* column;
+        double end;
+    } ends[] = {
+        {&unbounded, "Animal 1, data", "Animal weight, kg", 2300},
+        {&unbounded, "Animal 1, data", "Animal weight: protein, kg", 2300},
+        {&unbounded, "Animal 1, data", "Animal weight; fat: kg", 2300},
+        {&unbounded, "Animal 1, data", "Pasture intake, ( kg / animal ) / day", 50},
+        {&unbounded, "Animal 1, data", "Concentrate intake, ( kg / animal ) / day", 50},
+        {&unbounded, "Animal 1, summary", "Forage intake, ( kg / animal ) / yr", 50 * 366},
+        {&unbounded, "Animal 1, data", "Intake, ( kg / animal ) / day", 50},
+        {&unbounded, "Animal 1, summary", "Intake, ( kg / animal ) / yr", 50 * 366},
+        {&unbounded, "Animal 1, data", "Lactation, ( L / animal ) / day", 110},
+        {&unbounded, "Animal 1, data", "Lactation, ( kg solids / animal ) / day", 110 * solids},
+        {&unbounded, "Animal 1, data", "Lactation, ( kg N / animal ) / day", 110 * nitrogen},
+        {&unbounded, "Animal 1, summary", "Lactation, ( L / animal ) / year", 110 * 366},
+        {&unbounded, "Animal 1, summary", "Lactation N, ( kg N / animal ) / year", 110 * 366 * nitrogen},
+        {&sheep, "Animal 1, data", "Animal weight, kg", 250},
+        {&sheep, "Animal 1, data", "Pasture intake, ( kg / animal ) / day", 10},
+        {&sheep, "Animal 1, data", "Lactation, ( L / animal ) / day", 10},
+        // The cows' own ends, below the dairy ceilings, hold with the cows' own set.
+        {facts_, "Animal 1, data", "Pasture intake, ( kg / animal ) / day", facts_->feeds.at(1)},
+        {facts_, "Animal 1, data", "Animal weight, kg", facts_->bodies.at(1)[TColumnRange::LiveWeight]},
+    };
+    const double up = 1 + std::ldexp(1.0, -16);
+    for (const End& e : ends) {
+        SCOPED_TRACE(std::string(e.column) + " = " + std::to_string(e.end));
+        for (const bool inside : {true, false}) {
+            testing::TBookCells book = *book_;
+            const double v = inside ? e.end : e.end * up;
+            Cell(book, e.sheet, e.column, std::string_view(e.sheet).ends_with("summary") ? 1 : 5) = v;
+            const testing::TRangeReport report = testing::CheckRanges(book, *e.facts);
+            // The cows' own values pass the sheep's ceilings: only the value written is judged there.
+            std::size_t named = 0;
+            for (const testing::TRangeFault& f : report.faults) named += f.column == e.column && f.value == v;
+            EXPECT_EQ(inside ? 0u : 1u, named) << report.Text();
+            if (e.facts != &sheep) {
+                EXPECT_EQ(named, report.faults.size()) << report.Text();
             }
         }
     }

@@ -17,6 +17,7 @@
 
 #include "app/excel_export.h"
 #include "app/tests/batch_model_test_support.h"
+#include "model/animal.h"
 #include "model/sim.h"
 #include "platform/rtl/dates.h"
 
@@ -34,6 +35,10 @@ struct TRangeFacts {
     // The most of one feed an animal of each animal system the run has eats a day, kg DM, by system
     // number.
     std::map<int, double> feeds;
+    // The ceilings of the run's kind of animal, and what the milk columns write for a litre of milk
+    // (the solids and N of animal system 1's milk, their scale factors).
+    model::TAnimalCeilings ceilings = model::kSheepCeilings;
+    double milkSolids = 0, milkN = 0;
 };
 
 // The ends of an animal's body its set allows, as the export's table derives them: protein W_Pmx,
@@ -81,6 +86,9 @@ inline TRangeFacts RangeFacts(const model::TQXsim& sim) {
         for (int l = 1; l <= model::kMaxLayers; ++l)
             layers.push_back(1 - static_cast<double>(soil.BD[l]) / 2650);
     }
+    f.ceilings = model::AnimalCeilings(sim.Core());
+    f.milkSolids = sim.Animals[1]->Params().fMilkSolids;
+    f.milkN = sim.Animals[1]->Params().fNu_milk[model::elN];
     for (int n = 1; n <= model::kAnimalSystems; ++n)
         if (sim.Animals[n]) {
             f.bodies[n] = BodyEnds(sim.Animals[n]->Params());
@@ -331,13 +339,21 @@ private:
                 double most = 0;
                 for (const auto& [n, ends] : facts_.bodies)
                     if (animal_ == 0 || n == animal_) most = std::max(most, ends[range.body]);
-                return Widen(0, most, kind);
+                // A part of the body weighs no more than the whole.
+                return Widen(0, std::min(most, facts_.ceilings.liveWeight), kind);
             }
             case TColumnRange::AnimalFeed: {
                 double most = 0;
                 for (const auto& [n, end] : facts_.feeds)
                     if (animal_ == 0 || n == animal_) most = std::max(most, end);
-                return Widen(0, most, kind);
+                return Widen(0, std::min(most, facts_.ceilings.intake), kind);
+            }
+            case TColumnRange::AnimalIntake: return Widen(0, facts_.ceilings.intake, kind);
+            case TColumnRange::AnimalMilk: {
+                const double perLitre = range.milk == TColumnRange::Solids     ? facts_.milkSolids
+                                        : range.milk == TColumnRange::Nitrogen ? facts_.milkN
+                                                                               : 1;
+                return Widen(0, facts_.ceilings.milk * perLitre, kind);
             }
             case TColumnRange::Unset: break;
         }

@@ -1,0 +1,258 @@
+// Animals no farm can have: the dairy example with its presets written out as custom sets, one
+// value of the animal set changed at a time, gave cows of 526 L of milk and 198 kg of dry matter a
+// day, of 6 t and of 372 t, all "Done". Each is refused at load naming the value and the ceiling,
+// or its run stops "Run incomplete" on the day an animal passes a ceiling, naming the system, the
+// day, the value and the ceiling, with the days before it exported and within the ranges. And the
+// readers hold each kind of animal's set to its own kind's weight ceiling.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/batch_session.h"
+#include "app/batch_session_model.h"
+#include "app/batch_view_cli.h"
+#include "app/tests/batch_model_test_support.h"
+#include "app/tests/custom_sets_test_support.h"
+#include "app/tests/sim_reader_test_support.h"
+#include "app/tests/workbook_ranges_test_support.h"
+#include "model/animal.h"
+#include "platform/os/testing/temp_folder.h"
+#include "platform/rtl/conversions.h"
+#include "testdata/testdata.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The text with the value of the first element of that name set.
+std::string WithValue(std::string text, const std::string& name, const std::string& value) {
+    const std::string open = "<" + name + ">";
+    const std::size_t from = text.find(open), to = text.find("</" + name + ">", from);
+    EXPECT_NE(std::string::npos, from) << name;
+    if (from == std::string::npos || to == std::string::npos) return text;
+    return text.replace(from + open.size(), to - from - open.size(), value);
+}
+
+// The dairy example over its first year, its plant, soil, nutrients and cows written out as custom
+// sets with the presets' values.
+std::string CustomDairyYear() {
+    const std::string example = testing::ReadFileText(testing::ExamplesDir() / "dairy_farm.ztsx");
+    return WithValue(testing::WithCustomSets(example), "dt_End", "30/06/2006");
+}
+
+TEST(AnimalCeilings, OneValueOfTheCustomDairySetPastBiologyIsRefusedOrStoppedByName) {
+    os::testing::TTempFolder folder{"zelto_animal_ceilings"};
+    const fs::path dir = folder.Path();
+    fs::create_directories(dir / "out");
+    fs::copy_file(testing::ExamplesDir() / "ruakura.silo.txt", dir / "ruakura.silo.txt");
+    const std::string base = CustomDairyYear();
+    struct Case {
+        const char* element;
+        const char* value;
+        const char* status;  // "File error: 4": refused at load, as every value a reader refuses; "Run
+                             // incomplete": stopped
+        // What the note says: the element and ceiling of a refusal, the quantity and ceiling of a
+        // stop.
+        std::vector<std::string> says;
+    } cases[] = {
+        // A decimal slip in the pasture response: 526 L of milk and 198 kg of dry matter a day.
+        {"q_pas_I", "0.15", "Run incomplete", {"dry-matter intake of ", "above the ceiling of 50 kg a day"}},
+        // Ten times the lactation's intake peak: 150 L a day.
+        {"Ilact_mx_sf", "20", "Run incomplete", {"an animal a day, above the ceiling of "}},
+        {"Wmx_opt",
+         "6000",
+         "File error: 4",
+         {"6000 kg is a mature weight above the ceiling of 2300 kg for dairy cattle",
+          "(element qxAnimal/Parameters/Wmx_opt)"}},
+        {"Wmx_opt",
+         "1e6",
+         "File error: 4",
+         {"1000000 kg is a mature weight above the ceiling of 2300 kg for dairy cattle",
+          "(element qxAnimal/Parameters/Wmx_opt)"}},
+        // 299 kg of dry matter a day.
+        {"k_P", "1e6", "Run incomplete", {"dry-matter intake of 299.", "above the ceiling of 50 kg a day"}},
+        {"al_travel",
+         "1e6",
+         "Run incomplete",
+         {"dry-matter intake of 299.", "above the ceiling of 50 kg a day"}},
+        {"Y_Pg", "1e-6", "Run incomplete", {"dry-matter intake of 299.", "above the ceiling of 50 kg a day"}},
+        {"Y_Fg", "1e-6", "Run incomplete", {"dry-matter intake of 299.", "above the ceiling of 50 kg a day"}},
+    };
+    TZTFrmOptions options{0, [](const std::string&) {}};
+    options.UserFilePath = (dir / "user").string() + "/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + " = " + c.value);
+        const fs::path file = dir / (std::string(c.element) + "_" + c.value + ".ztsx");
+        std::ofstream(file, std::ios::binary) << WithValue(base, c.element, c.value);
+        std::ostringstream log;
+        TCliBatchView view(log);
+        auto owned = std::make_unique<TBatchModel>(options, rtl::FormatSettings::Invariant());
+        TBatchModel& model = *owned;
+        TBatchSession session(view, std::move(owned), (dir / "out").string());
+        session.Setup();
+        session.Choices = TExportChoices{true, true, true, true, true, 1};
+        session.Load({file.string()});
+        session.Run();
+        ASSERT_EQ(1, session.FileCount());
+        const std::string note = session.Note(1);
+        EXPECT_EQ(c.status, session.Status(1)) << note;
+        for (const std::string& s : c.says) EXPECT_NE(std::string::npos, note.find(s)) << note;
+        if (std::string(c.status) != "Run incomplete") continue;
+        // The day and the system; the days before it are the workbook's, every value within its range.
+        EXPECT_NE(std::string::npos, note.find(": Animal system 1 (dairy cattle): ")) << note;
+        const testing::TBookCells cells =
+            testing::ReadBook(dir / "out" / file.filename().replace_extension(".xlsx"));
+        const testing::TSheetCells* animal = testing::FindSheet(cells, "Animal 1, data");
+        ASSERT_NE(nullptr, animal);
+        // The stop's day is the one after the last the sheet holds, or the run's first.
+        double stopDay = rtl::EncodeDate(2005, 7, 1);
+        if (animal->cells.Rows() > 3) {
+            const auto last = testing::ranges_detail::Number(animal->cells.At(animal->cells.Rows() - 1, 0));
+            ASSERT_TRUE(last.has_value());
+            stopDay = *last + 1;
+        }
+        EXPECT_EQ(
+            0u,
+            note.rfind("Stopped on " + rtl::DateToStr(stopDay, rtl::FormatSettings::Invariant()) + ": ", 0))
+            << note;
+        EXPECT_EQ("", testing::CheckRanges(cells, testing::RangeFacts(model.Sim())).Text());
+    }
+}
+
+// Each kind's set is held to its own kind's weight ceiling, the birth weight and the mature weight
+// alike: on it loads, above it is refused naming the element, the ceiling and the set's kind (a set
+// of the file's own, CoreAnimalType 0, runs as sheep).
+TEST(AnimalCeilings, EachKindsSetIsHeldToItsOwnWeightCeiling) {
+    struct Case {
+        int core;
+        const char* element;
+        double value;
+        const char* refused;  // "" when it loads
+    } cases[] = {
+        {model::atDairy, "Wmx_opt", 2300, ""},
+        {model::atDairy, "Wmx_opt", 2301,
+         "2301 kg is a mature weight above the ceiling of 2300 kg for dairy cattle"},
+        {model::atCattle, "Wmx_opt", 2300, ""},
+        {model::atCattle, "Wmx_opt", 2301,
+         "2301 kg is a mature weight above the ceiling of 2300 kg for beef cattle"},
+        {model::atCattle, "Wmx_opt", 300, ""},
+        {model::atSheep, "Wmx_opt", 250, ""},
+        {model::atSheep, "Wmx_opt", 251, "251 kg is a mature weight above the ceiling of 250 kg for sheep"},
+        {model::atSheep, "Wmx_opt", 300, "300 kg is a mature weight above the ceiling of 250 kg for sheep"},
+        {0, "Wmx_opt", 251, "251 kg is a mature weight above the ceiling of 250 kg for sheep"},
+        {model::atSheep, "Wb", 251, "251 kg is a birth weight above the ceiling of 250 kg for sheep"},
+        {model::atDairy, "Wb", 2301,
+         "2301 kg is a birth weight above the ceiling of 2300 kg for dairy cattle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.core) + ": " + c.element + " = " + std::to_string(c.value));
+        model::TQXanimal preset(c.core == 0 ? model::atSheep : c.core);
+        preset.SetCoreAnimalType(c.core);
+        char value[32];
+        std::snprintf(value, sizeof value, "%g", c.value);
+        const xml::IXMLDocument doc =
+            testing::Parse(WithValue(testing::AnimalSetXml(preset), c.element, value));
+        model::TQXanimal animal(model::atSheep);
+        TFileProps fp;
+        try {
+            EXPECT_EQ(0, ReadAnimalSet(testing::Root(doc), fp, animal, rtl::FormatSettings::Invariant()));
+            EXPECT_STREQ("", c.refused);
+            EXPECT_EQ(static_cast<float>(c.value),
+                      std::string(c.element) == "Wb" ? animal.Params().Wb : animal.Params().Wmx_opt);
+        } catch (const ESimFileError& e) {
+            EXPECT_EQ(0u, e.Reason().rfind(c.refused, 0)) << e.what();
+            // The set read alone: its paths start below its own element.
+            EXPECT_EQ("Parameters/" + std::string(c.element), e.Path());
+            EXPECT_NE(std::string::npos, e.Reason().find("(CoreAnimalType " + std::to_string(c.core) +
+                                                         " (element CoreAnimalType))"))
+                << e.what();
+        }
+    }
+}
+
+// Found by the sweep of the custom sets' parameters: a set whose two trampling points give no
+// curve (two points at one density, 0/0 on every day the animals grazed) or whose milk is of no
+// digestibility (a suckling's need for milk divided by 0) stopped its run with a floating-point
+// error naming nothing. Such a set is refused at load naming the elements; a set that loads gives a
+// trampling factor at every density that is a number from 0 up.
+TEST(AnimalSetRead, TramplingPointsWithNoCurveAndMilkOfNoDigestibilityAreRefused) {
+    struct Case {
+        const char* what;
+        int sd1, sd2;
+        float f1, f2, digMilk;
+        const char* refused;  // the element the refusal names, "" when it loads
+    } cases[] = {
+        {"the cattle's points", 2, 20, 0.02f, 0.1f, 0.9f, ""},
+        {"the points given the other way round", 20, 2, 0.1f, 0.02f, 0.9f, ""},
+        {"two points at one density", 20, 20, 0.02f, 0.1f, 0.9f, "tf_sd_1"},
+        {"the second at no density", 2, 0, 0.02f, 0.1f, 0.9f, "tf_sd_2"},
+        {"as much trampling at both", 2, 20, 0.1f, 0.1f, 0.9f, "tf_f_1"},
+        {"trampling in proportion to the density", 2, 20, 0.02f, 0.2f, 0.9f, "tf_f_2"},
+        {"the denser point trampling less", 2, 20, 0.1f, 0.02f, 0.9f, "tf_f_1"},
+        {"two points at one density, trampling off", 20, 20, 0.0f, 0.1f, 0.9f, ""},
+        {"milk of no digestibility", 2, 20, 0.02f, 0.1f, 0.0f, "dig_milk"},
+        {"milk of the least digestibility", 2, 20, 0.02f, 0.1f, 1e-6f, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model::TQXanimal set(model::atCattle);
+        std::string xml = testing::AnimalSetXml(set);
+        const auto put = [&](const char* name, const std::string& v) { xml = WithValue(xml, name, v); };
+        put("tf_sd_1", std::to_string(c.sd1));
+        put("tf_sd_2", std::to_string(c.sd2));
+        char f[32];
+        for (const auto& [name, v] :
+             {std::pair{"tf_f_1", c.f1}, std::pair{"tf_f_2", c.f2}, std::pair{"dig_milk", c.digMilk}}) {
+            std::snprintf(f, sizeof f, "%.9g", static_cast<double>(v));
+            put(name, f);
+        }
+        const xml::IXMLDocument doc = testing::Parse(xml);
+        model::TQXanimal animal(model::atSheep);
+        TFileProps fp;
+        std::string refusal;
+        try {
+            ReadAnimalSet(testing::Root(doc), fp, animal, rtl::FormatSettings::Invariant());
+        } catch (const ESimFileError& e) {
+            refusal = e.what();
+        }
+        if (*c.refused != '\0') {
+            EXPECT_NE(std::string::npos, refusal.find("(element Parameters/" + std::string(c.refused) + ")"))
+                << refusal;
+        } else {
+            EXPECT_EQ("", refusal);
+        }
+        // The model's own trampling curve at densities from a tenth of an animal to thousands a
+        // hectare, with the set's points.
+        model::TQXanimal grazing(model::atCattle);
+        model::TAnimalParams p = grazing.Params();
+        p.tf_sd_1 = c.sd1;
+        p.tf_sd_2 = c.sd2;
+        p.tf_f_1 = c.f1;
+        p.tf_f_2 = c.f2;
+        grazing.SetParams(p);
+        grazing.SetOnPdk(true);
+        bool curve = true;
+        for (const float sd : {0.1f, 1.0f, 2.0f, 10.0f, 20.0f, 100.0f, 5000.0f}) {
+            const float t = grazing.fn_trample(sd);
+            curve = curve && std::isfinite(t) && t >= 0;
+        }
+        // A set that loads gives a curve; two points at one density give none (0/0). The others
+        // refused have none in exact arithmetic, which the Singles' rounding may or may not hide.
+        if (*c.refused == '\0') {
+            EXPECT_TRUE(curve);
+        }
+        if (c.sd1 == c.sd2 && c.f1 > 0) {
+            EXPECT_FALSE(curve);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace app
