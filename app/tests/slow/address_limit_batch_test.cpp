@@ -121,6 +121,14 @@ protected:
     const fs::path dir = folder.Path();
 };
 
+// The system's loader, mapping the libraries (or, a little higher, allocating as it links them:
+// "out of memory" and no more, or the first thread's thread-local storage), before any of the
+// program's code runs.
+bool LoaderRefused(const std::string& text) {
+    return text.find("error while loading shared libraries") != std::string::npos || text == "out of memory\n" ||
+           text.find("cannot allocate TLS data structures for initial thread") != std::string::npos;
+}
+
 // From a limit too small for the program to start to one the batch fits: never a signal (an abort
 // and its core dump), never a file error or a bare "std::bad_alloc". Too small for the system's
 // loader to map the program's libraries: the loader says so itself, with status 127. Large enough
@@ -136,7 +144,7 @@ TEST_F(AddressLimitBatch, MemoryThatRunsOutIsToldWithTheLimitAtEveryLimit) {
         EXPECT_EQ(0, batch.run.Signal) << batch.run.Message << "\n" << batch.log;
         EXPECT_EQ(std::string::npos, batch.log.find("std::bad_alloc")) << batch.log;
         EXPECT_EQ(std::string::npos, batch.log.find("File error")) << batch.log;
-        if (batch.log.find("error while loading shared libraries") != std::string::npos) {
+        if (LoaderRefused(batch.log)) {
             EXPECT_EQ(127, batch.run.Code) << batch.log;
             loaderRefused = true;
             continue;
@@ -207,14 +215,8 @@ TEST_F(AddressLimitBatch, TheWindowIsRefusedNotCrashedUnderALimitTooSmallForIt) 
             60);
         return std::make_pair(child, testing::ReadFileText(log));
     };
-    // The system's loader, mapping the libraries (or, a little higher, allocating as it links them:
-    // "out of memory" and no more), before any of the program's code runs.
-    const auto loaderRefused = [](const std::string& text) {
-        return text.find("error while loading shared libraries") != std::string::npos ||
-               text == "out of memory\n";
-    };
     uint64_t least = 40 * kMB;
-    while (least < 400 * kMB && loaderRefused(run(least).second)) least += kMB;
+    while (least < 400 * kMB && LoaderRefused(run(least).second)) least += kMB;
     ASSERT_LT(least, 400 * kMB);
     // From below the loader's limit to well past the limits where Qt's first paint crashed and its
     // threads could not start (the window's room, about 96 MB above the loader's limit, is not
@@ -224,7 +226,7 @@ TEST_F(AddressLimitBatch, TheWindowIsRefusedNotCrashedUnderALimitTooSmallForIt) 
         const auto [child, text] = run(limit);
         ASSERT_EQ(0, child.Signal) << child.Message << "\n" << text;
         EXPECT_EQ(std::string::npos, text.find("std::bad_alloc")) << text;
-        if (loaderRefused(text)) {
+        if (LoaderRefused(text)) {
             EXPECT_EQ(127, child.Code) << text;
             continue;
         }
