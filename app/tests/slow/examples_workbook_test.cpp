@@ -94,10 +94,14 @@ protected:
     }
     // The same, with its workbook written and read back.
     TBookCells Run(const std::string& name, TExportChoices choices = {true, true, true, true, true, 1}) {
+        fs::copy_file(kExamples / name, dir / name, fs::copy_options::overwrite_existing);
+        return RunFile(dir / name, choices);
+    }
+    TBookCells RunFile(const fs::path& file, TExportChoices choices = {true, true, true, true, true, 1}) {
         TBatchRunner runner(dir / "user");
-        const TRunOutcome outcome = Simulate(name, runner);
-        if (!runner.Model().ExportResults((dir / name).string(), choices, outcome)) return {};
-        const fs::path book = dir / (fs::path(name).stem().string() + ".xlsx");
+        const TRunOutcome outcome = SimulateFile(file, runner);
+        if (!runner.Model().ExportResults(file.string(), choices, outcome)) return {};
+        const fs::path book = file.parent_path() / (file.stem().string() + ".xlsx");
         runner.Model().SaveWorkbook(book.string());
         return ReadBook(book);
     }
@@ -465,6 +469,152 @@ TEST_F(ExampleWorkbooks, ReadmeFiguresAreWhatTheExamplesGive) {
     EXPECT_EQ("125", AsWritten(trialFertiliser, 0));
     EXPECT_GT(wheat.mean.n2o, wheat.mean.nApplied / 10);
     EXPECT_NE(std::string::npos, text.find("over a tenth of the wheat's fertiliser"));
+}
+
+// The lowest and highest of `values` as the README writes a range ("0.75 to 1.19", "0 to 9.1": none
+// at all is 0), at its decimals, after scaling; one figure when both ends read alike.
+std::string Span(const std::vector<double>& values, int decimals, double scale = 1) {
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    const auto written = [&](double v) { return v == 0 ? std::string("0") : AsWritten(v * scale, decimals); };
+    const std::string a = written(*low), b = written(*high);
+    return a == b ? a : a + " to " + b;
+}
+
+double Mean(const std::vector<double>& values) {
+    double sum = 0;
+    for (double v : values) sum += v;
+    return values.empty() ? 0 : sum / static_cast<double>(values.size());
+}
+
+// The README's account of how the dairy farm's cows are fed and grazed is the run itself, made as it
+// says (the bundled climate excerpt): the year's feed by kind, the days milking and dry, the bare
+// sward's days and its longest spell, and the paddock's nitrogen. A change of the model's feeding
+// that moves a figure fails here until the README says what the program now gives.
+TEST_F(ExampleWorkbooks, DairyFarmFeedingIsWhatTheReadmeSays) {
+    const fs::path excerpt = dir / "excerpt";
+    fs::create_directories(excerpt);
+    fs::copy_file(kExamples / "ruakura.silo.txt", excerpt / "ruakura.silo.txt");
+    fs::copy_file(kExamples / "dairy_farm.ztsx", excerpt / "dairy_farm.ztsx");
+    const TBookCells book = RunFile(excerpt / "dairy_farm.ztsx");
+    const TSheetCells* summary = FindSheet(book, "Animal 1, summary");
+    const TSheetCells* daily = FindSheet(book, "Animal 1, data");
+    const TSheetCells* paddock = FindSheet(book, "Pdk 1, data");
+    const TSheetCells* paddockYears = FindSheet(book, "Pdk 1, summary");
+    ASSERT_TRUE(summary && daily && paddock && paddockYears);
+
+    // A cow's year, 2006 to 2009 (kg DM and kg N a cow).
+    const auto yearly = [&](const std::string& what, const char* unit) {
+        return Column(*summary, what + ", ( " + unit + " / animal ) / yr");
+    };
+    const std::vector<double> total = yearly("Intake", "kg"), conc = yearly("Concentrate intake", "kg"),
+                              forage = yearly("Forage intake", "kg"),
+                              pasture = yearly("Pasture intake", "kg"), n = yearly("N intake", "kg N"),
+                              concN = yearly("Concentrate N intake", "kg N"),
+                              forageN = yearly("Forage N intake", "kg N"),
+                              pastureN = yearly("Pasture N intake", "kg N");
+    ASSERT_EQ(4u, total.size());
+    std::vector<double> supplementShare, supplementN, supplementNShare, paddockN, supplementNPerHa;
+    for (std::size_t y = 0; y < total.size(); ++y) {
+        supplementShare.push_back((conc[y] + forage[y]) / total[y] * 100);
+        supplementN.push_back(concN[y] + forageN[y]);
+        supplementNShare.push_back(supplementN.back() / n[y] * 100);
+        paddockN.push_back(3 * pastureN[y]);
+        supplementNPerHa.push_back(3 * supplementN.back());
+    }
+
+    // Day by day: the milking days and the dry ones.
+    const std::vector<double> milk = Column(*daily, "Lactation, ( L / animal ) / day");
+    const auto daily_ = [&](const char* what) {
+        return Column(*daily, std::string(what) + ", ( kg / animal ) / day");
+    };
+    const std::vector<double> dConc = daily_("Concentrate intake"), dPasture = daily_("Pasture intake"),
+                              dForage = daily_("Forage intake"), dTotal = daily_("Intake");
+    ASSERT_EQ(1826u, milk.size());
+    std::vector<double> mConc, mPasture, mForage, mTotal, dryConc, dryPasture, dryForage;
+    for (std::size_t d = 0; d < milk.size(); ++d) {
+        if (milk[d] > 0) {
+            mConc.push_back(dConc[d]), mPasture.push_back(dPasture[d]), mForage.push_back(dForage[d]);
+            mTotal.push_back(dTotal[d]);
+        } else {
+            dryConc.push_back(dConc[d]), dryPasture.push_back(dPasture[d]), dryForage.push_back(dForage[d]);
+        }
+    }
+
+    // The sward's bare days (under 10 kg DM/ha), their longest spell and what a cow eats on them.
+    const std::vector<double> density = Column(*paddock, "Stock density, animals / ha");
+    const std::vector<double> sward = Column(*paddock, "Total dwt, t / ha");
+    const std::vector<double> day = Column(*paddock, "Day"), month = Column(*paddock, "Month"),
+                              year = Column(*paddock, "Year");
+    ASSERT_EQ(1826u, sward.size());
+    std::vector<double> barePasture, bareTotal;
+    std::size_t longest = 0, longestEnd = 0;
+    for (std::size_t d = 0, spell = 0; d < sward.size(); ++d) {
+        spell = sward[d] < 0.010 ? spell + 1 : 0;
+        if (spell == 0) continue;
+        barePasture.push_back(dPasture[d]), bareTotal.push_back(dTotal[d]);
+        if (spell > longest) longest = spell, longestEnd = d;
+    }
+    ASSERT_GT(longest, 0u);
+    const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                  "July",    "August",   "September", "October", "November", "December"};
+    const auto date = [&](std::size_t d, bool withYear) {
+        return AsWritten(day[d], 0) + " " + months[static_cast<int>(month[d]) - 1] +
+               (withYear ? " " + AsWritten(year[d], 0) : "");
+    };
+    const std::size_t longestStart = longestEnd + 1 - longest;
+    // The same bare days with the full 30-year series beside the file.
+    const std::vector<double> fullSward =
+        Column(*FindSheet(Run("dairy_farm.ztsx"), "Pdk 1, data"), "Total dwt, t / ha");
+    ASSERT_EQ(1826u, fullSward.size());
+    const auto bare = [](const std::vector<double>& s) {
+        return std::to_string(std::count_if(s.begin(), s.end(), [](double v) { return v < 0.010; }));
+    };
+
+    const std::vector<double> dung = Column(*paddockYears, "Annual dung N inputs, ( kg N / ha ) / yr"),
+                              urine = Column(*paddockYears, "Annual urine N inputs, ( kg N / ha ) / yr"),
+                              fixed = Column(*paddockYears, "N fixed, ( kg N / ha ) / yr )");
+    ASSERT_EQ(4u, dung.size());
+    std::vector<double> returned;
+    for (std::size_t y = 0; y < dung.size(); ++y) returned.push_back(dung[y] + urine[y]);
+    const auto thousands = [](std::size_t v) {
+        std::string s = std::to_string(v);
+        return s.size() > 3 ? s.insert(s.size() - 3, ",") : s;
+    };
+
+    const std::string text =
+        std::regex_replace(testing::ReadFileText(kExamples / "README.md"), std::regex("\\s+"), " ");
+    for (const std::string& said : {
+             "A cow eats " + Span(total, 1, 1e-3) + " t DM a year (2006\u20132009",
+             Span(conc, 1, 1e-3) + " t of concentrate (\"Concentrate intake\"), " + Span(forage, 2, 1e-3) +
+                 " t of forage (\"Forage intake\") and " + Span(pasture, 2, 1e-3) + " t of pasture",
+             "supplements are " + Span(supplementShare, 0) + " % of what she eats",
+             "Of the " + Span(n, 0) + " kg N she eats (\"N intake\"), " + Span(concN, 0) +
+                 " kg come with the concentrate and " + Span(forageN, 0) +
+                 " with the forage: " + Span(supplementN, 0) + " kg N, " + Span(supplementNShare, 0) + " %",
+             "on the " + thousands(mConc.size()) + " milking days of the " + thousands(milk.size()),
+             "a cow eats " + Span(mConc, 1) + " kg of concentrate (" + AsWritten(Mean(mConc), 1) +
+                 " on average), " + Span(mPasture, 1) + " of pasture (" + AsWritten(Mean(mPasture), 1) +
+                 ") and " + Span(mForage, 1) + " of forage (" + AsWritten(Mean(mForage), 1) + "), " +
+                 AsWritten(Mean(mTotal), 1) + " kg in all on average",
+             "on the " + std::to_string(dryConc.size()) + " dry days no concentrate, " + Span(dryPasture, 1) +
+                 " kg of pasture (" + AsWritten(Mean(dryPasture), 1) + ") and " + Span(dryForage, 1) +
+                 " of forage (" + AsWritten(Mean(dryForage), 1) + ")",
+             "is " + Span(density, 0) + " on all " + thousands(density.size()) + " days",
+             "below 0.010 t DM/ha (10 kg) on " + bare(sward) + " of them (" + bare(fullSward) +
+                 " with the full 30-year series)",
+             "the longest " + std::to_string(longest) + " days (" + date(longestStart, false) + " to " +
+                 date(longestEnd, true) + ")",
+             "On those days a cow eats " + AsWritten(Mean(barePasture), 1) +
+                 " kg DM of pasture on average and " + AsWritten(Mean(bareTotal), 1) + " kg in all",
+             "The three cows eat " + Span(paddockN, 0) + " kg N/ha a year from the paddock",
+             "and " + Span(supplementNPerHa, 0) + " kg N/ha in supplements",
+             "where the clover fixes " + Span(fixed, 0),
+             "return " + Span(returned, 0) + " kg N/ha a year in dung and urine",
+         })
+        EXPECT_NE(std::string::npos, text.find(said)) << "examples/README.md does not say: " << said;
+    // "No concentrate" on the dry days, and stocked every day.
+    EXPECT_EQ(0, *std::max_element(dryConc.begin(), dryConc.end()));
+    EXPECT_EQ(milk.size(), mConc.size() + dryConc.size());
 }
 
 // Without the stock export the crop's workbook has no animal sheets.
