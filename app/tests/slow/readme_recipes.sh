@@ -3,7 +3,8 @@
 # one name in two folders: each recipe must leave both workbooks, each the one its own file gives,
 # and the job log or list the recipe promises, and run again over the same folders must replace
 # them; the Slurm one is submitted to a stand-in sbatch that runs every task of the array it is
-# given, which must be one task a file. Then the xargs recipe where a workbook's name is a climate workbook's: that file
+# given, which must be one task a file, and over a folder with no simulation file, where it must
+# submit nothing. Then the xargs recipe where a workbook's name is a climate workbook's: that file
 # must stay; the xargs recipe with a process given SIGINT: xargs must end 125 with no other file
 # run; and the xargs recipe given a Ctrl-C at the terminal: xargs itself ends by it (130), with no
 # other file run, while its program finishes its cancel.
@@ -52,11 +53,12 @@ PY
 # Slurm's sbatch as the recipe calls it, standing in for a cluster: it runs each task of the array
 # (--array=FIRST-LAST) now, one after another, in the folder it is called from, as Slurm runs a
 # task where its job was submitted, with SLURM_ARRAY_TASK_ID set and the task's output in
-# slurm-JOB_TASK.out; the script comes from the file named or from standard input. sbatch.tasks
-# gets a line a task: its number and how it ended.
+# slurm-JOB_TASK.out; the script comes from the file named or from standard input. sbatch.calls
+# gets a line a call, its arguments; sbatch.tasks a line a task: its number and how it ended.
 mkdir -p "$work/slurm"
 cat >"$work/slurm/sbatch" <<'SH'
 #!/bin/bash
+echo "$*" >>sbatch.calls
 array= script=
 for a in "$@"; do
   case $a in
@@ -174,6 +176,18 @@ for recipe in "$work"/recipes/*.sh; do
   check_books "$dir" "${books[@]}" || failed=1
   echo "readme_recipes: recipe $name: $(cat "$recipe" | grep -c .) lines, run twice, workbooks checked"
 done
+
+# The Slurm recipe over a folder that holds no simulation file: it submits nothing (sbatch refuses
+# the array an empty list would size, 0--1), says so and ends 0.
+slurm_recipe=$(grep -l SLURM_ARRAY_TASK_ID "$work"/recipes/*.sh)
+dir="$work/empty"
+mkdir -p "$dir/runs"
+rc=0
+(cd "$dir" && PATH="$work/slurm:$PATH" bash "$slurm_recipe") >"$dir/stdout" 2>"$dir/stderr" || rc=$?
+[ "$rc" -eq 0 ] || { echo "empty list: the Slurm recipe ended $rc:"; cat "$dir/stderr"; failed=1; }
+[ ! -e "$dir/sbatch.calls" ] || { echo "empty list: sbatch was called with: $(cat "$dir/sbatch.calls")"; failed=1; }
+grep -q "nothing submitted" "$dir/stderr" || { echo "empty list: not told:"; cat "$dir/stderr"; failed=1; }
+echo "readme_recipes: the Slurm recipe over no simulation file checked"
 
 # The xargs recipe, one file a process, over a folder where one file's workbook would have the name
 # of another's climate workbook: runs/a/farm.ztsx with -s would write runs/a/farm.xlsx, which
