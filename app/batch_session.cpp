@@ -494,6 +494,10 @@ void TBatchSession::Run(std::chrono::steady_clock::time_point batchStart) {
                 ShowFileEnded(i, false, 0);
                 continue;
             }
+            // A Cancel that came after the session last looked (as the save before ended, or as
+            // that file's end was told) is taken now: the batch ends before this file is read.
+            FView.ProcessMessages();
+            if (FRunCancelled) break;
             FNotes[static_cast<std::size_t>(i)].clear();
             if (!RunFile(i)) break;
         }

@@ -183,9 +183,12 @@ void PrintUsage(std::ostream& out) {
            "Exit status: 0 when every file ended \"Done\", 1 otherwise or when standard output\n"
            "cannot be written, 2 for a usage error or a batch that cannot be run as given. After\n"
            "cancelling on a signal, with the list printed, the program ends by that signal, so\n"
-           "that a shell loop stops at a Ctrl-C and xargs stops (with 125); a shell shows 130\n"
-           "after SIGINT, 143 after SIGTERM, 129 after SIGHUP. When the reader of standard\n"
-           "output is gone (| head), the program ends by SIGPIPE once its work is done.\n";
+           "that a shell loop stops at a Ctrl-C; a shell shows 130 after SIGINT, 143 after\n"
+           "SIGTERM, 129 after SIGHUP. Under xargs, a signal sent to the program alone (kill, a\n"
+           "scheduler) makes xargs run no further file and end 125; a Ctrl-C at the terminal\n"
+           "reaches xargs too, which ends by it at once (130) while the program cancels. When\n"
+           "the reader of standard output is gone (| head), the program ends by SIGPIPE once\n"
+           "its work is done.\n";
 }
 
 // Whether the system has the locale: one that is not installed would read every file with the
@@ -408,9 +411,10 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
 }  // namespace
 
 int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool errIsTerminal) {
-    // First of all, before the settings file or any other is written and before the model takes
-    // its time to be made: a signal that came before the handlers would end the program wherever
-    // it was.
+    // First of all, before the settings file or any other is read or written and before the model
+    // takes its time to be made: a signal that came before the handlers would end the program
+    // wherever it was. What runs before (the loader, the libraries' set-up, main's first calls)
+    // is left to the signals' default action: it writes no file.
     TProgramSignals signals;
     int status = kExitNotAllDone;
     try {

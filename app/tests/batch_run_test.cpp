@@ -1537,7 +1537,7 @@ TEST_F(BatchRunTest, HeadlessProgramFinishesItsCancelWhenStandardErrorsReaderIsG
                 EXPECT_EQ(std::string::npos, e.path().filename().string().find("zeltobatch-save"))
                     << e.path() << " left behind";
             if (listInThePipe) {
-                EXPECT_EQ(0u, fs::file_size(list));
+                // The list went to the pipe with no reader: there is no list to look at.
                 cancelledInTheSave = inTheSave && !fs::exists(out / "farm.xlsx");
                 continue;
             }
@@ -1549,6 +1549,84 @@ TEST_F(BatchRunTest, HeadlessProgramFinishesItsCancelWhenStandardErrorsReaderIsG
         }
         std::printf("%s: %d attempts\n", listInThePipe ? "2>&1 | tee" : "the list to a file", attempts);
         EXPECT_TRUE(cancelledInTheSave) << "the save ended before the signal in every attempt";
+    }
+}
+
+// Standard error whose reader is gone, with no signal to cancel: a log piped to a reader that ended
+// (`zeltobatch ... 2>&1 | head -2`, a `tee` that was killed) or a closed pipe from the start. What
+// the program cannot write is left unwritten and the batch runs on: every file ends "Done", each
+// workbook is written and no save's temporary file is left; the list goes to standard output when
+// that is still open, and the exit status is the batch's. When standard output went with it (the
+// same pipe), the program ends by SIGPIPE once its work is done, as GNU tools do.
+TEST_F(BatchRunTest, HeadlessProgramRunsItsBatchToTheEndWhenStandardErrorsReaderIsGone) {
+    const std::vector<std::string> files = {Write("a.ztsx", OneYear(example)),
+                                            Write("b.ztsx", OneYear(example))};
+    const fs::path out = dir / "out";
+    enum class Gone { BeforeTheStart, AfterTwoLines, AtTheFirstSave };
+    struct Case {
+        const char* name;
+        Gone gone;
+        bool listInThePipe;  // `2>&1`: standard output is the same pipe
+    };
+    const Case cases[] = {
+        {"2> a pipe closed from the start", Gone::BeforeTheStart, false},
+        {"2>&1 | head -2", Gone::AfterTwoLines, true},
+        {"2> a pipe whose reader goes as the first save is under way", Gone::AtTheFirstSave, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        const fs::path list = dir / "list.txt";
+        const int listFd = ::open(list.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int logPipe[2];
+        ASSERT_EQ(0, ::pipe(logPipe));
+        if (c.gone == Gone::BeforeTheStart) ::close(logPipe[0]);
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(::inotify_add_watch(watch, out.c_str(), IN_CREATE), 0);
+        std::vector<int> closed = {watch};
+        if (c.gone != Gone::BeforeTheStart) closed.push_back(logPipe[0]);
+        // SIGPIPE as a shell leaves it for the programs it starts.
+        const pid_t child = StartProgram({"--locale", "C", "-o", out.string(), files[0], files[1]},
+                                         c.listInThePipe ? logPipe[1] : listFd, logPipe[1], closed,
+                                         [] { std::signal(SIGPIPE, SIG_DFL); });
+        ::close(logPipe[1]);
+        ::close(listFd);
+        if (c.gone == Gone::AfterTwoLines) {
+            std::string read;
+            char ch = 0;
+            for (int lines = 0; lines < 2 && ::read(logPipe[0], &ch, 1) == 1;)
+                if ((read += ch).back() == '\n') ++lines;
+            EXPECT_EQ(2, std::count(read.begin(), read.end(), '\n')) << read;
+            ::close(logPipe[0]);
+        } else if (c.gone == Gone::AtTheFirstSave) {
+            // The child is held while the reader goes, so that it goes inside the save whatever
+            // the machine's load; a save that ended first leaves the rest of the batch to write to
+            // the pipe with no reader all the same.
+            const std::string temporary = WaitForNewFile(watch, "zeltobatch-save", child);
+            ASSERT_FALSE(temporary.empty()) << "the child ended before its first save";
+            ::kill(child, SIGSTOP);
+            int stopped = 0;
+            ASSERT_EQ(child, ::waitpid(child, &stopped, WUNTRACED));
+            ::close(logPipe[0]);
+            ::kill(child, SIGCONT);
+        }
+        ::close(watch);
+        int raw = 0;
+        ASSERT_EQ(child, ::waitpid(child, &raw, 0));
+        if (c.listInThePipe) {
+            EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGPIPE) << ChildEnd(raw);
+        } else {
+            EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == kExitAllDone) << ChildEnd(raw);
+            EXPECT_EQ(std::vector<std::vector<std::string>>(
+                          {{"1", files[0], (out / "a.xlsx").string(), "Harvello", "Done"},
+                           {"2", files[1], (out / "b.xlsx").string(), "Harvello", "Done"}}),
+                      testing::BatchListRows(list))
+                << ReadFileText(list);
+        }
+        std::set<std::string> written;
+        for (const auto& e : fs::directory_iterator(out)) written.insert(e.path().filename().string());
+        EXPECT_EQ(std::set<std::string>({"a.xlsx", "b.xlsx"}), written);
     }
 }
 

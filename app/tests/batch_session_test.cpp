@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <new>
 #include <optional>
@@ -134,7 +135,10 @@ private:
 class RecordingView : public TCliBatchView {
 public:
     using TCliBatchView::TCliBatchView;
-    void ShowProgress(const TBatchProgress& p) override { progress.push_back(p); }
+    void ShowProgress(const TBatchProgress& p) override {
+        progress.push_back(p);
+        if (onProgress) onProgress(p);
+    }
     void ShowLoading(int file, int) override { loading = file; }
     void ShowMessage(TMessageKind kind, const std::string& text) override {
         messages.push_back({loading, text});
@@ -143,6 +147,8 @@ public:
     std::vector<TBatchProgress> progress;
     int loading = 0;
     std::vector<std::pair<int, std::string>> messages;
+    // Called as each progress is shown, after it is kept.
+    std::function<void(const TBatchProgress&)> onProgress;
 };
 
 class BatchSessionTest : public ::testing::Test {
@@ -598,6 +604,39 @@ TEST_F(BatchSessionTest, CancelDuringTheSaveStopsItAndEndsTheBatch) {
         "Exporting to:  /out/b.xlsx\nSaving:  /out/b.xlsx\nCancelling:  /out/b.xlsx\nCancelled\n",
         log.str());
     EXPECT_EQ("batch 3: 1 done 0 failed 2 cancelled", Progress().back());
+}
+
+// A Cancel that comes as a file's save ends, after the session last handled its messages (a signal,
+// a click still waiting among them), ends the batch before the next file starts: that file is not
+// read again nor run, and counts as cancelled with the files after it. So whether the save worked
+// or failed.
+TEST_F(BatchSessionTest, ACancelAsASaveEndsStartsNoFurtherFile) {
+    session.Load({"/s/a.ztsx", "/s/b.ztsx", "/s/c.ztsx"});
+    // Asked for as the first file's end is told: after its save, before the next file.
+    view.onProgress = [this](const TBatchProgress& p) {
+        if (p.stage == TBatchProgress::FileEnded && p.file == 1) view.RequestCancel();
+    };
+    for (const bool saveFails : {false, true}) {
+        SCOPED_TRACE(saveFails ? "the save failed" : "the save worked");
+        scripts["/s/a.ztsx"].saveThrows = saveFails;
+        calls.clear();
+        view.progress.clear();
+        log.str("");
+        session.Run();
+        const std::string first = saveFails ? "Export error" : "Done";
+        EXPECT_EQ(V({first, "", ""}), Statuses());
+        V expected = {"load /s/a.ztsx", "run /s/a.ztsx", "export /s/a.ztsx", "save /out/a.xlsx"};
+        if (saveFails) expected.push_back("discard");
+        EXPECT_EQ(expected, calls);
+        EXPECT_TRUE(session.RunCancelled());
+        EXPECT_EQ("Running:  /s/a.ztsx\nExporting to:  /out/a.xlsx\nSaving:  /out/a.xlsx\nCancelled\n",
+                  log.str());
+        const V progress = Progress();
+        ASSERT_GE(progress.size(), 2u);
+        EXPECT_EQ(V({"end 1/3 " + first, saveFails ? "batch 3: 0 done 1 failed 2 cancelled"
+                                                   : "batch 3: 1 done 0 failed 2 cancelled"}),
+                  V(progress.end() - 2, progress.end()));
+    }
 }
 
 // Run takes the choices once: a change made during the batch (every box unticked) reaches no

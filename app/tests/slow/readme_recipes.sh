@@ -3,9 +3,11 @@
 # one name in two folders: each recipe must leave both workbooks, each the one its own file gives,
 # and the job log or list the recipe promises, and run again over the same folders must replace
 # them; the Slurm one is submitted to a stand-in sbatch that runs every task of the array it is
-# given, which must be one task a file. Then the xargs recipe where a workbook's name is a climate
-# workbook's: that file must stay; and the xargs recipe with a process given SIGINT: xargs must end
-# 125 with no other file run.
+# given, which must be one task a file, and over a folder with no simulation file, where it must
+# submit nothing. Then the xargs recipe where a workbook's name is a climate workbook's: that file
+# must stay; the xargs recipe with a process given SIGINT: xargs must end 125 with no other file
+# run; and the xargs recipe given a Ctrl-C at the terminal: xargs itself ends by it (130), with no
+# other file run, while its program finishes its cancel.
 # Arguments: the program, README.md, the examples folder and the climate folder.
 set -euo pipefail
 program=$1 readme=$2 examples=$3 climates=$4
@@ -51,11 +53,12 @@ PY
 # Slurm's sbatch as the recipe calls it, standing in for a cluster: it runs each task of the array
 # (--array=FIRST-LAST) now, one after another, in the folder it is called from, as Slurm runs a
 # task where its job was submitted, with SLURM_ARRAY_TASK_ID set and the task's output in
-# slurm-JOB_TASK.out; the script comes from the file named or from standard input. sbatch.tasks
-# gets a line a task: its number and how it ended.
+# slurm-JOB_TASK.out; the script comes from the file named or from standard input. sbatch.calls
+# gets a line a call, its arguments; sbatch.tasks a line a task: its number and how it ended.
 mkdir -p "$work/slurm"
 cat >"$work/slurm/sbatch" <<'SH'
 #!/bin/bash
+echo "$*" >>sbatch.calls
 array= script=
 for a in "$@"; do
   case $a in
@@ -174,6 +177,18 @@ for recipe in "$work"/recipes/*.sh; do
   echo "readme_recipes: recipe $name: $(cat "$recipe" | grep -c .) lines, run twice, workbooks checked"
 done
 
+# The Slurm recipe over a folder that holds no simulation file: it submits nothing (sbatch refuses
+# the array an empty list would size, 0--1), says so and ends 0.
+slurm_recipe=$(grep -l SLURM_ARRAY_TASK_ID "$work"/recipes/*.sh)
+dir="$work/empty"
+mkdir -p "$dir/runs"
+rc=0
+(cd "$dir" && PATH="$work/slurm:$PATH" bash "$slurm_recipe") >"$dir/stdout" 2>"$dir/stderr" || rc=$?
+[ "$rc" -eq 0 ] || { echo "empty list: the Slurm recipe ended $rc:"; cat "$dir/stderr"; failed=1; }
+[ ! -e "$dir/sbatch.calls" ] || { echo "empty list: sbatch was called with: $(cat "$dir/sbatch.calls")"; failed=1; }
+grep -q "nothing submitted" "$dir/stderr" || { echo "empty list: not told:"; cat "$dir/stderr"; failed=1; }
+echo "readme_recipes: the Slurm recipe over no simulation file checked"
+
 # The xargs recipe, one file a process, over a folder where one file's workbook would have the name
 # of another's climate workbook: runs/a/farm.ztsx with -s would write runs/a/farm.xlsx, which
 # runs/a/site.ztsx reads. The process of farm.ztsx checks only its own file, yet refuses it: the
@@ -203,37 +218,57 @@ check_books "$dir" "runs/a/site.ztsx=runs/a/site.xlsx" || failed=1
 echo "readme_recipes: the xargs recipe beside a climate workbook checked"
 
 # The xargs recipe interrupted, on a machine of one processor (an nproc that says 1 stands in for
-# it), over three files: the first file's process is given SIGINT once its days run. The process
-# cancels and ends by the signal; xargs ends 125 (a command killed by a signal), starts no other
-# file, and nothing is left of the cancelled one. The program runs through a wrapper that notes its
-# process id, the program's once it execs.
-dir="$work/interrupted"
-mkdir -p "$dir/runs/a" "$work/one-processor"
+# it), over three files, once its first file's days run: in one case that file's process alone is
+# given SIGINT (a kill, a scheduler), in the other the recipe's whole job, as a Ctrl-C at the
+# terminal sends it. The process cancels and ends by the signal. Given to it alone, xargs sees that
+# and ends 125 (a command killed by a signal), saying so; at the terminal, xargs gets the signal
+# too and ends by it at once (the recipe's shell then ends 130), and the process finishes its cancel
+# after it. Either way no other file starts and nothing is left of the cancelled one. The program
+# runs through a wrapper that notes its process id, the program's once it execs.
+mkdir -p "$work/one-processor"
 printf '#!/bin/sh\necho 1\n' >"$work/one-processor/nproc"
-printf '#!/bin/bash\necho $$ >>"%s/pids"\nexec "%s" "$@"\n' "$dir" "$program" >"$work/noted"
-chmod +x "$work/one-processor/nproc" "$work/noted"
-cp "$examples/ruakura.silo.txt" "$dir/runs/a/"
-for f in x y z; do cp "$examples/dairy_farm.ztsx" "$dir/runs/a/$f.ztsx"; done
-recipe_text=$(<"$xargs_recipe")
-printf '%s\n' "${recipe_text//"$program"/"$work/noted"}" >"$work/interrupted.sh"
+chmod +x "$work/one-processor/nproc"
 # A job of its own, which keeps SIGINT as a terminal's job does (a background job of a shell
 # without job control starts with SIGINT ignored, which the program keeps ignored).
 set -m
-(cd "$dir" && PATH="$work/one-processor:$PATH" exec bash "$work/interrupted.sh") >"$dir/stdout" 2>"$dir/stderr" &
-job=$!
-until grep -q "File 1 of 1: 1 Jul 2005" "$dir/stderr" 2>/dev/null; do
-  kill -0 "$job" 2>/dev/null || break
-  sleep 0.01
+for sent in program terminal; do
+  dir="$work/interrupted-$sent"
+  mkdir -p "$dir/runs/a"
+  printf '#!/bin/bash\necho $$ >>"%s/pids"\nexec "%s" "$@"\n' "$dir" "$program" >"$dir/noted"
+  chmod +x "$dir/noted"
+  cp "$examples/ruakura.silo.txt" "$dir/runs/a/"
+  for f in x y z; do cp "$examples/dairy_farm.ztsx" "$dir/runs/a/$f.ztsx"; done
+  recipe_text=$(<"$xargs_recipe")
+  printf '%s\n' "${recipe_text//"$program"/"$dir/noted"}" >"$dir/recipe.sh"
+  (cd "$dir" && PATH="$work/one-processor:$PATH" exec bash "$dir/recipe.sh") >"$dir/stdout" 2>"$dir/stderr" &
+  job=$!
+  until grep -q "File 1 of 1: 1 Jul 2005" "$dir/stderr" 2>/dev/null; do
+    kill -0 "$job" 2>/dev/null || break
+    sleep 0.01
+  done
+  if [ "$sent" = program ]; then
+    [ -s "$dir/pids" ] && kill -INT "$(head -n 1 "$dir/pids")"
+    expected=125
+  else
+    kill -INT -- "-$job" 2>/dev/null || true
+    expected=130
+  fi
+  rc=0
+  wait "$job" || rc=$?
+  # A process xargs left behind finishes its cancel in the job's process group.
+  while kill -0 -- "-$job" 2>/dev/null; do sleep 0.01; done
+  what="interrupted case ($sent)"
+  if [ "$rc" -ne "$expected" ]; then echo "$what: the xargs recipe ended $rc, not $expected:"; cat "$dir/stderr"; failed=1; fi
+  [ "$(wc -l <"$dir/pids")" -eq 1 ] || { echo "$what: $(wc -l <"$dir/pids") processes ran"; failed=1; }
+  if [ "$sent" = program ]; then
+    grep -q "terminated by signal 2" "$dir/stderr" || { echo "$what: xargs did not tell the signal"; failed=1; }
+  fi
+  grep -q "^File 1 of 1: Cancelled" "$dir/stderr" || { echo "$what: no file cancelled"; cat "$dir/stderr"; failed=1; }
+  # The cancelled file's row, with an empty status, is printed however xargs ended.
+  grep -q "x\.ztsx"$'\t'".*"$'\t'"Harvello"$'\t'"$" "$dir/stdout" || { echo "$what: no list:"; cat "$dir/stdout"; failed=1; }
+  left=$(find "$dir/runs" -name '*.xlsx' -o -name '*zeltobatch-save*')
+  [ -z "$left" ] || { echo "$what: left: $left"; failed=1; }
+  echo "readme_recipes: the xargs recipe interrupted ($sent given SIGINT) checked"
 done
-[ -s "$dir/pids" ] && kill -INT "$(head -n 1 "$dir/pids")"
-rc=0
-wait "$job" || rc=$?
 set +m
-if [ "$rc" -ne 125 ]; then echo "interrupted case: the xargs recipe ended $rc, not 125:"; cat "$dir/stderr"; failed=1; fi
-[ "$(wc -l <"$dir/pids")" -eq 1 ] || { echo "interrupted case: $(wc -l <"$dir/pids") processes ran"; failed=1; }
-grep -q "terminated by signal 2" "$dir/stderr" || { echo "interrupted case: xargs did not tell the signal"; failed=1; }
-grep -q "^File 1 of 1: Cancelled" "$dir/stderr" || { echo "interrupted case: no file cancelled"; failed=1; }
-left=$(find "$dir/runs" -name '*.xlsx' -o -name '*zeltobatch-save*')
-[ -z "$left" ] || { echo "interrupted case: left: $left"; failed=1; }
-echo "readme_recipes: the xargs recipe interrupted checked"
 exit $failed

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The program under the shells and tools that run it many times, given a signal while a file runs:
-# a shell loop over three files given one SIGINT, SIGTERM or SIGHUP to its process group (as a
-# terminal sends Ctrl-C or its hang-up) runs no further file, and xargs, whose running program alone
-# gets the signal (kill, a scheduler), stops with 125 ("killed by a signal") and runs no further
-# file. Each time the cancelled file leaves no workbook and no temporary file. (A shell that sets
-# no trap ends at SIGTERM and SIGHUP itself, whatever its program does; at SIGINT it waits, and
-# stops only when its program ended by the signal too.)
+# a shell loop over three files given one SIGINT to its process group (as a terminal sends Ctrl-C)
+# runs no further file, and xargs, whose running program alone gets SIGINT, SIGTERM or SIGHUP (kill,
+# a scheduler), stops with 125 ("killed by a signal") and runs no further file. Each time the
+# cancelled file leaves no workbook and no temporary file. Both need the program to end by the
+# signal: at SIGINT a shell waits for its program and stops only when that ended by the signal too,
+# and xargs counts an exit with 128 + the signal's number as no failure at all. (A loop given
+# SIGTERM or SIGHUP is not among them: a shell that sets no trap ends at those itself, whatever its
+# program does.)
 # Arguments: the program and the examples folder.
 set -uo pipefail
 program=$(realpath "$1") examples=$(realpath "$2")
@@ -59,28 +61,29 @@ check_stopped() {
 }
 
 failed=0
-for sig in INT TERM HUP; do
-  # The loop a user types; once the first file's days run the whole job gets the signal.
-  dir="$work/loop$sig"
-  setup "$dir"
-  (cd "$dir" && exec bash -c 'for f in a b c; do "$0" --locale C -o out "$f.ztsx"; done' "$work/zeltobatch") \
-    >"$dir/list" 2>"$dir/log" &
-  pgid=$!
-  if ! wait_for "$dir/log" "File 1 of 1: 1 Jul 2005" "$pgid"; then
-    echo "loop $sig: the first file never ran"; cat "$dir/log"; failed=1; continue
-  fi
-  kill -"$sig" -- "-$pgid"
+
+# The loop a user types; once the first file's days run the whole job gets SIGINT, as from Ctrl-C.
+dir="$work/loop"
+setup "$dir"
+(cd "$dir" && exec bash -c 'for f in a b c; do "$0" --locale C -o out "$f.ztsx"; done' "$work/zeltobatch") \
+  >"$dir/list" 2>"$dir/log" &
+pgid=$!
+if wait_for "$dir/log" "File 1 of 1: 1 Jul 2005" "$pgid"; then
+  kill -INT -- "-$pgid"
   wait "$pgid" 2>/dev/null
   rc=$?
-  # The loop's shell may end before the program it ran: the whole job is waited for.
+  # Whatever of the job outlived its shell is waited for too.
   while kill -0 -- "-$pgid" 2>/dev/null; do sleep 0.01; done
   row=0
-  check_stopped "$dir" "loop $sig" || row=1
+  check_stopped "$dir" "loop" || row=1
   # A shell that saw its program end by the signal ends by it too.
-  expected=$((128 + $(kill -l "$sig")))
-  [ "$rc" -eq "$expected" ] || { echo "loop $sig: the loop ended $rc, not $expected"; row=1; }
-  [ "$row" -eq 0 ] && echo "shell_signals: loop given SIG$sig: stopped after the first file" || failed=1
+  [ "$rc" -eq 130 ] || { echo "loop: the loop ended $rc, not 130"; row=1; }
+  [ "$row" -eq 0 ] && echo "shell_signals: loop given SIGINT: stopped after the first file" || failed=1
+else
+  echo "loop: the first file never ran"; cat "$dir/log"; failed=1
+fi
 
+for sig in INT TERM HUP; do
   # xargs, one file a process; its running program alone gets the signal.
   dir="$work/xargs$sig"
   setup "$dir"
