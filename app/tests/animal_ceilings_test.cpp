@@ -177,6 +177,54 @@ TEST(AnimalCeilings, EachKindsSetIsHeldToItsOwnWeightCeiling) {
     }
 }
 
+// A set the reader accepts at its kind's weight ceiling is one a farm can run: each kind's preset
+// with its mature weight Wmx_opt on the ceiling is either refused at load naming the weight and the
+// ceiling, or its run ends "Done"; it never loads only to stop on a live weight past the ceiling.
+// The animal's weight is more than its mature weight at optimum condition (fat up to fFmx_mx, and a
+// foetus), which the set alone gives.
+TEST(AnimalCeilings, ASetAcceptedAtTheWeightCeilingRunsWithoutPassingIt) {
+    os::testing::TTempFolder folder{"zelto_animal_weight_ceiling"};
+    const fs::path dir = folder.Path();
+    fs::create_directories(dir / "out");
+    fs::copy_file(testdata::ClimateFile("ruakura.silo.txt"), dir / "ruakura.silo.txt");
+    const auto source = [](const fs::path& name) {
+        return testing::ReadFileText(fs::path(ZELTO_SOURCE_DIR) / name);
+    };
+    struct Case {
+        const char* base;
+        const char* end;  // the run's last day: a year
+        const char* ceiling;
+    } cases[] = {
+        {"examples/dairy_farm.ztsx", "30/06/2006", "2300"},
+        {"app/tests/data/farms/beef_set_stocked.ztsx", "31/12/1990", "2300"},
+        {"examples/sheep_set_stocked.ztsx", "31/12/1988", "250"},
+    };
+    TZTFrmOptions options{0, [](const std::string&) {}};
+    options.UserFilePath = (dir / "user").string() + "/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        const fs::path file = dir / fs::path(c.base).filename();
+        std::ofstream(file, std::ios::binary) << WithValue(
+            WithValue(testing::WithCustomSets(source(c.base)), "dt_End", c.end), "Wmx_opt", c.ceiling);
+        std::ostringstream log;
+        TCliBatchView view(log);
+        TBatchSession session(view, std::make_unique<TBatchModel>(options, rtl::FormatSettings::Invariant()),
+                              (dir / "out").string());
+        session.Setup();
+        session.Choices = TExportChoices{true, true, true, true, true, 1};
+        session.Load({file.string()});
+        session.Run();
+        ASSERT_EQ(1, session.FileCount());
+        const std::string status = session.Status(1), note = session.Note(1);
+        if (status == "File error: 4") {
+            EXPECT_NE(std::string::npos, note.find("(element qxAnimal/Parameters/")) << note;
+            EXPECT_NE(std::string::npos, note.find(std::string("ceiling of ") + c.ceiling + " kg")) << note;
+            continue;
+        }
+        EXPECT_EQ("Done", status) << note;
+    }
+}
+
 // Found by the sweep of the custom sets' parameters: a set whose two trampling points give no
 // curve (two points at one density, 0/0 on every day the animals grazed) or whose milk is of no
 // digestibility (a suckling's need for milk divided by 0) stopped its run with a floating-point
