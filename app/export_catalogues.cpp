@@ -69,11 +69,12 @@ constexpr TColumnRange kHalfLife = Open("a pool that barely decays keeps half of
 constexpr TColumnRange kYield = Open("the crop's grain and the cut pasture, as much as the farm grows");
 
 // No animal of a kind weighs, eats or gives more than the ceilings of its kind (model::AnimalCeilings):
-// a set whose birth or mature weight passes them is refused at load, and a run stops on the day an
-// animal system passes one. Each lies above the published records of its kind, far enough that the
-// presets and examples stay far inside (in brackets, the largest each reaches over the examples'
-// runs, the test farms' and two years of breeding herds of the three presets, as the slow test
-// AnimalCeilingMargins prints them: sheep, beef cattle, dairy cattle):
+// a set whose birth or mature weight, or the most an animal of it weighs, passes them is refused at
+// load, and a run stops on the day an animal system passes one. Each lies above the published
+// records of its kind, far enough that the presets and examples stay far inside (in brackets, the
+// largest each reaches over the examples' runs, the test farms' and two years of breeding herds of
+// the three presets, as the slow test AnimalCeilingMargins prints them: sheep, beef cattle, dairy
+// cattle):
 //  - live weight: sheep 250 kg, above the heaviest sheep on record, the Suffolk ram Stratford Whisper
 //    23H, 247.6 kg in 1991; cattle, beef and dairy, 2,300 kg, above the heaviest cattle on record,
 //    Mount Katahdin, a Holstein-Durham cross steer of 2,267 kg (5,000 lb) in 1906-1910 (both Guinness

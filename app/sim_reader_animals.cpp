@@ -473,18 +473,36 @@ void CheckFatGrowth(XmlNode params, const model::TAnimalParams& p) {
                v("fFmx_mx", p.fFmx_mx) + " x (1 - fFmx_opt) / (1 - fFmx_mx): a day's fat would step past it");
 }
 
-// The weights a set names, its birth weight and the mature weight it grows to, are held to the most
-// any animal of the set's kind weighs: past it the set describes no animal a farm can have.
+// The weights a set names, its birth weight and the mature weight it grows to, and the most an
+// animal of the set can weigh (its fat past the mature weight's, a foetus), are held to the most any
+// animal of the set's kind weighs: past it the set describes no animal a farm can have, and its run
+// would stop on the first day an animal reached it.
 void CheckWeightCeiling(XmlNode set, XmlNode params, const model::TAnimalParams& p, int core) {
     const model::TAnimalCeilings& c = model::AnimalCeilings(core);
+    const std::string ceiling = " above the ceiling of " + ValueText(static_cast<float>(c.liveWeight)) +
+                                " kg for " + c.kind + ", the set's kind (" +
+                                NamedValue(set, kCoreAnimalType.name, static_cast<float>(core)) +
+                                "): no animal of its kind weighs as much";
     for (const auto& [name, value, what] :
          {std::tuple{"Wb", p.Wb, "a birth weight"}, std::tuple{"Wmx_opt", p.Wmx_opt, "a mature weight"}})
-        if (value > c.liveWeight)
-            Refuse(PathOf(params, name), ValueText(value) + " kg is " + what + " above the ceiling of " +
-                                             ValueText(static_cast<float>(c.liveWeight)) + " kg for " +
-                                             c.kind + ", the set's kind (" +
-                                             NamedValue(set, kCoreAnimalType.name, static_cast<float>(core)) +
-                                             "): no animal of its kind weighs as much");
+        if (value > c.liveWeight) Refuse(PathOf(params, name), ValueText(value) + " kg is " + what + ceiling);
+    const model::TBodyEnds most = model::MostBody(p);
+    if (most.liveWeight <= c.liveWeight) return;
+    const auto v = [&](const char* name, float value) { return NamedValue(params, name, value); };
+    const auto kg = [](double value) { return ValueText(static_cast<float>(value)) + " kg"; };
+    // Named at the mature weight, which scales every part of the body, unless the body is within the
+    // ceiling and its foetus takes it past: then at the foetus's growth where it grows none (it
+    // would start above its birth weight), else at the birth weight it grows to.
+    const double body = most.protein + most.water + most.fat;
+    const char* at = body > c.liveWeight ? "Wmx_opt" : !(p.k_foetus > 0) ? "lam_Preg" : "Wb";
+    Refuse(PathOf(params, at), kg(most.liveWeight) + " is the most an animal of the set weighs: protein " +
+                                   kg(most.protein) + ", water " + kg(most.water) + " and fat " +
+                                   kg(most.fat) + " at maturity (from " + v("Wmx_opt", p.Wmx_opt) + ", " +
+                                   v("fFmx_opt", p.fFmx_opt) + " and " + v("fFmx_mx", p.fFmx_mx) +
+                                   ") and a foetus of up to " + kg(most.liveWeight - body) + " (from " +
+                                   v("Wb", p.Wb) + ", " + v("n_foetus", static_cast<float>(p.n_foetus)) +
+                                   ", " + v("tau_Preg", static_cast<float>(p.tau_Preg)) + " and " +
+                                   v("lam_Preg", p.lam_Preg) + ")," + ceiling);
 }
 
 // Trampling rises with the paddock's stocking density SD along a b SD / (a + b SD), from 0 towards

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <limits>
 
@@ -167,31 +168,50 @@ const TAnimalCeilings& AnimalCeilings(int category) {
     return category == atCattle ? kBeefCeilings : category == atDairy ? kDairyCeilings : kSheepCeilings;
 }
 
+TBodyEnds MostBody(const TAnimalParams& p) {
+    const double k = p.k_foetus, tau = p.tau_Preg;
+    const double foetus = p.W_kid_b * std::exp(std::max(2 * k, -k * tau));
+    const double protein = p.W_Pmx, water = p.W_Hmx, fat = std::max(p.W_Fmx_opt, p.W_Fmx_mx);
+    return {protein + water + fat + foetus, protein, water, fat};
+}
+
+namespace {
+// A value past its ceiling in as few digits as show it past, six at the least: at six, a hair
+// past 2300 would read 2300, the ceiling it passed.
+std::string PastText(double value, double ceiling) {
+    char text[40];
+    for (int digits = 6; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (!(std::strtod(text, nullptr) <= ceiling)) break;
+    }
+    return text;
+}
+std::string Text(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+}  // namespace
+
 std::string PastCeiling(const TQXanimal& animal, const TAnimalCeilings& c) {
     const double weight = animal.Vars().W, milk = animal.Vars().Milk;
     // Dry matter as the carbon eaten over the carbon share, a hair above what the workbook records
     // (2.2222 kg a kg C), so that no recorded day passes a ceiling the run let through.
     const double intake = static_cast<double>(animal.Intake().Intake_tot_an[elC]) * kDMperC;
-    char text[320];
-    const auto say = [&](const char* format, auto... values) {
-        std::snprintf(text, sizeof text, format, values...);
-        return std::string(text);
-    };
+    const std::string kind = c.kind;
     if (!(weight <= c.liveWeight))
-        return say("a live weight of %g kg an animal, above the ceiling of %g kg for %s", weight,
-                   c.liveWeight, c.kind);
+        return "a live weight of " + PastText(weight, c.liveWeight) + " kg an animal, above the ceiling of " +
+               Text(c.liveWeight) + " kg for " + kind;
     if (!(intake <= c.intake))
-        return say("a dry-matter intake of %g kg an animal a day, above the ceiling of %g kg a day for %s",
-                   intake, c.intake, c.kind);
+        return "a dry-matter intake of " + PastText(intake, c.intake) +
+               " kg an animal a day, above the ceiling of " + Text(c.intake) + " kg a day for " + kind;
     if (!(intake <= c.intakePerWeight * weight))
-        return say(
-            "a dry-matter intake of %g kg an animal a day on a live weight of %g kg, above the ceiling of %g "
-            "%% "
-            "of the live weight a day for %s",
-            intake, weight, c.intakePerWeight * 100, c.kind);
+        return "a dry-matter intake of " + PastText(intake, c.intakePerWeight * weight) +
+               " kg an animal a day on a live weight of " + Text(weight) + " kg, above the ceiling of " +
+               Text(c.intakePerWeight * 100) + " % of the live weight a day for " + kind;
     if (!(milk <= c.milk))
-        return say("milk of %g L an animal a day, above the ceiling of %g L a day for %s", milk, c.milk,
-                   c.kind);
+        return "milk of " + PastText(milk, c.milk) + " L an animal a day, above the ceiling of " +
+               Text(c.milk) + " L a day for " + kind;
     return {};
 }
 

@@ -135,8 +135,10 @@ using TFeedMan_Wt = RArray<RArray<TFeedMan_Wt_an, 1, kMonths>, 1, kAnimalCategor
 
 // The most an animal of a kind can weigh, eat and give, each above the published records of its kind
 // (the sources and how each was chosen: the workbook's range table, app/export_catalogues.cpp). A
-// set whose birth or mature weight passes its kind's is refused at load, a run stops on the day an
-// animal system passes one, and the workbook's weight, intake and milk columns end at them.
+// set whose birth or mature weight, or the most an animal of it can weigh (MostBody), passes its
+// kind's is refused at load; a trading stock's purchase weight past it stops the run on the purchase;
+// a run stops on the day an animal system passes one; and the workbook's weight, intake and milk
+// columns end at them.
 struct TAnimalCeilings {
     const char* kind;        // as a message names it: "sheep", "beef cattle", "dairy cattle"
     double liveWeight;       // kg
@@ -155,6 +157,17 @@ inline constexpr TAnimalCeilings kBeefCeilings{"beef cattle", 2300, 50, 0.10, 11
 inline constexpr TAnimalCeilings kDairyCeilings{"dairy cattle", 2300, 50, 0.10, 110};
 // The ceilings of a category (atSheep, atCattle, atDairy); any other category runs as sheep.
 const TAnimalCeilings& AnimalCeilings(int category);
+
+// The most of each part of its body an animal of a set can carry, kg: protein at the mature W_Pmx,
+// water at W_Hmx, fat at the larger of the mature W_Fmx_opt and W_Fmx_mx (a pregnant or lactating
+// animal lays fat down to the latter), and the largest foetus, which starts at W_kid_b
+// exp(-k_foetus tau_Preg) and grows at most k_foetus of itself a day for at most tau_Preg + 2 days:
+// W_kid_b exp(max(2 k_foetus, -k_foetus tau_Preg)). The live weight is their sum, which is more than
+// the mature weight Wmx_opt a set names.
+struct TBodyEnds {
+    double liveWeight, protein, water, fat;
+};
+TBodyEnds MostBody(const TAnimalParams& p);
 
 // The whole farm's default feed management, the same in every month.
 void SetDefaultFeedMan(TFeedMan& growing, TFeedMan& mature, TFeedMan& lact, TFeedMan& preg, TFeedMan_Wt& wt);

@@ -1,6 +1,7 @@
 // The herd of the core category: its calendar, bought and sold trading stock, pregnancy, births,
 // weaning, replacement cohorts, the month's feed management and the animal total.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "model/routines.h"
@@ -250,6 +251,17 @@ void TQXsim::HerdTrading(int core, int s, int d, int m) {
     an.DoBirth();
     an.SetMEintakeStrategy(1);
     an.SetMature(false);
+    // A purchase weight past what any animal of the farm's kind weighs is none the stock could grow
+    // to: say so by the ceiling, not after the growth's last day.
+    const TAnimalCeilings& ceilings = AnimalCeilings(core);
+    if (w.Wt_start > ceilings.liveWeight) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "the trading stock's purchase weight of %.9g kg is above the ceiling of %g kg",
+                      static_cast<double>(w.Wt_start), ceilings.liveWeight);
+        throw rtl::EModelError("Animal system " + std::to_string(s) + " (" + ceilings.kind + "): " + text +
+                               " for " + ceilings.kind);
+    }
     int days = 0;
     while (an.Vars().W < w.Wt_start) {
         if (++days > kMaxPurchaseGrowthDays)

@@ -41,14 +41,10 @@ struct TRangeFacts {
     double milkSolids = 0, milkN = 0;
 };
 
-// The ends of an animal's body its set allows, as the export's table derives them: protein W_Pmx,
-// water W_Hmx, fat the larger of W_Fmx_opt and W_Fmx_mx, and a live weight of the three and the
-// largest foetus, W_kid_b exp(max(2 k_foetus, -k_foetus tau_Preg)).
+// The ends of an animal's body its set allows (model::MostBody), by TColumnRange::BodyPart.
 inline std::array<double, 4> BodyEnds(const model::TAnimalParams& a) {
-    const double k = a.k_foetus, tau = a.tau_Preg;
-    const double foetus = a.W_kid_b * std::exp(std::max(2 * k, -k * tau));
-    const double protein = a.W_Pmx, water = a.W_Hmx, fat = std::max(a.W_Fmx_opt, a.W_Fmx_mx);
-    return {protein + water + fat + foetus, protein, water, fat};
+    const model::TBodyEnds b = model::MostBody(a);
+    return {b.liveWeight, b.protein, b.water, b.fat};
 }
 
 // The most of one feed an animal of the set eats a day, kg DM, as the export's table derives it: the

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -116,6 +118,31 @@ TEST(AnimalCeilings, EachQuantityHoldsOnItsCeilingAndIsNamedAboveIt) {
             } else {
                 EXPECT_NE(std::string::npos, past.find(k.named)) << past;
             }
+        }
+    }
+}
+
+// The least a day's weight or milk can pass a ceiling by, the next Single past it, is shown as a
+// value past the ceiling: at six digits it would read as the ceiling it passed.
+TEST(AnimalCeilings, AValueAHairPastItsCeilingIsShownPastIt) {
+    for (int category = atSheep; category <= atDairy; ++category) {
+        const TAnimalCeilings& c = AnimalCeilings(category);
+        const auto past = [](double ceiling) {
+            return static_cast<double>(std::nextafter(static_cast<Single>(ceiling), 1e30f));
+        };
+        struct Case {
+            double weight, milk, ceiling;
+            const char* before;  // the words before the value shown
+        } cases[] = {
+            {past(c.liveWeight), c.milk / 5, c.liveWeight, "a live weight of "},
+            {c.liveWeight / 5, past(c.milk), c.milk, "milk of "},
+        };
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(c.kind) + ", " + k.before);
+            const std::string said =
+                PastCeiling(AnimalDayOf(category, k.weight, c.intake / 5, k.milk).animal, c);
+            ASSERT_EQ(0u, said.find(k.before)) << said;
+            EXPECT_GT(std::strtod(said.c_str() + std::strlen(k.before), nullptr), k.ceiling) << said;
         }
     }
 }

@@ -68,6 +68,27 @@ TEST(SimHerd, TradingStockBoughtInMarchSoldAfterSixMonths) {
     EXPECT_EQ(sold, D(2001, 9, 1));
 }
 
+// A purchase weight past what any animal of the farm's kind weighs stops the day of the purchase
+// by that ceiling, not after the growth towards it has run out of days.
+TEST(SimHerd, TradingStockBoughtPastTheKindsWeightCeilingStopsByIt) {
+    auto sim = SheepHerd(1, {2});
+    TWeanerParams w = sim->GetWeanerParams(atSheep, 2);
+    w.dy_start = 1, w.mn_start = 3, w.Wt_start = 260, w.Wt_end = 1000;
+    sim->SetWeanerParams(atSheep, 2, w);
+    sim->Init();
+    Days(*sim, D(2001, 1, 1), D(2001, 2, 28), [&](TDateTime) {});
+    try {
+        Days(*sim, D(2001, 3, 1), D(2001, 3, 1), [&](TDateTime) {});
+        ADD_FAILURE() << "the purchase went on";
+    } catch (const rtl::EModelError& e) {
+        EXPECT_STREQ(
+            "Animal system 2 (sheep): the trading stock's purchase weight of 260 kg is above the ceiling of "
+            "250 kg "
+            "for sheep",
+            e.what());
+    }
+}
+
 TEST(SimHerd, TradingStockSoldAtWeightAndOncePerYear) {
     auto sim = SheepHerd(1, {2, 3});
     TWeanerParams w2 = sim->GetWeanerParams(atSheep, 2);
