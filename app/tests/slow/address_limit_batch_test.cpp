@@ -102,12 +102,12 @@ protected:
         return true;
     }
 
-    // The least limit, in whole MB, at which the example runs "Done" alone.
+    // The least limit, in whole MiB, at which the example runs "Done" alone.
     uint64_t LeastLoneLimit(const std::string& example) {
         const std::vector<std::string> file = Copies(example, 1);
         uint64_t fails = 32, runs = 2048;
         if (!AllDone(Run(runs * kMB, file), 1)) {
-            ADD_FAILURE() << example << " is not done alone under " << runs << " MB";
+            ADD_FAILURE() << example << " is not done alone under " << runs << " MiB";
             return 0;
         }
         while (runs - fails > 1) {
@@ -139,7 +139,7 @@ TEST_F(AddressLimitBatch, MemoryThatRunsOutIsToldWithTheLimitAtEveryLimit) {
     const std::vector<std::string> files = Copies("dairy_farm.ztsx", 2);
     bool loaderRefused = false, fileRefused = false, done = false;
     for (uint64_t mb = 40; mb <= 400 && !done; mb += 5) {
-        SCOPED_TRACE(std::to_string(mb) + " MB");
+        SCOPED_TRACE(std::to_string(mb) + " MiB");
         const TLimitedBatch batch = Run(mb * kMB, files);
         EXPECT_EQ(0, batch.run.Signal) << batch.run.Message << "\n" << batch.log;
         EXPECT_EQ(std::string::npos, batch.log.find("std::bad_alloc")) << batch.log;
@@ -149,7 +149,7 @@ TEST_F(AddressLimitBatch, MemoryThatRunsOutIsToldWithTheLimitAtEveryLimit) {
             loaderRefused = true;
             continue;
         }
-        const std::string limitText = kNeedsMore + std::to_string(mb) + " MB)";
+        const std::string limitText = kNeedsMore + std::to_string(mb) + " MiB)";
         ASSERT_EQ(files.size(), batch.statuses.size()) << batch.log;
         done = AllDone(batch, files.size());
         EXPECT_EQ(done ? 0 : 1, batch.run.Code) << batch.log;
@@ -165,7 +165,7 @@ TEST_F(AddressLimitBatch, MemoryThatRunsOutIsToldWithTheLimitAtEveryLimit) {
     }
     EXPECT_TRUE(loaderRefused) << "no limit was too small for the loader";
     EXPECT_TRUE(fileRefused) << "no file ran out of memory after the program started";
-    EXPECT_TRUE(done) << "the batch was not done under 400 MB";
+    EXPECT_TRUE(done) << "the batch was not done under 400 MiB";
 }
 
 // The window (on Qt's offscreen platform) under limits from the least one the system's loader maps
@@ -245,7 +245,7 @@ TEST_F(AddressLimitBatch, EightCopiesAreDoneAtTheLeastLimitOneIsDoneAlone) {
     const std::vector<std::string> files = Copies("dairy_farm.ztsx", 8);
     const TLimitedBatch batch = Run(least * kMB, files);
     EXPECT_EQ(0, batch.run.Signal) << batch.run.Message;
-    EXPECT_TRUE(AllDone(batch, files.size())) << "under " << least << " MB:\n" << batch.log;
+    EXPECT_TRUE(AllDone(batch, files.size())) << "under " << least << " MiB:\n" << batch.log;
 }
 
 // Each bundled example: 24 copies under the least limit at which it is done alone are all done.
@@ -260,8 +260,8 @@ TEST_F(AddressLimitBatch, TwentyFourCopiesOfEachExampleAreDoneAtItsLeastLoneLimi
         const std::vector<std::string> files = Copies(example, 24);
         const TLimitedBatch batch = Run(least * kMB, files);
         EXPECT_EQ(0, batch.run.Signal) << batch.run.Message;
-        EXPECT_TRUE(AllDone(batch, files.size())) << "under " << least << " MB:\n" << batch.log;
-        std::cout << example << ": 24 copies under its least lone limit, " << least << " MB\n";
+        EXPECT_TRUE(AllDone(batch, files.size())) << "under " << least << " MiB:\n" << batch.log;
+        std::cout << example << ": 24 copies under its least lone limit, " << least << " MiB\n";
     }
 }
 
