@@ -91,8 +91,8 @@ TRunOutcome RunSimulationDays(model::TQXsim& sim, model::TStorage& store, const 
         const auto mbDown = [](uint64_t bytes) { return std::to_string(bytes >> 20); };
         outcome.reason = "the run from " + date(sim.FDates.dt_start) + " to " + date(sim.FDates.dt_end) +
                          " needs about " + mbUp(store.NeededBytes()) +
-                         " MB of memory for its results and their workbook, " + mbDown(store.LimitBytes()) +
-                         " MB available";
+                         " MiB of memory for its results and their workbook, " + mbDown(store.LimitBytes()) +
+                         " MiB available";
         return outcome;
     }
 

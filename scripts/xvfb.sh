@@ -3,7 +3,8 @@
 # check for the tools (exit 77, skipped, without them), $work (a folder removed at exit), app_pid
 # (the program the test starts; killed at exit), xvfb_start SIZE (a display of our own),
 # xvfb_window TITLE LOG (the program's window), xvfb_until / xvfb_until_within LIMIT (a wait
-# for a condition) and xvfb_settle WINDOW (the program has taken in all input sent so far).
+# for a condition), xvfb_settle WINDOW (the program has taken in all input sent so far) and
+# xvfb_close WINDOW (the window system asks the program to close it).
 for tool in Xvfb xdotool import; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "$xvfb_name: $tool is not installed; skipped"
@@ -82,4 +83,10 @@ xvfb_window() {
 # when it gave no answer for two minutes.
 xvfb_settle() {
   /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/xvfb_settle.py" "$1"
+}
+
+# The window system's close request to the program that owns WINDOW (xvfb_close.py), as a window
+# manager's close button sends it.
+xvfb_close() {
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/xvfb_close.py" "$1"
 }

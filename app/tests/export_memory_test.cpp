@@ -101,7 +101,7 @@ TEST(ExportMemory, ARunThatDoesNotFitIsRefusedNamingItsNeed) {
         ASSERT_TRUE(std::regex_search(
             outcome.reason, m,
             std::regex(
-                "needs about (\\d+) MB of memory for its results and their workbook, (\\d+) MB available")))
+                "needs about (\\d+) MiB of memory for its results and their workbook, (\\d+) MiB available")))
             << outcome.reason;
         EXPECT_EQ(std::stoull(m[1]), (needed + (1u << 20) - 1) >> 20) << outcome.reason;
         EXPECT_EQ(std::stoull(m[2]), limit >> 20) << outcome.reason;

@@ -218,13 +218,13 @@ namespace {
 void LimitText(char* text, std::size_t room) {
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-        std::snprintf(text, room, "address-space limit, ulimit -v, of %llu MB",
+        std::snprintf(text, room, "address-space limit, ulimit -v, of %llu MiB",
                       static_cast<unsigned long long>(limit.rlim_cur >> 20));
     else {
         // The figure is read from the system's files, which takes memory: when none is left the
         // text goes without it rather than end the report (and the handler that calls it) here.
         try {
-            std::snprintf(text, room, "%llu MB available",
+            std::snprintf(text, room, "%llu MiB available",
                           static_cast<unsigned long long>(AvailableMemory() >> 20));
         } catch (...) {
             std::snprintf(text, room, "the memory available");

@@ -53,6 +53,26 @@ uint64_t TThread::MappedBytes(std::size_t stackBytes) {
     return StackBytes(stackBytes) + PageSize();
 }
 
+bool SetDefaultThreadStack(std::size_t stackBytes) {
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return false;
+    const bool set = pthread_attr_setstacksize(&attr, StackBytes(stackBytes)) == 0 &&
+                     pthread_attr_setguardsize(&attr, PageSize()) == 0 &&
+                     pthread_setattr_default_np(&attr) == 0;
+    pthread_attr_destroy(&attr);
+    return set;
+}
+
+uint64_t DefaultThreadMappedBytes() {
+    pthread_attr_t attr;
+    std::size_t stack = 0, guard = 0;
+    if (pthread_getattr_default_np(&attr) != 0) return TThread::MappedBytes();
+    pthread_attr_getstacksize(&attr, &stack);
+    pthread_attr_getguardsize(&attr, &guard);
+    pthread_attr_destroy(&attr);
+    return StackBytes(stack) + std::max(guard, PageSize());
+}
+
 void FailThreadStartForTesting(int nth, int error) {
     g_failureError.store(error);
     g_startsBeforeFailure.store(std::max(0, nth));

@@ -44,6 +44,15 @@ private:
     std::unique_ptr<TState> FState;
 };
 
+// Gives every thread started from now on without a stack of its own (std::thread, the threads
+// libraries start for themselves) a stack of stackBytes, rounded as TThread rounds it, below a
+// guard page, in place of the C library's default, which is as large as the stack limit the
+// program started under. False when the C library refused it (the default is then unchanged).
+bool SetDefaultThreadStack(std::size_t stackBytes);
+// The address space a thread started now without a stack of its own maps: the C library's default
+// stack and its guard.
+uint64_t DefaultThreadMappedBytes();
+
 // For tests of what starts threads: the nth TThread started from now (1: the next) fails, and every
 // other one starts as usual; 0 fails none. It fails as memory that runs out does (std::bad_alloc),
 // or, given an errno, as the system's refusal (std::system_error: no room for the stack, too many

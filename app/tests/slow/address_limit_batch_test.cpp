@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -102,12 +101,12 @@ protected:
         return true;
     }
 
-    // The least limit, in whole MB, at which the example runs "Done" alone.
+    // The least limit, in whole MiB, at which the example runs "Done" alone.
     uint64_t LeastLoneLimit(const std::string& example) {
         const std::vector<std::string> file = Copies(example, 1);
         uint64_t fails = 32, runs = 2048;
         if (!AllDone(Run(runs * kMB, file), 1)) {
-            ADD_FAILURE() << example << " is not done alone under " << runs << " MB";
+            ADD_FAILURE() << example << " is not done alone under " << runs << " MiB";
             return 0;
         }
         while (runs - fails > 1) {
@@ -125,7 +124,8 @@ protected:
 // "out of memory" and no more, or the first thread's thread-local storage), before any of the
 // program's code runs.
 bool LoaderRefused(const std::string& text) {
-    return text.find("error while loading shared libraries") != std::string::npos || text == "out of memory\n" ||
+    return text.find("error while loading shared libraries") != std::string::npos ||
+           text == "out of memory\n" ||
            text.find("cannot allocate TLS data structures for initial thread") != std::string::npos;
 }
 
@@ -139,7 +139,7 @@ TEST_F(AddressLimitBatch, MemoryThatRunsOutIsToldWithTheLimitAtEveryLimit) {
     const std::vector<std::string> files = Copies("dairy_farm.ztsx", 2);
     bool loaderRefused = false, fileRefused = false, done = false;
     for (uint64_t mb = 40; mb <= 400 && !done; mb += 5) {
-        SCOPED_TRACE(std::to_string(mb) + " MB");
+        SCOPED_TRACE(std::to_string(mb) + " MiB");
         const TLimitedBatch batch = Run(mb * kMB, files);
         EXPECT_EQ(0, batch.run.Signal) << batch.run.Message << "\n" << batch.log;
         EXPECT_EQ(std::string::npos, batch.log.find("std::bad_alloc")) << batch.log;
@@ -149,7 +149,7 @@ TEST_F(AddressLimitBatch, MemoryThatRunsOutIsToldWithTheLimitAtEveryLimit) {
             loaderRefused = true;
             continue;
         }
-        const std::string limitText = kNeedsMore + std::to_string(mb) + " MB)";
+        const std::string limitText = kNeedsMore + std::to_string(mb) + " MiB)";
         ASSERT_EQ(files.size(), batch.statuses.size()) << batch.log;
         done = AllDone(batch, files.size());
         EXPECT_EQ(done ? 0 : 1, batch.run.Code) << batch.log;
@@ -165,76 +165,7 @@ TEST_F(AddressLimitBatch, MemoryThatRunsOutIsToldWithTheLimitAtEveryLimit) {
     }
     EXPECT_TRUE(loaderRefused) << "no limit was too small for the loader";
     EXPECT_TRUE(fileRefused) << "no file ran out of memory after the program started";
-    EXPECT_TRUE(done) << "the batch was not done under 400 MB";
-}
-
-// The window (on Qt's offscreen platform) under limits from the least one the system's loader maps
-// the program under to 16 MB above it, in steps of 128 kB: each too small for the window, which is
-// refused with the limit and status 1, or by the loader (127) or a library's own set-up (1),
-// never with a signal (Qt's font code crashed near 90 MB, a library's set-up aborted near 87).
-TEST_F(AddressLimitBatch, TheWindowIsRefusedNotCrashedUnderALimitTooSmallForIt) {
-#ifndef ZELTO_WINDOW_PROGRAM
-    GTEST_SKIP() << "the program is built without its window";
-#else
-    if (!os::testing::AddressLimitUsable()) GTEST_SKIP() << "a sanitizer maps its shadow memory";
-    const std::string log = (dir / "window.log").string();
-    // Fonts are looked up through a cache folder of the test's own first: fontconfig that runs out
-    // of memory as it reads the fonts writes an empty cache for their folder, which, in the
-    // system's folder, would leave every later program on the machine without fonts.
-    const fs::path fonts = dir / "fonts.conf";
-    std::ofstream(fonts)
-        << ("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
-            "<fontconfig>\n  <cachedir>" +
-            (dir / "fontcache").string() +
-            "</cachedir>\n"
-            "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n</fontconfig>\n");
-    const auto run = [&](uint64_t limit) {
-        const os::testing::TLimitedRun child = os::testing::RunInChild(
-            [&](std::string& message) {
-                const rlimit core{0, 0};
-                ::setrlimit(RLIMIT_CORE, &core);
-                ::setenv("ZELTO_SETTINGS_FILE", (dir / "settings.reg").c_str(), 1);
-                ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-                ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-                ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-                ::setenv("FONTCONFIG_FILE", fonts.c_str(), 1);
-                const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                if (logFd < 0 || ::dup2(logFd, STDERR_FILENO) < 0) {
-                    message = "cannot write the log";
-                    return false;
-                }
-                const rlimit cap{limit, limit};
-                return ::setrlimit(RLIMIT_AS, &cap) == 0;
-            },
-            [&](std::string& message) {
-                char* argv[] = {const_cast<char*>(ZELTO_BATCH_PROGRAM), nullptr};
-                ::execv(argv[0], argv);
-                message = "cannot start the program";
-                return 126;
-            },
-            60);
-        return std::make_pair(child, testing::ReadFileText(log));
-    };
-    uint64_t least = 40 * kMB;
-    while (least < 400 * kMB && LoaderRefused(run(least).second)) least += kMB;
-    ASSERT_LT(least, 400 * kMB);
-    // From below the loader's limit to well past the limits where Qt's first paint crashed and its
-    // threads could not start (the window's room, about 96 MB above the loader's limit, is not
-    // reached: there the window shows and stays).
-    for (uint64_t limit = least - kMB; limit <= least + 80 * kMB; limit += 256 << 10) {
-        SCOPED_TRACE(std::to_string(limit >> 10) + " kB");
-        const auto [child, text] = run(limit);
-        ASSERT_EQ(0, child.Signal) << child.Message << "\n" << text;
-        EXPECT_EQ(std::string::npos, text.find("std::bad_alloc")) << text;
-        if (LoaderRefused(text)) {
-            EXPECT_EQ(127, child.Code) << text;
-            continue;
-        }
-        EXPECT_EQ(1, child.Code) << text;
-        const std::size_t ours = text.find("zeltobatch: " + std::string(kNeedsMore));
-        EXPECT_TRUE(ours != std::string::npos || text.find("Out of memory") != std::string::npos) << text;
-    }
-#endif
+    EXPECT_TRUE(done) << "the batch was not done under 400 MiB";
 }
 
 // Eight copies of a farm, each done alone under the least limit it needs: done in a batch too.
@@ -245,7 +176,7 @@ TEST_F(AddressLimitBatch, EightCopiesAreDoneAtTheLeastLimitOneIsDoneAlone) {
     const std::vector<std::string> files = Copies("dairy_farm.ztsx", 8);
     const TLimitedBatch batch = Run(least * kMB, files);
     EXPECT_EQ(0, batch.run.Signal) << batch.run.Message;
-    EXPECT_TRUE(AllDone(batch, files.size())) << "under " << least << " MB:\n" << batch.log;
+    EXPECT_TRUE(AllDone(batch, files.size())) << "under " << least << " MiB:\n" << batch.log;
 }
 
 // Each bundled example: 24 copies under the least limit at which it is done alone are all done.
@@ -260,8 +191,8 @@ TEST_F(AddressLimitBatch, TwentyFourCopiesOfEachExampleAreDoneAtItsLeastLoneLimi
         const std::vector<std::string> files = Copies(example, 24);
         const TLimitedBatch batch = Run(least * kMB, files);
         EXPECT_EQ(0, batch.run.Signal) << batch.run.Message;
-        EXPECT_TRUE(AllDone(batch, files.size())) << "under " << least << " MB:\n" << batch.log;
-        std::cout << example << ": 24 copies under its least lone limit, " << least << " MB\n";
+        EXPECT_TRUE(AllDone(batch, files.size())) << "under " << least << " MiB:\n" << batch.log;
+        std::cout << example << ": 24 copies under its least lone limit, " << least << " MiB\n";
     }
 }
 

@@ -133,7 +133,7 @@ TEST(LongFarmMemory, ThirtyPaddocksOverOneHundredAndFiftyYearsAreRefusedUnderTwo
     EXPECT_EQ(answer->substr(0, 2), "1\n") << *answer;
     EXPECT_NE(answer->find("Simulation error"), std::string::npos) << *answer;
     const std::regex need(
-        "needs about (\\d+) MB of memory for its results and their workbook, (\\d+) MB available");
+        "needs about (\\d+) MiB of memory for its results and their workbook, (\\d+) MiB available");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(*answer, m, need)) << *answer;
     EXPECT_GT(std::stoll(m[1]), std::stoll(m[2])) << *answer;
@@ -158,8 +158,8 @@ TEST(LongFarmMemory, ThirtyPaddocksOverOneHundredAndFiftyYearsAreRefusedUnderTwo
     std::smatch said;
     ASSERT_TRUE(std::regex_search(
         readme, said,
-        std::regex(R"(Thirty\s+paddocks\s+over\s+150\s+years[^.]*?\sneed\s+about\s+(\d+)\s+MB;[^.]*?)"
-                   R"(\saddress-space\s+limit[^.]*?\sabout\s+(\d+)\s+MB)")))
+        std::regex(R"(Thirty\s+paddocks\s+over\s+150\s+years[^.]*?\sneed\s+about\s+(\d+)\s+MiB;[^.]*?)"
+                   R"(\saddress-space\s+limit[^.]*?\sabout\s+(\d+)\s+MiB)")))
         << "README.md does not tell what thirty paddocks over 150 years need";
     EXPECT_EQ(said[1].str(), n[1].str()) << refused.reason;
     const auto mb = [](uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20); };
@@ -169,11 +169,11 @@ TEST(LongFarmMemory, ThirtyPaddocksOverOneHundredAndFiftyYearsAreRefusedUnderTwo
 
 // Under an address-space limit the measure holds: thirty paddocks given just the room they ask for
 // (their results, the workbook, the threads the export maps and those the days are shared over,
-// still mapped while the export runs) run, export and save; given 8 MB less they are refused before
+// still mapped while the export runs) run, export and save; given 8 MiB less they are refused before
 // the first day. And what they ask for is what they map: run without a limit, they never keep more
 // mapped (the allocator's momentary reservations aside: TMappedPeakSampler), so no thread or block
 // of theirs has to do without under the limit. So too where threads' stacks are larger than the
-// usual 8 MB (the stack limit a program starts under, ulimit -s, sets them).
+// usual 8 MiB (the stack limit a program starts under, ulimit -s, sets them).
 TEST(LongFarmMemory, UnderAnAddressSpaceLimitTheRoomAskedForIsEnough) {
     if (!os::testing::AddressLimitUsable()) GTEST_SKIP() << "a sanitizer maps its shadow memory";
     os::testing::TTempFolder folder("long-farm");
@@ -188,7 +188,7 @@ TEST(LongFarmMemory, UnderAnAddressSpaceLimitTheRoomAskedForIsEnough) {
         const std::string book = (folder.Path() / "farm.xlsx").string();
         for (const bool limited : {false, true}) {
             SCOPED_TRACE(std::to_string(c.lastYear - c.firstYear + 1) + " years, stacks of " +
-                         std::to_string(c.stack >> 20) + " MB, " + (limited ? "limited" : "unlimited"));
+                         std::to_string(c.stack >> 20) + " MiB, " + (limited ? "limited" : "unlimited"));
             fs::remove(book);
             const auto run = os::testing::RunWithAddressLimit(
                 [&](std::string& message) {
@@ -258,7 +258,7 @@ TEST(LongFarmMemory, UnderAnAddressSpaceLimitTheRoomAskedForIsEnough) {
                 int64_t{8} << 30, 300);
             EXPECT_EQ(run.Code, 0) << run.Message;
             if (limited) {
-                EXPECT_NE(run.Message.find(" MB available"), std::string::npos) << run.Message;
+                EXPECT_NE(run.Message.find(" MiB available"), std::string::npos) << run.Message;
             }
             EXPECT_TRUE(fs::exists(book));
         }

@@ -28,8 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint64_t kMB = uint64_t{1} << 20;
-// The dairy farm over thirty years needs about 173 MB for its results and their workbook, the
-// rotation over thirty years about 278 MB: one fits the group, the other does not.
+// The dairy farm over thirty years needs about 173 MiB for its results and their workbook, the
+// rotation over thirty years about 278 MiB: one fits the group, the other does not.
 constexpr uint64_t kLimit = 256 * kMB;
 
 std::string WithDates(std::string text, const std::string& start, const std::string& end) {

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -13,6 +16,7 @@
 #include "app/window/main_window.h"
 #include "grid/core/string_grid.h"
 #include "platform/os/memory.h"
+#include "platform/os/thread.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
@@ -30,21 +34,44 @@ bool HasDisplay() {
     return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM");
 }
 
-// The address space the window needs beyond what is mapped when it is about to be made: Qt's
-// platform, fonts and image plugins, the model, the first paint's surface, and Qt's own threads,
-// each with the C library's default stack (the stack limit, 8 MB as a rule). Measured on Debian 12
-// (about 87 MB mapped at start): with less than about 35 MB the first paint crashed inside Qt,
-// which does not check; with less than about 85 MB some of Qt's threads could not start ("Thread
-// creation error"). The window is refused below that, with a margin, as memory that runs out is.
-constexpr uint64_t kWindowRoomBytes = uint64_t{96} << 20;
+// The stack of every thread started for the window, a MiB as the program's own worker threads
+// have. Qt's raster engine splits a paint's image work over a pool of a thread a processor and
+// waits for them all: a thread that cannot start leaves the paint waiting for ever, the window
+// mapped but blank and deaf. With the C library's default, as large as the stack limit (8 MiB as
+// a rule), the pool alone took 64 MiB on eight processors, more than the room asked left.
+constexpr std::size_t kWindowThreadStackBytes = os::kWorkerStackBytes;
+// The threads besides the pool: Qt's X connection reader and D-Bus connection, the file dialog's
+// folder reader and the program's Office theme watcher, and as many again for what a desktop adds
+// (GLib's workers behind a GTK theme, an input method).
+constexpr int kWindowOtherThreads = 8;
+// The address space the window needs beyond what is mapped when it is about to be made (87.5 MiB),
+// its threads aside: Qt's platform, fonts and image plugins, the model and the first paint's
+// surfaces. Measured on Debian 12 with Qt 6.4 under Xvfb: the window needed a limit 41.5 MiB above
+// that start on one processor, 42.5 on two and 48.5 on eight (three, four and ten threads
+// started); under less, Qt ran out of memory as it set itself up, or crashed (it does not check),
+// painted nothing or waited for a thread. The window is refused with less than this and its
+// threads' stacks, as memory that runs out is: 73 MiB on one processor, 80 on eight.
+constexpr uint64_t kWindowBaseBytes = uint64_t{64} << 20;
+
+// The room the window needs on this machine: its base and a stack for each thread, the pool's one
+// a processor this process may run on (Qt counts them as QThread::idealThreadCount does).
+uint64_t WindowRoomBytes() {
+    const auto pool = static_cast<uint64_t>(std::max(1, QThread::idealThreadCount()));
+    return kWindowBaseBytes + pool * os::TThread::MappedBytes(kWindowThreadStackBytes) +
+           kWindowOtherThreads * os::DefaultThreadMappedBytes();
+}
 
 bool RoomForWindow() {
     os::TMemorySources sources = os::ProcessMemorySources();
     sources.StartUsed = 0;  // what is mapped now, not the work's allowance
-    return os::AddressSpaceLeft(sources) >= kWindowRoomBytes;
+    return os::AddressSpaceLeft(sources) >= WindowRoomBytes();
 }
 
 int RunWindow(int argc, char** argv) {
+    // Before anything starts a thread: Qt's pool through its own setting, every other thread through
+    // the C library's default. Where the library refuses a smaller default, the room counts its own.
+    QThreadPool::globalInstance()->setStackSize(static_cast<uint>(kWindowThreadStackBytes));
+    os::SetDefaultThreadStack(kWindowThreadStackBytes);
     if (!RoomForWindow()) {
         os::ReportOutOfMemory("zeltobatch");
         return app::kExitNotAllDone;

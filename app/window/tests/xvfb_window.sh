@@ -4,7 +4,8 @@
 # screenshots are kept in, for looking at); scripts/xvfb.sh comes with it (a drive exits 77,
 # skipped, without Xvfb, xdotool or ImageMagick). Gives start_program FOLDER (the program started
 # bare in FOLDER, on a display of our own, with the user's folders the test's own: the documents
-# folder is $documents), $window (the program's window), find_window TITLE, settle [WINDOW] (the
+# folder is $documents; program_environment sets those alone), $window (the program's window),
+# find_window TITLE, settle [WINDOW] (the
 # program has taken in all the input sent so far: see scripts/xvfb_settle.py), click X Y (a real pointer
 # click at a point of the window's client area, settled: without a window manager the window has
 # no frame), shot NAME (a screenshot of the window into $shots/NAME.png), load_files NAMES (the
@@ -26,10 +27,8 @@ source "$here/../../../scripts/xvfb.sh"
 documents="$work/documents"
 mkdir -p "$documents" "$shots"
 
-# start_program FOLDER: the program started in FOLDER on the X server; program_prefix, when set,
-# is a command it runs under (taskset, say).
-start_program() {
-  xvfb_start 1280x1024x24
+# program_environment: what the program is started with, the user's folders the test's own.
+program_environment() {
   # The examples are written with '.' decimals and day/month/year dates.
   export LC_ALL=C
   export ZELTO_SETTINGS_FILE="$work/settings.reg"
@@ -38,6 +37,13 @@ start_program() {
   export XDG_RUNTIME_DIR="$work/runtime"
   mkdir -m 700 -p "$XDG_RUNTIME_DIR"
   unset QT_QPA_PLATFORM
+}
+
+# start_program FOLDER: the program started in FOLDER on the X server; program_prefix, when set,
+# is a command it runs under (taskset, say).
+start_program() {
+  xvfb_start 1280x1024x24
+  program_environment
   (cd "$1" && exec ${program_prefix:-} "$program") >"$work/program.log" 2>&1 &
   app_pid=$!
   window=$(find_window "Harvello Batch")

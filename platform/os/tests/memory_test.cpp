@@ -344,8 +344,8 @@ TEST(AvailableMemory, InALimitedGroupTheCacheOfFilesWrittenOrReadBeforeIsRoom) {
                 }
             }
             const uint64_t available = os::AvailableMemory();
-            message = std::to_string(available / kMB) + " MB available in a group of " +
-                      std::to_string(kLimit / kMB) + " MB";
+            message = std::to_string(available / kMB) + " MiB available in a group of " +
+                      std::to_string(kLimit / kMB) + " MiB";
             if (available < kLimit / 2) return 1;
             ZeroPages taken(available - 16 * kMB, ZeroPages::Pages::Small);
             std::memset(taken.data(), 1, taken.size());
