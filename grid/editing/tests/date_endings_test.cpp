@@ -295,6 +295,66 @@ TEST_F(DateEndings, GeneratedEditsStoreTheDateTypedOrKeepTheCell) {
     std::printf("date endings: %d dates stored, %d cells kept their own\n", dates, kept);
 }
 
+// What is typed survives the moves a user makes between typing and ending the edit, and a date is
+// stored as typed in either editor: the calendar opened and closed over a year typed half, the
+// focus leaving for another window and coming back before a further digit, and whole dates typed
+// into the date-and-time editor (a day of two digits, the date the cell already holds). Each ends
+// with Enter; what the cell then holds is the date typed, or the cell's own with the editor still
+// open and a beep.
+TEST_F(DateEndings, WhatIsTypedSurvivesTheCalendarTheFocusAndTheDateAndTimeEditor) {
+    struct TCase {
+        const char* what;
+        bool dateTime;
+        const char* cell;
+        const char* before;  // typed before the move
+        int move;            // 0 none, 1 the calendar opened and closed (F4, Esc), 2 another window and back
+        const char* after;   // typed after the move, then Enter
+        const char* stored;
+        bool beep;
+    };
+    const TCase cases[] = {
+        {"a year typed half, the calendar opened and closed", false, "05/03/2021", "080185", 1, "",
+         "08/01/1985", false},
+        {"three digits of a year, the calendar opened and closed", false, "05/03/2021", "0801199", 1, "",
+         "05/03/2021", true},
+        {"a year read as the focus left, then a further digit", false, "05/03/2021", "080185", 2, "9",
+         "08/01/1985", true},
+        {"a year typed whole, the focus away and back, then a further digit", false, "05/03/2021",
+         "08011985", 2, "2", "08/01/1985", true},
+        {"a whole date with a day of two digits", true, "05/03/2021 14:30:00", "15062021", 0, "",
+         "15/06/2021 14:30:00", false},
+        {"the date the cell holds, typed again", true, "05/03/2021 14:30:00", "05032021", 0, "",
+         "05/03/2021 14:30:00", false},
+        {"the day held, then a month and a year typed half", true, "05/03/2021 14:30:00", "050399", 0, "",
+         "05/03/1999 14:30:00", false},
+        {"day and month typed, the focus away and back, the year typed half", true, "05/03/2021 14:30:00",
+         "0801", 2, "85", "08/01/1985 14:30:00", false},
+    };
+    const int row = 2;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        bench->UseDateTime(c.dateTime);
+        bench->Open(row, QString::fromLatin1(c.cell));
+        ASSERT_TRUE(bench->EditorOpen());
+        bench->Type(QString::fromLatin1(c.before));
+        if (c.move == 1) {
+            bench->Key(Qt::Key_F4);
+            bench->Key(Qt::Key_Escape);
+        } else if (c.move == 2) {
+            bench->OtherWindow().Show();
+            ui::ActivateForm(&bench->OtherWindow());
+            in.Settle();
+            ui::ActivateForm(form.get());
+            in.Settle();
+        }
+        const int beeps = ui::MessageBeepCount();
+        bench->Type(QString::fromLatin1(c.after) + u'\r');
+        EXPECT_EQ(bench->Grid().Cells(kDateCol, row).toStdString(), c.stored);
+        EXPECT_EQ(ui::MessageBeepCount() > beeps, c.beep);
+        bench->Cancel();
+    }
+}
+
 // A date-and-time cell before 30 December 1899 (a negative day number, its time counted away from
 // zero) opens on its own date and time, and what is typed into it is stored with that time: the
 // time added the other way once opened it a day later at another time.
