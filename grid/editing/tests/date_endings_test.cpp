@@ -72,9 +72,6 @@ TEST_F(DateEndings, EveryEndingStoresTheDateTypedOrKeepsTheCell) {
     struct TInput {
         const char* keys;  // '\r' an Enter before the ending
         const char* date;  // the date the cell then holds; nullptr: its own
-        // The date-and-time editor moves on from a field whose first digit changed it (its own
-        // rule of moving): a day of two digits other than the one held cannot be typed there.
-        bool dateEditorOnly = false;
     };
     const TInput inputs[] = {
         {"080185", "08/01/1985"},      // the year typed half: read by the two-digit year rule
@@ -83,14 +80,13 @@ TEST_F(DateEndings, EveryEndingStoresTheDateTypedOrKeepsTheCell) {
         {"0801199", nullptr},          // three digits of a year
         {"0801199\r", nullptr},        // the same after an Enter that was refused
         {"0801199\r5", "08/01/1995"},  // typed right after the refused Enter
-        {"31042021", nullptr, true},   // 31 April
+        {"31042021", nullptr},         // 31 April
         {"0", nullptr},                // a lone 0 day
     };
     const int row = 2;
     for (const bool dateTime : {false, true}) {
         bench->UseDateTime(dateTime);
         for (const TInput& input : inputs) {
-            if (dateTime && input.dateEditorOnly) continue;
             for (int ending = 0; ending < kEndings; ++ending) {
                 SCOPED_TRACE(
                     testing::Message()
@@ -172,9 +168,11 @@ TEST_F(DateEndings, DigitsPastTheLastFieldAreRefused) {
 // back with Backspace, and for what is no date an Enter (refused) before the end, sometimes with
 // the missing digit typed after it. The edit then ends in one of the ways. The cell must hold
 // exactly the date the keys type, or its old value when they type none; the editor stays open on a
-// refused Enter or Tab, and dropping what was typed beeps. A quarter of the edits use the
-// date-and-time editor, with days and months it moves on from (typed as 0 and a digit other than
-// the one held). ZELTO_DATE_ENDINGS_SEED chooses the seed, ZELTO_DATE_ENDINGS_COUNT how many edits.
+// refused Enter or Tab, and dropping what was typed beeps. The first edits go through every ending
+// with every kind of input (a whole date, a year typed half, three digits of a year, a lone 0, only
+// some fields, a day its month lacks) in each editor; after them a quarter of the edits use the
+// date-and-time editor (its fields typed as two digits: it has no separators).
+// ZELTO_DATE_ENDINGS_SEED chooses the seed, ZELTO_DATE_ENDINGS_COUNT how many edits.
 TEST_F(DateEndings, GeneratedEditsStoreTheDateTypedOrKeepTheCell) {
     const char* seedText = std::getenv("ZELTO_DATE_ENDINGS_SEED");
     const char* countText = std::getenv("ZELTO_DATE_ENDINGS_COUNT");
@@ -190,8 +188,13 @@ TEST_F(DateEndings, GeneratedEditsStoreTheDateTypedOrKeepTheCell) {
     const QString separators = QStringLiteral("/.- ");
     const int clockYear = rtl::DecodeDate(ui::Now()).year;
     int dates = 0, kept = 0;
+    // The kinds of input every ending meets in each editor first.
+    enum : int { kWhole, kYearHalf, kYearThree, kLoneZero, kSomeFields, kDayLacking };
+    const int kKinds = kDayLacking + 1;
+    const int cover = 2 * kKinds * kEndings;
     for (int i = 0; i < count; ++i) {
-        const bool dateTime = pick(4) == 0;
+        const bool covering = i < cover;
+        const bool dateTime = covering ? i >= kKinds * kEndings : pick(4) == 0;
         bench->UseDateTime(dateTime);
         // The date held.
         const int hy = 1 + pick(9999), hm = 1 + pick(12), hd = 1 + pick(rtl::MonthDays(hy, hm));
@@ -203,22 +206,26 @@ TEST_F(DateEndings, GeneratedEditsStoreTheDateTypedOrKeepTheCell) {
         int fields = 3;         // fields typed
         int yearDigits = 4;     // digits of the year typed
         bool loneZero = false;  // the last field typed is a lone 0 (day or month)
-        switch (pick(8)) {
-            case 0: yearDigits = 1 + pick(2); break;  // a year typed half
-            case 1: yearDigits = 3; break;            // three digits of a year
-            case 2:
+        // After the first edits: half of them a whole date, an eighth each of the next four kinds.
+        static const int randomKinds[8] = {kYearHalf, kYearThree, kLoneZero, kSomeFields,
+                                           kWhole,    kWhole,     kWhole,    kWhole};
+        const int kind = covering ? i / kEndings % kKinds : randomKinds[pick(8)];
+        switch (kind) {
+            case kYearHalf: yearDigits = 1 + pick(2); break;
+            case kYearThree: yearDigits = 3; break;
+            case kLoneZero:
                 fields = 1 + pick(2);
                 loneZero = true;
                 break;
-            case 3: fields = 1 + pick(2); break;  // only the day, or the day and the month
+            case kSomeFields: fields = 1 + pick(2); break;  // only the day, or the day and the month
+            case kDayLacking: {
+                static const int shortMonths[] = {2, 4, 6, 9, 11};
+                m = shortMonths[pick(5)];
+                const int days = rtl::MonthDays(y, m);
+                d = days + 1 + pick(31 - days);
+                break;
+            }
             default: break;
-        }
-        if (dateTime) {
-            // The date-and-time editor moves on from a day or month whose digit changed it.
-            d = 1 + pick(9);
-            if (d == hd) d = d % 9 + 1;
-            m = 1 + pick(9);
-            if (m == hm) m = m % 9 + 1;
         }
         const int yearTyped = yearDigits == 4   ? y
                               : yearDigits == 3 ? y % 1000
@@ -233,7 +240,7 @@ TEST_F(DateEndings, GeneratedEditsStoreTheDateTypedOrKeepTheCell) {
                 return;
             }
             // A wrong digit, taken back: one the field waits after (a day up to 3, a month up to 1).
-            if (!dateTime && chance(15)) keys += QString::number(pick(day ? 4 : 2)) + u'<';
+            if (chance(15)) keys += QString::number(pick(day ? 4 : 2)) + u'<';
             keys += two(value);
             if (!dateTime && !last && chance(25))
                 keys += separators[pick(static_cast<int>(separators.size()))];
@@ -269,7 +276,7 @@ TEST_F(DateEndings, GeneratedEditsStoreTheDateTypedOrKeepTheCell) {
                 want = isDate ? two(td) + u'/' + two(tm) + u'/' + four(ty) + time : held;
             }
         }
-        const int ending = pick(kEndings);
+        const int ending = covering ? i % kEndings : pick(kEndings);
         const int row = 1 + pick(4);
         bench->Open(row, held);
         ASSERT_TRUE(bench->EditorOpen()) << "seed " << seed << " edit " << i;
