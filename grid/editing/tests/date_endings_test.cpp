@@ -166,7 +166,8 @@ TEST_F(DateEndings, DigitsPastTheLastFieldAreRefused) {
 // whose year is typed half, or what is no date (three digits of a year, a day or month typed as a
 // lone 0, a day its month lacks), or only some fields; separators after fields, a wrong digit taken
 // back with Backspace, and for what is no date an Enter (refused) before the end, sometimes with
-// the missing digit typed after it. The edit then ends in one of the ways. The cell must hold
+// the missing digit typed after it. Before the year's digits the user may open and close the
+// calendar, or go to another window and come back. The edit then ends in one of the ways. The cell must hold
 // exactly the date the keys type, or its old value when they type none; the editor stays open on a
 // refused Enter or Tab, and dropping what was typed beeps. The first edits go through every ending
 // with every kind of input (a whole date, a year typed half, three digits of a year, a lone 0, only
@@ -253,6 +254,9 @@ TEST_F(DateEndings, GeneratedEditsStoreTheDateTypedOrKeepTheCell) {
             else
                 field(m, fields == 2, false);
         }
+        // Where a move may come: anywhere before the year's digits (a year read as the focus
+        // leaves is complete, so digits after it are refused).
+        const int movable = static_cast<int>(keys.size());
         if (fields == 3) keys += QString::number(yearTyped).rightJustified(yearDigits, u'0');
         // The date the keys type, if any.
         bool isDate = !loneZero;
@@ -278,17 +282,28 @@ TEST_F(DateEndings, GeneratedEditsStoreTheDateTypedOrKeepTheCell) {
         }
         const int ending = covering ? i % kEndings : pick(kEndings);
         const int row = 1 + pick(4);
+        // A move while typing: 1 the calendar opened and closed, 2 another window and back.
+        const int move = pick(4) % 3;
+        const int split = pick((fields == 3 ? movable : static_cast<int>(keys.size())) + 1);
         bench->Open(row, held);
         ASSERT_TRUE(bench->EditorOpen()) << "seed " << seed << " edit " << i;
-        bench->Type(keys);
+        bench->Type(keys.left(split));
+        if (move == 1) bench->CalendarOpenedAndClosed();
+        if (move == 2) bench->AwayAndBack();
+        bench->Type(keys.mid(split));
         const int beeps = ui::MessageBeepCount();
         bench->End(ending, row);
         const QString what =
-            QStringLiteral("seed %1 edit %2: %3 over %4 typed \"%5\", ended by %6")
+            QStringLiteral("seed %1 edit %2: %3 over %4 typed \"%5\"%6, ended by %7")
                 .arg(seed)
                 .arg(i)
                 .arg(dateTime ? QLatin1String("date-and-time editor") : QLatin1String("date editor"), held,
                      QString(keys).replace(u'\r', QStringLiteral("<Enter>")),
+                     move == 0 ? QString()
+                               : QStringLiteral(" (%1 after %2 keys)")
+                                     .arg(move == 1 ? QLatin1String("the calendar opened and closed")
+                                                    : QLatin1String("another window and back"))
+                                     .arg(split),
                      QLatin1String(EndingName(ending)));
         ASSERT_EQ(bench->Grid().Cells(kDateCol, row).toStdString(), want.toStdString()) << what.toStdString();
         if (!isDate) {
@@ -336,6 +351,8 @@ TEST_F(DateEndings, WhatIsTypedSurvivesTheCalendarTheFocusAndTheDateAndTimeEdito
          "05/03/1999 14:30:00", false},
         {"day and month typed, the focus away and back, the year typed half", true, "05/03/2021 14:30:00",
          "0801", 2, "85", "08/01/1985 14:30:00", false},
+        {"a year read as the focus left, then a further digit, in the date-and-time editor", true,
+         "05/03/2021 14:30:00", "080185", 2, "9", "08/01/1985 14:30:00", true},
     };
     const int row = 2;
     for (const TCase& c : cases) {
