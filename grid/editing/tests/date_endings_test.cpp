@@ -379,6 +379,27 @@ TEST_F(DateEndings, WhatIsTypedSurvivesTheCalendarTheFocusAndTheDateAndTimeEdito
     }
 }
 
+// The date-and-time editor in the date column (narrower than its date beside its time) shows every
+// date field clear of the time part, so each digit typed is seen where it goes.
+TEST_F(DateEndings, TheDateAndTimeEditorShowsItsDateBesideItsTime) {
+    bench->UseDateTime(true);
+    bench->Open(2, QStringLiteral("05/03/2021 14:30:00"));
+    ASSERT_TRUE(bench->EditorOpen());
+    grid::TGridDateTimePicker* picker = bench->Grid().DateAndTimePicker();
+    ASSERT_NE(picker->TimePicker(), nullptr);
+    ASSERT_TRUE(picker->TimePicker()->Visible());
+    bench->Type(QStringLiteral("1506"));
+    for (int field = 0; field < picker->FieldCount(); ++field) {
+        SCOPED_TRACE(field);
+        EXPECT_LE(picker->FieldRect(field).Right, picker->TimePicker()->Left());
+    }
+    // Both parts inside the grid, where they show.
+    EXPECT_GE(picker->Left(), 0);
+    EXPECT_LE(picker->Left() + picker->Width(), bench->Grid().ClientWidth());
+    EXPECT_EQ(picker->DisplayText().toStdString(), "15/06/2021");
+    bench->Cancel();
+}
+
 // A date-and-time cell before 30 December 1899 (a negative day number, its time counted away from
 // zero) opens on its own date and time, and what is typed into it is stored with that time: the
 // time added the other way once opened it a day later at another time.
