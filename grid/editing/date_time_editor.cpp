@@ -27,6 +27,24 @@ std::uint32_t DTPShiftFocusMessage() {
     return id;
 }
 
+bool TypedFieldComplete(const ui::TDateTimePicker& picker) {
+    const int field = picker.SelectedField();
+    const int digits = picker.FieldDigits(field);
+    const int typed = picker.TypedDigits();
+    if (digits == 0 || typed == 0) return false;
+    int max = 0;
+    switch (picker.FieldKind(field)) {
+        case u'd': max = 31; break;
+        case u'M': max = 12; break;
+        case u'H': max = 23; break;
+        case u'h': max = 12; break;
+        case u'm':
+        case u's': max = 59; break;
+        default: break;  // a year takes all its digits
+    }
+    return typed >= digits || (max > 0 && picker.TypedNumber() * 10 > max);
+}
+
 // ---- TCustomDateTimePicker ----------------------------------------------------------------------
 
 TCustomDateTimePicker::TCustomDateTimePicker(TComponent* owner) : TFlatDatePicker(owner) {
@@ -58,20 +76,29 @@ void TCustomDateTimePicker::RecordBeforeDigit() {
 
 void TCustomDateTimePicker::KeyPress(char16_t& key) {
     const bool digit = FAutoTab && key >= u'0' && key <= u'9';
+    if (digit && !DroppedDown() && SelectedField() >= FieldCount() - 1 && TypedFieldComplete(*this)) {
+        // A last field that could not be left keeps what was typed there once it is complete (a
+        // year read from two digits as the focus left, too): a further digit would start it over
+        // and the digits typed there would vanish unseen. It is refused, as in the date editor.
+        MessageBeep();
+        key = 0;
+        return;
+    }
     if (digit) RecordBeforeDigit();
     TFlatDatePicker::KeyPress(key);
     // Posted, so it runs after the picker has taken the digit.
     if (digit && key) PostMessage(this, DTPShiftFocusMessage());
 }
 
+// The fields move on by the digits typed, as the grid's date editor does, not by a change of value:
+// a field typed as the value it holds (00 seconds over 00) moves on too, and one whose first digit
+// changed it (the 1 of a 15th) waits for its next digit there.
 void TCustomDateTimePicker::DoAutoTab() {
-    const rtl::TimeParts t = rtl::DecodeTime(ui::TDateTimePicker::Time());
-    const bool h = t.hour != Fh, m = t.minute != Fm, s = t.second != Fs;
-    if (!h && !m && !s) return;
-    if (s && !h && !m && FAutoTabToNext)
-        SelectNextControl();
-    else
+    if (!TypedFieldComplete(*this)) return;
+    if (SelectedField() < FieldCount() - 1)
         PostMessage(this, WM_KEYDOWN, VK_RIGHT);
+    else if (FAutoTabToNext)
+        SelectNextControl();
 }
 
 void TCustomDateTimePicker::WndProc(TMessage& m) {
@@ -100,11 +127,16 @@ void TCustomDateTimePicker::WndProc(TMessage& m) {
             // or the user's next click elsewhere would come here.
             if (GetKeyState(VK_LBUTTON) >= 0 && MouseCapture()) SetMouseCapture(false);
             return;
-        case WM_SETFOCUS:
+        case WM_SETFOCUS: {
+            // The window losing the focus: one of another form's means the user is back from
+            // another window, and goes on in the field (and with the digits) left.
+            TWinControl* from = FindControl(static_cast<std::uintptr_t>(m.WParam));
+            const bool back = from && GetParentForm(from) != GetParentForm(this);
             TFlatDatePicker::WndProc(m);
             // Typing starts in the first field: a press there once the focus has settled.
-            if (FAutoTab) PostMessage(this, FirstFieldMessage());
+            if (FAutoTab && !back) PostMessage(this, FirstFieldMessage());
             return;
+        }
         default: break;
     }
     TFlatDatePicker::WndProc(m);
@@ -328,28 +360,17 @@ void TVazOdidEderArirod::DoAutoTab() {
         TCustomDateTimePicker::DoAutoTab();
         return;
     }
-    const rtl::DateParts now = rtl::DecodeDate(ui::TDateTimePicker::Date());
-    const bool d = now.day != Fd, m = now.month != FmDate, y = now.year != Fy;
-    auto toTimePart = [this] {
-        if (FTimePicker && FTimePicker->CanFocus()) FTimePicker->SetFocus();
-    };
-    const QString f = Format();
-    if (!f.isEmpty()) {
-        const QChar c = f.back().toLower();
-        if ((d && c == QLatin1Char('d')) || (m && c == QLatin1Char('m')) || (y && c == QLatin1Char('y'))) {
-            toTimePart();
-            return;
-        }
-        if (d || m || y) PostMessage(this, WM_KEYDOWN, VK_RIGHT);
+    if (!TypedFieldComplete(*this)) return;
+    if (SelectedField() < FieldCount() - 1) {
+        PostMessage(this, WM_KEYDOWN, VK_RIGHT);
         return;
     }
-    if (d || m) {
-        PostMessage(this, WM_KEYDOWN, VK_RIGHT);
-    } else if (y) {
-        if (FKind == dkDateTime)
-            toTimePart();
-        else
-            SelectNextControl();
+    // The last date field typed: on to the time part, or, without a format of its own, a date
+    // picker on to the next control.
+    if (FKind == dkDateTime) {
+        if (FTimePicker && FTimePicker->CanFocus()) FTimePicker->SetFocus();
+    } else if (Format().isEmpty()) {
+        SelectNextControl();
     }
 }
 

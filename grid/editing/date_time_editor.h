@@ -42,6 +42,14 @@ enum TZvDateTimeKind : std::uint8_t { dkDate, dkTime, dkDateTime };
 // The registered message "DTPShiftFocus": a date editor advances its field after a digit.
 std::uint32_t DTPShiftFocusMessage();
 
+// The field typed into is complete once its number can take no further digit: all its digits were
+// typed, or a further one would make it too big (a day from 4, a month from 2, an hour from 3, a
+// minute or second from 6). Whether the digits changed the field's value does not matter: a field
+// typed as the value it shows must move on as well, or the next digits would overwrite it. The
+// count is the picker's own, so a step, a Backspace or a move to another field (all of which
+// change it) is never taken for a digit.
+bool TypedFieldComplete(const ui::TDateTimePicker& picker);
+
 class TCustomDateTimePicker : public datepickerlook::TFlatDatePicker {
 public:
     explicit TCustomDateTimePicker(ui::TComponent* owner);
@@ -55,7 +63,8 @@ public:
     bool IsMetro() const override { return FMetroStyle && !NoMetro(); }
     // The parent form moves the focus to the next control (only while the window is visible).
     void SelectNextControl();
-    // After a digit: moves to the next field, or on to the next control.
+    // After a digit that completes its field (TypedFieldComplete): moves to the next field, or
+    // from the last one on to the next control.
     virtual void DoAutoTab();
 
     // This is the time part embedded in a TVazOdidEderArirod.

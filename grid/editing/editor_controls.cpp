@@ -412,28 +412,8 @@ void TGridDatePicker::KeyPress(char16_t& key) {
     if (FGrid.OnKeyPress) FGrid.OnKeyPress(&FGrid, key);
 }
 
-// The typed field is complete once its number can take no further digit: all its digits were
-// typed, or a further one would make it too big (a day from 4, a month from 2, an hour from 3, a
-// minute or second from 6). Whether the digits changed the field's value does not matter: a day
-// typed as the one shown must move on as well, or the next digits would overwrite it. The count
-// is the picker's own, so a step, a Backspace or a move to another field (all of which change
-// it) is never taken for a digit.
 bool TGridDatePicker::TypedFieldComplete() const {
-    const int field = SelectedField();
-    const int digits = FieldDigits(field);
-    const int typed = TypedDigits();
-    if (digits == 0 || typed == 0) return false;
-    int max = 0;
-    switch (FieldKind(field)) {
-        case u'd': max = 31; break;
-        case u'M': max = 12; break;
-        case u'H': max = 23; break;
-        case u'h': max = 12; break;
-        case u'm':
-        case u's': max = 59; break;
-        default: break;  // a year takes all its digits
-    }
-    return typed >= digits || (max > 0 && TypedNumber() * 10 > max);
+    return VazOdidEderArirod::TypedFieldComplete(*this);
 }
 
 // The next field is selected here, not by a Right key: while the calendar is open a Right would

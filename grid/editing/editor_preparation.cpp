@@ -190,10 +190,24 @@ public:
         // As for the date kinds, the value shown now counts as the cell's.
         picker.Start.Mark(picker.ValueText());
     }
-    void Place(ZOzeVuzuroVize&, ui::TWinControl& control, TEditorType, const ui::TRect& bounds) override {
+    void Place(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType, const ui::TRect& bounds) override {
+        auto& picker = static_cast<TGridDateTimePicker&>(control);
         // The picker keeps its own height when the cell is lower.
         const int height = std::max(control.Height(), bounds.Height());
-        control.SetBounds(bounds.Left, bounds.Top, bounds.Width(), height);
+        int width = bounds.Width();
+        int left = bounds.Left;
+        // In a column too narrow for the date beside the time part (which sits at the right edge)
+        // the editor grows to the right, or to the left where the grid ends: the time part covered
+        // the date, and the digits typed there went unseen.
+        if (VazOdidEderArirod::TCustomDateTimePicker* time = picker.TimePicker()) {
+            picker.UpdateTimePicker();
+            const int timeRoom = picker.Width() - time->Left();
+            const int dateRight = picker.FieldRect(picker.FieldCount() - 1).Right;
+            width = std::max(width, dateRight + 4 + timeRoom);
+            if (width > bounds.Width() && left + width > grid.ClientWidth())
+                left = std::max(0, std::min(left, grid.ClientWidth() - width));
+        }
+        control.SetBounds(left, bounds.Top, width, height);
     }
     void WriteBack(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType, int realCol,
                    int row) override {

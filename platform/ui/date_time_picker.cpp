@@ -577,7 +577,10 @@ void TDateTimePicker::DropDown() {
         FCalendar->SetParent(FPopup);
         FCalendar->OnSelect = [this](TControl*) { CalendarSelected(); };
     }
-    FTypedCount = 0;
+    // Opening ends the field's typing as the focus leaving does (a year typed half is read, so the
+    // calendar opens on the date typed); digits that make no value yet stay, and so does the count
+    // of those typed, for the user back in the field once the calendar closes without a pick.
+    CommitTyped();
     FCalendar->SetStyle(0);
     FCalendar->MinDate = FMinDate;
     FCalendar->MaxDate = FMaxDate;
@@ -607,9 +610,11 @@ void TDateTimePicker::CloseUp(bool accept) {
     FDropped = false;
     FPopup->Hide();
     if (accept) {
-        FTypedDay = 0;
         const rtl::TDateTime picked = FCalendar->Date();
         if (Selectable(picked)) {
+            // A picked day replaces what was typed as a whole value.
+            FTypedDay = 0;
+            FTypedCount = 0;
             const rtl::DateParts p = rtl::DecodeDate(picked);
             if (!FChecked) {
                 FChecked = true;
@@ -856,14 +861,13 @@ void TDateTimePicker::DefaultHandler(TMessage& m) {
             // The focus leaving ends the field's typing: a year typed half is read as a separator
             // reads it. Digits that make no value yet stay as typed, neither dropped nor taken for
             // the value before them, so the picker's owner sees the typing is not complete and
-            // the user, back, goes on with the digits shown.
-            if (CommitTyped()) FTypedCount = 0;
+            // the user, back, goes on with the digits shown. The count of digits typed stays too:
+            // the owner, with the focus back, still sees a field complete (a year read from two
+            // digits counts all four) or one a further digit joins.
+            CommitTyped();
             Invalidate();
             break;
-        case WM_SETFOCUS:
-            if (!TypedPending()) FTypedCount = 0;
-            Invalidate();
-            break;
+        case WM_SETFOCUS: Invalidate(); break;
         case WM_CANCELMODE:
         case CM_CANCELMODE: CloseUp(false); break;
         default: break;

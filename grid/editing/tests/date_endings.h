@@ -178,6 +178,20 @@ public:
             default: break;
         }
     }
+    // Moves a user makes while typing, which must lose nothing typed: the calendar opened and
+    // closed again with F4, and another window taking the focus before the user comes back.
+    void CalendarOpenedAndClosed() {
+        Key(Qt::Key_F4);
+        Key(Qt::Key_F4);
+    }
+    void AwayAndBack() {
+        FOther->Show();
+        ui::ActivateForm(FOther.get());
+        FOtherEdit->SetFocus();
+        FIn.Settle();
+        ui::ActivateForm(&FForm);
+        FIn.Settle();
+    }
     void Key(int qtKey, const QString& text = QString()) {
         FIn.Key(qtKey, false, text);
         FIn.Settle();

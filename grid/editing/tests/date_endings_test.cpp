@@ -72,9 +72,6 @@ TEST_F(DateEndings, EveryEndingStoresTheDateTypedOrKeepsTheCell) {
     struct TInput {
         const char* keys;  // '\r' an Enter before the ending
         const char* date;  // the date the cell then holds; nullptr: its own
-        // The date-and-time editor moves on from a field whose first digit changed it (its own
-        // rule of moving): a day of two digits other than the one held cannot be typed there.
-        bool dateEditorOnly = false;
     };
     const TInput inputs[] = {
         {"080185", "08/01/1985"},      // the year typed half: read by the two-digit year rule
@@ -83,14 +80,13 @@ TEST_F(DateEndings, EveryEndingStoresTheDateTypedOrKeepsTheCell) {
         {"0801199", nullptr},          // three digits of a year
         {"0801199\r", nullptr},        // the same after an Enter that was refused
         {"0801199\r5", "08/01/1995"},  // typed right after the refused Enter
-        {"31042021", nullptr, true},   // 31 April
+        {"31042021", nullptr},         // 31 April
         {"0", nullptr},                // a lone 0 day
     };
     const int row = 2;
     for (const bool dateTime : {false, true}) {
         bench->UseDateTime(dateTime);
         for (const TInput& input : inputs) {
-            if (dateTime && input.dateEditorOnly) continue;
             for (int ending = 0; ending < kEndings; ++ending) {
                 SCOPED_TRACE(
                     testing::Message()
@@ -170,11 +166,14 @@ TEST_F(DateEndings, DigitsPastTheLastFieldAreRefused) {
 // whose year is typed half, or what is no date (three digits of a year, a day or month typed as a
 // lone 0, a day its month lacks), or only some fields; separators after fields, a wrong digit taken
 // back with Backspace, and for what is no date an Enter (refused) before the end, sometimes with
-// the missing digit typed after it. The edit then ends in one of the ways. The cell must hold
+// the missing digit typed after it. Before the year's digits the user may open and close the
+// calendar, or go to another window and come back. The edit then ends in one of the ways. The cell must hold
 // exactly the date the keys type, or its old value when they type none; the editor stays open on a
-// refused Enter or Tab, and dropping what was typed beeps. A quarter of the edits use the
-// date-and-time editor, with days and months it moves on from (typed as 0 and a digit other than
-// the one held). ZELTO_DATE_ENDINGS_SEED chooses the seed, ZELTO_DATE_ENDINGS_COUNT how many edits.
+// refused Enter or Tab, and dropping what was typed beeps. The first edits go through every ending
+// with every kind of input (a whole date, a year typed half, three digits of a year, a lone 0, only
+// some fields, a day its month lacks) in each editor; after them a quarter of the edits use the
+// date-and-time editor (its fields typed as two digits: it has no separators).
+// ZELTO_DATE_ENDINGS_SEED chooses the seed, ZELTO_DATE_ENDINGS_COUNT how many edits.
 TEST_F(DateEndings, GeneratedEditsStoreTheDateTypedOrKeepTheCell) {
     const char* seedText = std::getenv("ZELTO_DATE_ENDINGS_SEED");
     const char* countText = std::getenv("ZELTO_DATE_ENDINGS_COUNT");
@@ -190,8 +189,13 @@ TEST_F(DateEndings, GeneratedEditsStoreTheDateTypedOrKeepTheCell) {
     const QString separators = QStringLiteral("/.- ");
     const int clockYear = rtl::DecodeDate(ui::Now()).year;
     int dates = 0, kept = 0;
+    // The kinds of input every ending meets in each editor first.
+    enum : int { kWhole, kYearHalf, kYearThree, kLoneZero, kSomeFields, kDayLacking };
+    const int kKinds = kDayLacking + 1;
+    const int cover = 2 * kKinds * kEndings;
     for (int i = 0; i < count; ++i) {
-        const bool dateTime = pick(4) == 0;
+        const bool covering = i < cover;
+        const bool dateTime = covering ? i >= kKinds * kEndings : pick(4) == 0;
         bench->UseDateTime(dateTime);
         // The date held.
         const int hy = 1 + pick(9999), hm = 1 + pick(12), hd = 1 + pick(rtl::MonthDays(hy, hm));
@@ -203,22 +207,26 @@ TEST_F(DateEndings, GeneratedEditsStoreTheDateTypedOrKeepTheCell) {
         int fields = 3;         // fields typed
         int yearDigits = 4;     // digits of the year typed
         bool loneZero = false;  // the last field typed is a lone 0 (day or month)
-        switch (pick(8)) {
-            case 0: yearDigits = 1 + pick(2); break;  // a year typed half
-            case 1: yearDigits = 3; break;            // three digits of a year
-            case 2:
+        // After the first edits: half of them a whole date, an eighth each of the next four kinds.
+        static const int randomKinds[8] = {kYearHalf, kYearThree, kLoneZero, kSomeFields,
+                                           kWhole,    kWhole,     kWhole,    kWhole};
+        const int kind = covering ? i / kEndings % kKinds : randomKinds[pick(8)];
+        switch (kind) {
+            case kYearHalf: yearDigits = 1 + pick(2); break;
+            case kYearThree: yearDigits = 3; break;
+            case kLoneZero:
                 fields = 1 + pick(2);
                 loneZero = true;
                 break;
-            case 3: fields = 1 + pick(2); break;  // only the day, or the day and the month
+            case kSomeFields: fields = 1 + pick(2); break;  // only the day, or the day and the month
+            case kDayLacking: {
+                static const int shortMonths[] = {2, 4, 6, 9, 11};
+                m = shortMonths[pick(5)];
+                const int days = rtl::MonthDays(y, m);
+                d = days + 1 + pick(31 - days);
+                break;
+            }
             default: break;
-        }
-        if (dateTime) {
-            // The date-and-time editor moves on from a day or month whose digit changed it.
-            d = 1 + pick(9);
-            if (d == hd) d = d % 9 + 1;
-            m = 1 + pick(9);
-            if (m == hm) m = m % 9 + 1;
         }
         const int yearTyped = yearDigits == 4   ? y
                               : yearDigits == 3 ? y % 1000
@@ -233,7 +241,7 @@ TEST_F(DateEndings, GeneratedEditsStoreTheDateTypedOrKeepTheCell) {
                 return;
             }
             // A wrong digit, taken back: one the field waits after (a day up to 3, a month up to 1).
-            if (!dateTime && chance(15)) keys += QString::number(pick(day ? 4 : 2)) + u'<';
+            if (chance(15)) keys += QString::number(pick(day ? 4 : 2)) + u'<';
             keys += two(value);
             if (!dateTime && !last && chance(25))
                 keys += separators[pick(static_cast<int>(separators.size()))];
@@ -246,6 +254,9 @@ TEST_F(DateEndings, GeneratedEditsStoreTheDateTypedOrKeepTheCell) {
             else
                 field(m, fields == 2, false);
         }
+        // Where a move may come: anywhere before the year's digits (a year read as the focus
+        // leaves is complete, so digits after it are refused).
+        const int movable = static_cast<int>(keys.size());
         if (fields == 3) keys += QString::number(yearTyped).rightJustified(yearDigits, u'0');
         // The date the keys type, if any.
         bool isDate = !loneZero;
@@ -269,19 +280,30 @@ TEST_F(DateEndings, GeneratedEditsStoreTheDateTypedOrKeepTheCell) {
                 want = isDate ? two(td) + u'/' + two(tm) + u'/' + four(ty) + time : held;
             }
         }
-        const int ending = pick(kEndings);
+        const int ending = covering ? i % kEndings : pick(kEndings);
         const int row = 1 + pick(4);
+        // A move while typing: 1 the calendar opened and closed, 2 another window and back.
+        const int move = pick(4) % 3;
+        const int split = pick((fields == 3 ? movable : static_cast<int>(keys.size())) + 1);
         bench->Open(row, held);
         ASSERT_TRUE(bench->EditorOpen()) << "seed " << seed << " edit " << i;
-        bench->Type(keys);
+        bench->Type(keys.left(split));
+        if (move == 1) bench->CalendarOpenedAndClosed();
+        if (move == 2) bench->AwayAndBack();
+        bench->Type(keys.mid(split));
         const int beeps = ui::MessageBeepCount();
         bench->End(ending, row);
         const QString what =
-            QStringLiteral("seed %1 edit %2: %3 over %4 typed \"%5\", ended by %6")
+            QStringLiteral("seed %1 edit %2: %3 over %4 typed \"%5\"%6, ended by %7")
                 .arg(seed)
                 .arg(i)
                 .arg(dateTime ? QLatin1String("date-and-time editor") : QLatin1String("date editor"), held,
                      QString(keys).replace(u'\r', QStringLiteral("<Enter>")),
+                     move == 0 ? QString()
+                               : QStringLiteral(" (%1 after %2 keys)")
+                                     .arg(move == 1 ? QLatin1String("the calendar opened and closed")
+                                                    : QLatin1String("another window and back"))
+                                     .arg(split),
                      QLatin1String(EndingName(ending)));
         ASSERT_EQ(bench->Grid().Cells(kDateCol, row).toStdString(), want.toStdString()) << what.toStdString();
         if (!isDate) {
@@ -293,6 +315,89 @@ TEST_F(DateEndings, GeneratedEditsStoreTheDateTypedOrKeepTheCell) {
         ++(isDate ? dates : kept);
     }
     std::printf("date endings: %d dates stored, %d cells kept their own\n", dates, kept);
+}
+
+// What is typed survives the moves a user makes between typing and ending the edit, and a date is
+// stored as typed in either editor: the calendar opened and closed over a year typed half, the
+// focus leaving for another window and coming back before a further digit, and whole dates typed
+// into the date-and-time editor (a day of two digits, the date the cell already holds). Each ends
+// with Enter; what the cell then holds is the date typed, or the cell's own with the editor still
+// open and a beep.
+TEST_F(DateEndings, WhatIsTypedSurvivesTheCalendarTheFocusAndTheDateAndTimeEditor) {
+    struct TCase {
+        const char* what;
+        bool dateTime;
+        const char* cell;
+        const char* before;  // typed before the move
+        int move;            // 0 none, 1 the calendar opened and closed (F4, Esc), 2 another window and back
+        const char* after;   // typed after the move, then Enter
+        const char* stored;
+        bool beep;
+    };
+    const TCase cases[] = {
+        {"a year typed half, the calendar opened and closed", false, "05/03/2021", "080185", 1, "",
+         "08/01/1985", false},
+        {"three digits of a year, the calendar opened and closed", false, "05/03/2021", "0801199", 1, "",
+         "05/03/2021", true},
+        {"a year read as the focus left, then a further digit", false, "05/03/2021", "080185", 2, "9",
+         "08/01/1985", true},
+        {"a year typed whole, the focus away and back, then a further digit", false, "05/03/2021",
+         "08011985", 2, "2", "08/01/1985", true},
+        {"a whole date with a day of two digits", true, "05/03/2021 14:30:00", "15062021", 0, "",
+         "15/06/2021 14:30:00", false},
+        {"the date the cell holds, typed again", true, "05/03/2021 14:30:00", "05032021", 0, "",
+         "05/03/2021 14:30:00", false},
+        {"the day held, then a month and a year typed half", true, "05/03/2021 14:30:00", "050399", 0, "",
+         "05/03/1999 14:30:00", false},
+        {"day and month typed, the focus away and back, the year typed half", true, "05/03/2021 14:30:00",
+         "0801", 2, "85", "08/01/1985 14:30:00", false},
+        {"a year read as the focus left, then a further digit, in the date-and-time editor", true,
+         "05/03/2021 14:30:00", "080185", 2, "9", "08/01/1985 14:30:00", true},
+    };
+    const int row = 2;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        bench->UseDateTime(c.dateTime);
+        bench->Open(row, QString::fromLatin1(c.cell));
+        ASSERT_TRUE(bench->EditorOpen());
+        bench->Type(QString::fromLatin1(c.before));
+        if (c.move == 1) {
+            bench->Key(Qt::Key_F4);
+            bench->Key(Qt::Key_Escape);
+        } else if (c.move == 2) {
+            bench->OtherWindow().Show();
+            ui::ActivateForm(&bench->OtherWindow());
+            in.Settle();
+            ui::ActivateForm(form.get());
+            in.Settle();
+        }
+        const int beeps = ui::MessageBeepCount();
+        bench->Type(QString::fromLatin1(c.after) + u'\r');
+        EXPECT_EQ(bench->Grid().Cells(kDateCol, row).toStdString(), c.stored);
+        EXPECT_EQ(ui::MessageBeepCount() > beeps, c.beep);
+        bench->Cancel();
+    }
+}
+
+// The date-and-time editor in the date column (narrower than its date beside its time) shows every
+// date field clear of the time part, so each digit typed is seen where it goes.
+TEST_F(DateEndings, TheDateAndTimeEditorShowsItsDateBesideItsTime) {
+    bench->UseDateTime(true);
+    bench->Open(2, QStringLiteral("05/03/2021 14:30:00"));
+    ASSERT_TRUE(bench->EditorOpen());
+    grid::TGridDateTimePicker* picker = bench->Grid().DateAndTimePicker();
+    ASSERT_NE(picker->TimePicker(), nullptr);
+    ASSERT_TRUE(picker->TimePicker()->Visible());
+    bench->Type(QStringLiteral("1506"));
+    for (int field = 0; field < picker->FieldCount(); ++field) {
+        SCOPED_TRACE(field);
+        EXPECT_LE(picker->FieldRect(field).Right, picker->TimePicker()->Left());
+    }
+    // Both parts inside the grid, where they show.
+    EXPECT_GE(picker->Left(), 0);
+    EXPECT_LE(picker->Left() + picker->Width(), bench->Grid().ClientWidth());
+    EXPECT_EQ(picker->DisplayText().toStdString(), "15/06/2021");
+    bench->Cancel();
 }
 
 // A date-and-time cell before 30 December 1899 (a negative day number, its time counted away from

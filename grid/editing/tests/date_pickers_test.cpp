@@ -268,20 +268,22 @@ TEST_F(DateTimeEditorTest, AutoTabMovesThroughTheFieldsIntoTheTimePartAndOn) {
     EXPECT_EQ(picker->DisplayText(), "05/03/2024");
     ASSERT_NE(picker->TimePicker(), nullptr);
     EXPECT_TRUE(picker->TimePicker()->Focused());  // the year's digits went into the time part
-    // The time part moves on after each digit that changes a field; the seconds go on to the
-    // next control.
+    // The time part moves on from each field its digits complete (an hour from 3 at once, a minute
+    // from 5 only with its second digit); the seconds go on to the next control.
     Type("7");
     EXPECT_EQ(picker->TimePicker()->SelectedField(), 1);
     Type("5");
+    EXPECT_EQ(picker->TimePicker()->SelectedField(), 1);
+    Type("5");
     EXPECT_EQ(picker->TimePicker()->SelectedField(), 2);
-    Type("9");
-    EXPECT_EQ(picker->TimePicker()->DisplayText(), "07:05:09");
+    Type("09");
+    EXPECT_EQ(picker->TimePicker()->DisplayText(), "07:55:09");
     EXPECT_TRUE(other->Focused());
     // An update of the time part (here after a resize) keeps the typed time.
     picker->SetBounds(picker->Left(), picker->Top(), picker->Width() + 10, picker->Height());
     ASSERT_NE(picker->TimePicker(), nullptr);
-    EXPECT_EQ(picker->TimePicker()->DisplayText(), "07:05:09");
-    EXPECT_EQ(picker->DateTime(), rtl::EncodeDate(2024, 3, 5) + rtl::EncodeTime(7, 5, 9, 0));
+    EXPECT_EQ(picker->TimePicker()->DisplayText(), "07:55:09");
+    EXPECT_EQ(picker->DateTime(), rtl::EncodeDate(2024, 3, 5) + rtl::EncodeTime(7, 55, 9, 0));
 }
 
 TEST_F(DateTimeEditorTest, TheCheckBoxDisablesTheTimePart) {
