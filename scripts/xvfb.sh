@@ -44,9 +44,12 @@ xvfb_until() {
 # A display of our own: Xvfb picks a free number itself and writes it once it accepts clients, so
 # tests that start X servers at the same time never race for one number. -noreset: by default the
 # server resets when its last client leaves, so the probe below closing its connection could leave
-# the program knocking on a server in the middle of a reset on a busy machine.
+# the program knocking on a server in the middle of a reset on a busy machine. -r: no key
+# auto-repeat. The server repeats a key held down past its delay (0.66 s), and on a busy machine a
+# server kept off the processor that long between xdotool's press and release of one key repeats
+# it: a typed name gets a letter twice.
 xvfb_start() {
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset -r 3>"$work/display" >/dev/null 2>&1 &
   xvfb_pid=$!
   if ! xvfb_until_within 120 test -s "$work/display"; then
     echo "$xvfb_name: Xvfb did not start within two minutes"
