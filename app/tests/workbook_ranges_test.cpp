@@ -841,8 +841,13 @@ TEST_F(WorkbookRanges, EveryEndIsWorkedOutAgainFromItsFormula) {
          [](const std::string& c, const std::string&, const std::string& v) {
              return WithElement(c, "Wsh_0", v);
          }},
-        // No cow matures heavier than the heaviest cattle on record, 2,267 kg, rounded up.
-        {"the cattle's live-weight ceiling", "qxAnimal/Parameters/Wmx_opt", 2300,
+        // No cow weighs more than the heaviest cattle on record, 2,267 kg, rounded up: with the
+        // dairy preset's fractions, protein (1 - fFmx_opt) / (W_H2P + 1) = 0.175 of the mature
+        // weight, water 3 times it, and fat fFmx_mx (1 - fFmx_opt) / (1 - fFmx_mx) = 0.45 x 0.7 /
+        // 0.55 of it, beside a calf's foetus of 2 Wb / (n_foetus + 1) = 50 kg grown by exp(2
+        // k_foetus), k_foetus = ln 2 / (tau_Preg (1 - lam_Preg)) = ln 2 / (280 x 0.2).
+        {"the cattle's live-weight ceiling", "qxAnimal/Parameters/Wmx_opt",
+         (2300 - 50 * std::exp(2 * std::log(2.0) / (280 * 0.2))) / (0.175 + 3 * 0.175 + 0.45 * 0.7 / 0.55),
          [](const std::string& c, const std::string&, const std::string& v) {
              return WithElement(c, "Wmx_opt", v);
          }},
