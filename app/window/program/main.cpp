@@ -71,6 +71,10 @@ int RunWindow(int argc, char** argv) {
     // Before anything starts a thread: Qt's pool through its own setting, every other thread through
     // the C library's default. Where the library refuses a smaller default, the room counts its own.
     QThreadPool::globalInstance()->setStackSize(static_cast<uint>(kWindowThreadStackBytes));
+    // The pool's threads, once started, stay: one that ended when idle would be started again at a
+    // later paint, perhaps once a batch has filled the address space, and a paint whose thread cannot
+    // start waits for ever.
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
     os::SetDefaultThreadStack(kWindowThreadStackBytes);
     if (!RoomForWindow()) {
         os::ReportOutOfMemory("zeltobatch");
