@@ -489,7 +489,12 @@ void CheckWeightCeiling(XmlNode set, XmlNode params, const model::TAnimalParams&
     const model::TBodyEnds most = model::MostBody(p);
     if (most.liveWeight <= c.liveWeight) return;
     const auto v = [&](const char* name, float value) { return NamedValue(params, name, value); };
-    const auto kg = [](double value) { return ValueText(static_cast<float>(value)) + " kg"; };
+    // As a Single's nine digits, from the double itself: a foetus may pass what a Single holds.
+    const auto kg = [](double value) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.9g kg", value);
+        return std::string(text);
+    };
     // Named at the mature weight, which scales every part of the body, unless the body is within the
     // ceiling and its foetus takes it past: then at the foetus's growth where it grows none (it
     // would start above its birth weight), else at the birth weight it grows to.

@@ -140,25 +140,25 @@ TEST(AnimalCeilings, EachKindsSetIsHeldToItsOwnWeightCeiling) {
         // On the ceiling the mature weight passes nothing, but an animal of the set grows past it:
         // its fat up to fFmx_mx's, and a foetus.
         {model::atDairy, "Wmx_opt", 2300,
-         "2978.52588 kg is the most an animal of the set weighs: protein 402.5 kg, water 1207.5 kg and fat "
+         "2978.52592 kg is the most an animal of the set weighs: protein 402.5 kg, water 1207.5 kg and fat "
          "1317.27271 kg at maturity (from Wmx_opt 2300 (element Parameters/Wmx_opt), fFmx_opt 0.300000012 "
          "(element Parameters/fFmx_opt) and fFmx_mx 0.449999988 (element Parameters/fFmx_mx)) and a foetus "
-         "of up to 51.253212 kg (from Wb 50 (element Parameters/Wb), n_foetus 1 (element "
+         "of up to 51.2532107 kg (from Wb 50 (element Parameters/Wb), n_foetus 1 (element "
          "Parameters/n_foetus), tau_Preg 280 (element Parameters/tau_Preg) and lam_Preg 0.800000012 "
          "(element Parameters/lam_Preg)), above the ceiling of 2300 kg for dairy cattle"},
         // A foetus that would start above its birth weight and shrink to it (lam_Preg past 1) is
         // named by what makes it.
-        {model::atDairy, "lam_Preg", 1.1, "51963.5547 kg is the most an animal of the set weighs"},
+        {model::atDairy, "lam_Preg", 1.1, "51963.5534 kg is the most an animal of the set weighs"},
         {model::atDairy, "Wmx_opt", 2301,
          "2301 kg is a mature weight above the ceiling of 2300 kg for dairy cattle"},
         {model::atCattle, "Wmx_opt", 1700, ""},
         {model::atCattle, "Wmx_opt", 2300,
-         "2978.52588 kg is the most an animal of the set weighs: protein 402.5 kg"},
+         "2978.52592 kg is the most an animal of the set weighs: protein 402.5 kg"},
         {model::atCattle, "Wmx_opt", 2301,
          "2301 kg is a mature weight above the ceiling of 2300 kg for beef cattle"},
         {model::atCattle, "Wmx_opt", 300, ""},
         {model::atSheep, "Wmx_opt", 200, ""},
-        {model::atSheep, "Wmx_opt", 250, "286.134521 kg is the most an animal of the set weighs"},
+        {model::atSheep, "Wmx_opt", 250, "286.13453 kg is the most an animal of the set weighs"},
         {model::atSheep, "Wmx_opt", 251, "251 kg is a mature weight above the ceiling of 250 kg for sheep"},
         {model::atSheep, "Wmx_opt", 300, "300 kg is a mature weight above the ceiling of 250 kg for sheep"},
         {0, "Wmx_opt", 251, "251 kg is a mature weight above the ceiling of 250 kg for sheep"},
