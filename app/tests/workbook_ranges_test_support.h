@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -426,6 +427,18 @@ inline TRangeReport CheckRanges(const TBookCells& book, const TRangeFacts& facts
                 {sheet.name, "(none)", "the sheet", 0, "a sheet the table does not know"});
     }
     return report;
+}
+
+// The run's workbook exported whole, saved as `book`, read back and held to the ranges of the run
+// that wrote it; what kept it from being written goes to `problem`, with an empty report.
+inline TRangeReport ExportedRanges(TBatchRunner& runner, const std::string& file, const TRunOutcome& outcome,
+                                   const std::filesystem::path& book, std::string& problem) {
+    if (!runner.Model().ExportResults(file, TExportChoices{true, true, true, true, true, 1}, outcome)) {
+        problem = "not exported: " + runner.Model().ExportNote();
+        return {};
+    }
+    runner.Model().SaveWorkbook(book.string());
+    return CheckRanges(ReadBook(book), RangeFacts(runner.Model().Sim()));
 }
 
 }  // namespace app::testing

@@ -255,13 +255,10 @@ public:
         }
         if (outcome.kind == TRunOutcome::Refused) return "the run was refused: " + outcome.reason;
         if (outcome.kind == TRunOutcome::Cancelled) return "did not end within the bound";
-        if (!runner.Model().ExportResults(file.string(), TExportChoices{true, true, true, true, true, 1},
-                                          outcome))
-            return "not exported: " + runner.Model().ExportNote();
-        const fs::path book = dir / "sweep.xlsx";
-        runner.Model().SaveWorkbook(book.string());
+        std::string problem;
         const testing::TRangeReport report =
-            testing::CheckRanges(testing::ReadBook(book), testing::RangeFacts(runner.Model().Sim()));
+            testing::ExportedRanges(runner, file.string(), outcome, dir / "sweep.xlsx", problem);
+        if (!problem.empty()) return problem;
         if (outcome.kind == TRunOutcome::Stopped) {
             const bool ceiling = outcome.message.find(": Animal system ") != std::string::npos;
             stops.push_back(outcome.message);

@@ -481,13 +481,10 @@ public:
         if (outcome.kind == TRunOutcome::Cancelled) return "did not end within the bound";
         // A run that stopped on a day writes the days before it ("Run incomplete"): they are held
         // to the ranges as well.
-        if (!runner.Model().ExportResults(file.string(), TExportChoices{true, true, true, true, true, 1},
-                                          outcome))
-            return "not exported: " + runner.Model().ExportNote();
-        const fs::path book = dir / "sweep.xlsx";
-        runner.Model().SaveWorkbook(book.string());
+        std::string problem;
         const testing::TRangeReport report =
-            testing::CheckRanges(testing::ReadBook(book), testing::RangeFacts(runner.Model().Sim()));
+            testing::ExportedRanges(runner, file.string(), outcome, dir / "sweep.xlsx", problem);
+        if (!problem.empty()) return problem;
         counts.columns += report.columns;
         counts.values += report.values;
         if (!report.faults.empty()) return "a value outside its column's range:\n" + report.Text(3);
