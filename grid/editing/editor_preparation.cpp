@@ -190,7 +190,8 @@ public:
         // As for the date kinds, the value shown now counts as the cell's.
         picker.Start.Mark(picker.ValueText());
     }
-    void Place(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType, const ui::TRect& bounds) override {
+    void Place(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType,
+               const ui::TRect& bounds) override {
         auto& picker = static_cast<TGridDateTimePicker&>(control);
         // The picker keeps its own height when the cell is lower.
         const int height = std::max(control.Height(), bounds.Height());
