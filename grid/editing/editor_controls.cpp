@@ -539,6 +539,12 @@ void TGridDateTimePicker::DoExit() {
 }
 
 void TGridDateTimePicker::KeyDown(std::uint16_t& key, ui::TShiftState shift) {
+    // While the calendar is open Esc and Enter close it, as in the date editor: Esc there ends
+    // the calendar, not the edit and what was typed before it opened.
+    if (DroppedDown()) {
+        VazOdidEderArirod::TVazOdidEderArirod::KeyDown(key, shift);
+        return;
+    }
     const bool timeFocused = TimePicker() && TimePicker()->Focused();
     if (key == ui::VK_ESCAPE) {
         // The whole value goes back, the time included.

@@ -351,6 +351,8 @@ TEST_F(DateEndings, WhatIsTypedSurvivesTheCalendarTheFocusAndTheDateAndTimeEdito
          "05/03/1999 14:30:00", false},
         {"day and month typed, the focus away and back, the year typed half", true, "05/03/2021 14:30:00",
          "0801", 2, "85", "08/01/1985 14:30:00", false},
+        {"day and month typed, the calendar opened and closed, the year typed half", true,
+         "05/03/2021 14:30:00", "0801", 1, "85", "08/01/1985 14:30:00", false},
         {"a year read as the focus left, then a further digit, in the date-and-time editor", true,
          "05/03/2021 14:30:00", "080185", 2, "9", "08/01/1985 14:30:00", true},
     };
