@@ -5,8 +5,10 @@
 // ("080185" over 05/03/2021 stores 08/01/1985) and three digits of a year ("0801199": the cell keeps
 // 05/03/2021, and a refused Tab leaves the editor open); then a whole date typed after a click on the
 // month field ("07/11/1999" over 31/01/2021 and Tab store 31/07/2011: the digits past the year are
-// refused). The screen after the click that ended the first edit is saved to SCREENSHOT, the one
-// after the first Tab beside it ("-tab.png").
+// refused). Then in each editor the calendar over a date typed half is closed by Esc and the edit goes
+// on, and a real click on a day picks it. The screen after the click that ended the first edit is
+// saved to SCREENSHOT, the one after the first Tab beside it ("-tab.png"), the open calendar
+// ("-calendar.png").
 // Usage: date_endings_probe SCREENSHOT. Prints each edit and "date endings: ok", or the broken rule;
 // exits 0 or 1.
 #include <QApplication>
@@ -18,7 +20,9 @@
 #include <QWindow>
 #include <cstdio>
 
+#include "platform/rtl/dates.h"
 #include "platform/ui/application.h"
+#include "platform/ui/date_time_picker.h"
 #include "platform/ui/format_settings.h"
 #include "platform/ui/testing/harness.h"
 
@@ -33,6 +37,65 @@ void Save(const QString& path) {
     if (path.isEmpty()) return;
     QGuiApplication::primaryScreen()->grabWindow(0).save(path);
     std::printf("date endings: screenshot %s\n", qPrintable(path));
+}
+
+// The calendar over a date typed half, in each editor: F4 opens it, Esc closes it and only it (the
+// edit goes on, and "85" and Enter store 08/01/1985), and a click on a day of a calendar opened
+// again picks that day. The open calendar of the date-and-time editor is saved beside SCREENSHOT
+// ("-calendar.png").
+QString Calendars(kindseq::TXDriver& in, TBench& bench, const QString& screenshot) {
+    const int row = 2;
+    for (const bool dateTime : {false, true}) {
+        bench.UseDateTime(dateTime);
+        const QString time = dateTime ? QStringLiteral(" 14:30:00") : QString();
+        const auto picker = [&]() -> ui::TDateTimePicker* {
+            if (dateTime) return bench.Grid().DateAndTimePicker();
+            return bench.Grid().DateTimePicker();
+        };
+        const char* editor = dateTime ? "date-and-time editor" : "date editor";
+        bench.Open(row, QStringLiteral("05/03/2021") + time);
+        bench.Type(QStringLiteral("0801"));
+        bench.Key(Qt::Key_F4);
+        if (!picker()->DroppedDown()) return QStringLiteral("F4 opened no calendar in the %1").arg(editor);
+        if (dateTime && !screenshot.isEmpty()) {
+            QString path = screenshot;
+            Save(path.replace(QStringLiteral(".png"), QStringLiteral("-calendar.png")));
+        }
+        bench.Key(Qt::Key_Escape);
+        if (picker()->DroppedDown() || !bench.EditorOpen())
+            return QStringLiteral("Esc on the %1's calendar left the calendar %2 and the editor %3")
+                .arg(editor, picker()->DroppedDown() ? "open" : "closed",
+                     bench.EditorOpen() ? "open" : "closed");
+        bench.Type(QStringLiteral("85\r"));
+        QString stored = bench.Grid().Cells(kDateCol, row);
+        std::printf(
+            "date endings: \"0801\", the %s's calendar opened and closed by Esc, \"85\" and Enter: the "
+            "cell holds %s\n",
+            editor, qPrintable(stored));
+        if (stored != QStringLiteral("08/01/1985") + time)
+            return QStringLiteral("after Esc on the %1's calendar the cell holds %2").arg(editor, stored);
+
+        // A click on the 20th of the calendar's month, then Enter.
+        bench.Open(row, QStringLiteral("05/03/2021") + time);
+        bench.Key(Qt::Key_F4);
+        ui::TMonthCalendar* calendar = picker()->Calendar();
+        if (!calendar) return QStringLiteral("F4 opened no calendar in the %1").arg(editor);
+        const ui::TRect day = calendar->DayRect(rtl::EncodeDate(2021, 3, 20));
+        in.Click(calendar, (day.Left + day.Right) / 2, (day.Top + day.Bottom) / 2);
+        in.Settle();
+        if (picker()->DroppedDown())
+            return QStringLiteral("a click on a day left the %1's calendar open").arg(editor);
+        bench.Type(QStringLiteral("\r"));
+        stored = bench.Grid().Cells(kDateCol, row);
+        std::printf("date endings: the 20th clicked in the %s's calendar, then Enter: the cell holds %s\n",
+                    editor, qPrintable(stored));
+        if (stored != QStringLiteral("20/03/2021") + time)
+            return QStringLiteral("after a click on the 20th in the %1's calendar the cell holds %2")
+                .arg(editor, stored);
+        bench.Cancel();
+    }
+    bench.UseDateTime(false);
+    return {};
 }
 
 // Each edit: the cell, what is typed, how it ends, what the cell then holds and whether the editor
@@ -104,7 +167,7 @@ QString Endings(kindseq::TXDriver& in, TBench& bench, const QString& screenshot)
             .arg(stored)
             .arg(refused);
     bench.Cancel();
-    return {};
+    return Calendars(in, bench, screenshot);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
 
 #include "../kinds_sequence.h"
 #include "platform/ui/controls.h"
@@ -30,7 +32,14 @@ public:
             case Qt::Key_Down: name = QStringLiteral("Down"); break;
             case Qt::Key_Delete: name = QStringLiteral("Delete"); break;
             case Qt::Key_Backspace: name = QStringLiteral("BackSpace"); break;
-            default: name = QStringLiteral("space"); break;
+            case Qt::Key_F4: name = QStringLiteral("F4"); break;
+            case Qt::Key_Home: name = QStringLiteral("Home"); break;
+            case Qt::Key_End: name = QStringLiteral("End"); break;
+            case Qt::Key_Space: name = QStringLiteral("space"); break;
+            default:
+                // A key sent as another would drive a step the probe never meant.
+                std::fprintf(stderr, "x_driver: no X key name for Qt key %#x\n", qtKey);
+                std::abort();
         }
         if (shift) name = QStringLiteral("shift+") + name;
         Run({QStringLiteral("key"), name});

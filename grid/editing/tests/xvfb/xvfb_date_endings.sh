@@ -2,8 +2,11 @@
 # A date cell's edit ended in the ways a user ends it, on a real X server: the probe
 # (date_endings_probe) types into the date cell of the editing sequences' grid with real keys and
 # ends each edit with a real click on another cell, Tab, a wheel notch or a click on the scroll
-# bar's arrow, through xdotool, and checks what the cell holds. The screen after the click that
-# ended the first edit is saved to SCREENSHOT, the one after the first Tab beside it ("-tab.png").
+# bar's arrow, through xdotool, and checks what the cell holds; in the date editor and the
+# date-and-time editor alike it opens the calendar over a date typed half, closes it with Esc and goes
+# on typing, and picks a day with a click. The screen after the click that ended the first edit is
+# saved to SCREENSHOT, the one after the first Tab beside it ("-tab.png"), the open calendar
+# ("-calendar.png").
 # Usage: xvfb_date_endings.sh PROBE SCREENSHOT. Exits 77 (skipped) without Xvfb, xdotool or
 # ImageMagick's import.
 set -euo pipefail
