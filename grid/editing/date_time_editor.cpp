@@ -45,6 +45,16 @@ bool TypedFieldComplete(const ui::TDateTimePicker& picker) {
     return typed >= digits || (max > 0 && picker.TypedNumber() * 10 > max);
 }
 
+bool IsFieldSeparator(const ui::TDateTimePicker& picker, char16_t key) {
+    if (key == u' ' && picker.ShowCheckbox()) return false;
+    if (key == u'/' || key == u'.' || key == u'-' || key == u':' || key == u' ') return true;
+    const rtl::FormatSettings& fs = ui::AppFormatSettings();
+    if (key == fs.DateSeparator || key == fs.TimeSeparator) return true;
+    // Not a letter: those are names and designators.
+    const QChar c(key);
+    return !c.isLetterOrNumber() && !c.isSpace() && c != u'\'' && key >= 32 && picker.Format().contains(c);
+}
+
 // ---- TCustomDateTimePicker ----------------------------------------------------------------------
 
 TCustomDateTimePicker::TCustomDateTimePicker(TComponent* owner) : TFlatDatePicker(owner) {
@@ -84,6 +94,18 @@ void TCustomDateTimePicker::KeyPress(char16_t& key) {
         key = 0;
         return;
     }
+    if (FAutoTab && !DroppedDown() && Checked() && IsFieldSeparator(*this, key)) {
+        // A separator ends the field typed into and moves on, as a completed field does; where
+        // nothing was typed it does nothing, so "3/9/2011" and "03/09/2011" are the same date.
+        if (TypedDigits() > 0) {
+            if (CommitTyped())
+                MoveOn();
+            else
+                MessageBeep();
+        }
+        key = 0;
+        return;
+    }
     if (digit) RecordBeforeDigit();
     TFlatDatePicker::KeyPress(key);
     // Posted, so it runs after the picker has taken the digit.
@@ -94,7 +116,10 @@ void TCustomDateTimePicker::KeyPress(char16_t& key) {
 // a field typed as the value it holds (00 seconds over 00) moves on too, and one whose first digit
 // changed it (the 1 of a 15th) waits for its next digit there.
 void TCustomDateTimePicker::DoAutoTab() {
-    if (!TypedFieldComplete(*this)) return;
+    if (TypedFieldComplete(*this)) MoveOn();
+}
+
+void TCustomDateTimePicker::MoveOn() {
     if (SelectedField() < FieldCount() - 1)
         PostMessage(this, WM_KEYDOWN, VK_RIGHT);
     else if (FAutoTabToNext)
@@ -355,12 +380,11 @@ void TVazOdidEderArirod::RecordBeforeDigit() {
     Fd = static_cast<std::uint16_t>(d.day);
 }
 
-void TVazOdidEderArirod::DoAutoTab() {
+void TVazOdidEderArirod::MoveOn() {
     if (FKind == dkTime) {
-        TCustomDateTimePicker::DoAutoTab();
+        TCustomDateTimePicker::MoveOn();
         return;
     }
-    if (!TypedFieldComplete(*this)) return;
     if (SelectedField() < FieldCount() - 1) {
         PostMessage(this, WM_KEYDOWN, VK_RIGHT);
         return;

@@ -50,6 +50,11 @@ std::uint32_t DTPShiftFocusMessage();
 // change it) is never taken for a digit.
 bool TypedFieldComplete(const ui::TDateTimePicker& picker);
 
+// The keys that end a typed field as Right does: "/", ".", "-", ":", a blank, the locale's date and
+// time separators and any other character of the format's text between its fields. A blank is the
+// check box's where the picker shows one.
+bool IsFieldSeparator(const ui::TDateTimePicker& picker, char16_t key);
+
 class TCustomDateTimePicker : public datepickerlook::TFlatDatePicker {
 public:
     explicit TCustomDateTimePicker(ui::TComponent* owner);
@@ -63,9 +68,10 @@ public:
     bool IsMetro() const override { return FMetroStyle && !NoMetro(); }
     // The parent form moves the focus to the next control (only while the window is visible).
     void SelectNextControl();
-    // After a digit that completes its field (TypedFieldComplete): moves to the next field, or
-    // from the last one on to the next control.
-    virtual void DoAutoTab();
+    // After a digit that completes its field (TypedFieldComplete): MoveOn.
+    void DoAutoTab();
+    // To the next field, or from the last one on to the next control.
+    virtual void MoveOn();
 
     // This is the time part embedded in a TVazOdidEderArirod.
     bool FIsTimePicker = false;
@@ -114,6 +120,7 @@ public:
 
     void SetAutoTab(bool v) override;
     void SetAutoTabToNext(bool v) override;
+    void MoveOn() override;
     bool NoMetro() const override { return false; }
     void SetBorderStyle(TBorderStyle v) override;
     void SetTabStop(bool v);
@@ -140,7 +147,6 @@ public:
     virtual void DoChange();
     virtual void DoClick();
     virtual void TimePickerKeyPress(char16_t& key) { (void)key; }
-    void DoAutoTab() override;
     void UpdateTimePicker();
     void LabelChanged();
 

@@ -359,17 +359,6 @@ void TGridDatePicker::ReadCellText(const QString& text) {
         SetDate(v);
 }
 
-// The keys that end a typed field as Right does: the format's own separators and the usual ones.
-bool TGridDatePicker::IsSeparator(char16_t key) const {
-    if (key == u'/' || key == u'.' || key == u'-' || key == u':' || key == u' ') return true;
-    const rtl::FormatSettings& fs = ui::AppFormatSettings();
-    if (key == fs.DateSeparator || key == fs.TimeSeparator) return true;
-    // Any other character of the format's text between its fields (not a letter: those are names
-    // and designators).
-    const QChar c(key);
-    return !c.isLetterOrNumber() && !c.isSpace() && c != u'\'' && key >= 32 && Format().contains(c);
-}
-
 void TGridDatePicker::KeyPress(char16_t& key) {
     const bool digit = key >= u'0' && key <= u'9';
     if (digit && !DroppedDown() && SelectedField() >= FieldCount() - 1 && TypedFieldComplete()) {
@@ -395,7 +384,7 @@ void TGridDatePicker::KeyPress(char16_t& key) {
         Fts = static_cast<std::uint16_t>(t.second);
         Ftms = static_cast<std::uint16_t>(t.millisecond);
         ui::PostMessage(this, VazOdidEderArirod::DTPShiftFocusMessage());
-    } else if (IsSeparator(key) && !DroppedDown() && Checked() && (key != u' ' || !ShowCheckbox())) {
+    } else if (!DroppedDown() && Checked() && VazOdidEderArirod::IsFieldSeparator(*this, key)) {
         // A separator ends the field typed into, as Right does; where nothing was typed it does
         // nothing, so "3/9/2011" and "03/09/2011" are the same date.
         if (TypedDigits() > 0) {

@@ -145,7 +145,6 @@ protected:
     void DoExit() override;
 
 private:
-    bool IsSeparator(char16_t key) const;
     // The digits typed into the selected field make it complete: all its digits, or a number no
     // further digit can follow (a day from 4, a month from 2, an hour from 3, a minute from 6).
     bool TypedFieldComplete() const;

@@ -320,7 +320,8 @@ TEST_F(DateEndings, GeneratedEditsStoreTheDateTypedOrKeepTheCell) {
 // What is typed survives the moves a user makes between typing and ending the edit, and a date is
 // stored as typed in either editor: the calendar opened and closed over a year typed half, the
 // focus leaving for another window and coming back before a further digit, and whole dates typed
-// into the date-and-time editor (a day of two digits, the date the cell already holds). Each ends
+// into the date-and-time editor (a day of two digits, the date the cell already holds, fields ended
+// by separators). Each ends
 // with Enter; what the cell then holds is the date typed, or the cell's own with the editor still
 // open and a beep.
 TEST_F(DateEndings, WhatIsTypedSurvivesTheCalendarTheFocusAndTheDateAndTimeEditor) {
@@ -351,6 +352,10 @@ TEST_F(DateEndings, WhatIsTypedSurvivesTheCalendarTheFocusAndTheDateAndTimeEdito
          "05/03/1999 14:30:00", false},
         {"day and month typed, the focus away and back, the year typed half", true, "05/03/2021 14:30:00",
          "0801", 2, "85", "08/01/1985 14:30:00", false},
+        {"a date typed with separators", true, "05/03/2021 14:30:00", "3/9/2011", 0, "",
+         "03/09/2011 14:30:00", false},
+        {"a date and a time typed with separators", true, "05/03/2021 14:30:00", "3.9.11 16:45", 0, "",
+         "03/09/2011 16:45:00", false},
         {"day and month typed, the calendar opened and closed, the year typed half", true,
          "05/03/2021 14:30:00", "0801", 1, "85", "08/01/1985 14:30:00", false},
         {"a year read as the focus left, then a further digit, in the date-and-time editor", true,
