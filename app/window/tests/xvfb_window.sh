@@ -136,15 +136,45 @@ status_blank() {
 # Types TEXT into the open dialog whose title matches TITLE once the program has taken in its
 # showing and focus, presses Return and waits for the dialog to close and the program to take in
 # what closing it brought.
+# On a loaded machine Qt's file dialog can garble a path typed at xdotool's speed: each folder the
+# typed text passes through is selected in its list as it is typed, and one selection left over
+# while the dialog's window had no focus turns the whole text into the selected names in quotes
+# ("chain" "of"/folders/...), which it then refuses with a box over the dialog. That box is
+# answered and the text typed again, three times at most: what is judged is how the program takes
+# the folder or files typed, not how fast Qt keeps up with typing no user does.
 answer_dialog() {
-  local dialog title=$1
+  local dialog title=$1 attempt
   dialog=$(find_window "$title")
-  xdotool windowfocus --sync "$dialog"
-  settle "$dialog"
-  xdotool type --delay 5 "$2"
-  xdotool key Return
-  xvfb_until_within 120 eval '! shown "$title"' || fail "the dialog \"$title\" did not close"
+  for attempt in 1 2 3; do
+    xdotool windowfocus --sync "$dialog"
+    settle "$dialog"
+    # Another try starts from an empty box.
+    [ "$attempt" -eq 1 ] || xdotool key ctrl+a BackSpace
+    xdotool type --delay 5 "$2"
+    xdotool key Return
+    if ! xvfb_until_within 120 eval '! shown "$title" || refused_over "$title" "$dialog" >/dev/null'; then
+      fail "the dialog \"$title\" did not close"
+      import -window root "$shots/dialog-not-closed.png"
+      break
+    fi
+    shown "$title" || break
+    echo "$xvfb_name: the dialog \"$title\" refused what was typed; answered and typed again" >&2
+    import -window root "$shots/dialog-refused-$attempt.png"
+    if [ "$attempt" -eq 3 ]; then
+      fail "the dialog \"$title\" refused what was typed three times"
+      break
+    fi
+    xdotool windowfocus --sync "$(refused_over "$title" "$dialog")"
+    xdotool key Return
+    xvfb_until_within 120 eval '! refused_over "$title" "$dialog" >/dev/null' ||
+      { fail "the box over the dialog \"$title\" did not close"; break; }
+  done
   settle
+}
+
+# The window of a box shown over DIALOG with its title TITLE (a refusal), on standard output.
+refused_over() {
+  xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -v -x "$2" | head -1 | grep .
 }
 
 # farms COUNT CLIMATE: COUNT copies of the dairy farm example in the documents folder (farm01.ztsx
