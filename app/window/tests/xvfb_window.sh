@@ -39,10 +39,10 @@ program_environment() {
   unset QT_QPA_PLATFORM
 }
 
-# start_program FOLDER: the program started in FOLDER on the X server; program_prefix, when set,
-# is a command it runs under (taskset, say).
+# start_program FOLDER: the program started in FOLDER on the X server (started with the first);
+# program_prefix, when set, is a command it runs under (taskset, say).
 start_program() {
-  xvfb_start 1280x1024x24
+  [ -n "$xvfb_pid" ] || xvfb_start 1280x1024x24
   program_environment
   (cd "$1" && exec ${program_prefix:-} "$program") >"$work/program.log" 2>&1 &
   app_pid=$!
