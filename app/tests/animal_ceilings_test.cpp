@@ -10,13 +10,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/batch_session.h"
-#include "app/batch_session_model.h"
-#include "app/batch_view_cli.h"
 #include "app/tests/batch_model_test_support.h"
 #include "app/tests/custom_sets_test_support.h"
 #include "app/tests/sim_reader_test_support.h"
@@ -85,21 +82,13 @@ TEST(AnimalCeilings, OneValueOfTheCustomDairySetPastBiologyIsRefusedOrStoppedByN
         {"Y_Pg", "1e-6", "Run incomplete", {"dry-matter intake of 299.", "above the ceiling of 50 kg a day"}},
         {"Y_Fg", "1e-6", "Run incomplete", {"dry-matter intake of 299.", "above the ceiling of 50 kg a day"}},
     };
-    TZTFrmOptions options{0, [](const std::string&) {}};
-    options.UserFilePath = (dir / "user").string() + "/";
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.element) + " = " + c.value);
         const fs::path file = dir / (std::string(c.element) + "_" + c.value + ".ztsx");
         std::ofstream(file, std::ios::binary) << WithValue(base, c.element, c.value);
-        std::ostringstream log;
-        TCliBatchView view(log);
-        auto owned = std::make_unique<TBatchModel>(options, rtl::FormatSettings::Invariant());
-        TBatchModel& model = *owned;
-        TBatchSession session(view, std::move(owned), (dir / "out").string());
-        session.Setup();
-        session.Choices = TExportChoices{true, true, true, true, true, 1};
-        session.Load({file.string()});
-        session.Run();
+        testing::TOneFileBatch batch(dir / "user", dir / "out");
+        batch.Run(file);
+        const TBatchSession& session = batch.Session();
         ASSERT_EQ(1, session.FileCount());
         const std::string note = session.Note(1);
         EXPECT_EQ(c.status, session.Status(1)) << note;
@@ -122,7 +111,7 @@ TEST(AnimalCeilings, OneValueOfTheCustomDairySetPastBiologyIsRefusedOrStoppedByN
             0u,
             note.rfind("Stopped on " + rtl::DateToStr(stopDay, rtl::FormatSettings::Invariant()) + ": ", 0))
             << note;
-        EXPECT_EQ("", testing::CheckRanges(cells, testing::RangeFacts(model.Sim())).Text());
+        EXPECT_EQ("", testing::CheckRanges(cells, testing::RangeFacts(batch.Model().Sim())).Text());
     }
 }
 
@@ -215,21 +204,14 @@ TEST(AnimalCeilings, ASetAcceptedAtTheWeightCeilingRunsWithoutPassingIt) {
         {"app/tests/data/farms/beef_set_stocked.ztsx", "31/12/1990", "2300"},
         {"examples/sheep_set_stocked.ztsx", "31/12/1988", "250"},
     };
-    TZTFrmOptions options{0, [](const std::string&) {}};
-    options.UserFilePath = (dir / "user").string() + "/";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.base);
         const fs::path file = dir / fs::path(c.base).filename();
         std::ofstream(file, std::ios::binary) << WithValue(
             WithValue(testing::WithCustomSets(source(c.base)), "dt_End", c.end), "Wmx_opt", c.ceiling);
-        std::ostringstream log;
-        TCliBatchView view(log);
-        TBatchSession session(view, std::make_unique<TBatchModel>(options, rtl::FormatSettings::Invariant()),
-                              (dir / "out").string());
-        session.Setup();
-        session.Choices = TExportChoices{true, true, true, true, true, 1};
-        session.Load({file.string()});
-        session.Run();
+        testing::TOneFileBatch batch(dir / "user", dir / "out");
+        batch.Run(file);
+        const TBatchSession& session = batch.Session();
         ASSERT_EQ(1, session.FileCount());
         const std::string status = session.Status(1), note = session.Note(1);
         if (status == "File error: 4") {

@@ -1,6 +1,7 @@
 #pragma once
 // Simulation files run through the batch's model side in-process (one model side for every file,
-// as in a batch), and their results workbooks read back cell by cell.
+// as in a batch) or through a whole batch session, and their results workbooks read back cell by
+// cell.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -9,13 +10,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "app/batch_session.h"
 #include "app/batch_session_model.h"
+#include "app/batch_view_cli.h"
 #include "app/options.h"
 #include "model/sim.h"
 #include "platform/office/workbook.h"
@@ -235,6 +239,35 @@ public:
 private:
     TZTFrmOptions options_{0, [](const std::string&) {}};
     TBatchModel model_{options_, rtl::FormatSettings::Invariant()};
+};
+
+// A batch session as the window holds it, on a view that writes to its log: its list set up, every
+// export on, the workbooks to `out`; Run loads one file into it and runs the batch.
+class TOneFileBatch {
+public:
+    TOneFileBatch(const std::filesystem::path& userFolder, const std::filesystem::path& out) {
+        options_.UserFilePath = userFolder.string() + "/";
+        auto owned = std::make_unique<TBatchModel>(options_, rtl::FormatSettings::Invariant());
+        model_ = owned.get();
+        session_ = std::make_unique<TBatchSession>(view_, std::move(owned), out.string());
+        session_->Setup();
+        session_->Choices = TExportChoices{true, true, true, true, true, 1};
+    }
+    void Run(const std::filesystem::path& file) {
+        session_->Load({file.string()});
+        session_->Run();
+    }
+    TBatchSession& Session() { return *session_; }
+    // The session's model side, whose simulation is the last file's after the run.
+    TBatchModel& Model() { return *model_; }
+    std::string Log() const { return log_.str(); }
+
+private:
+    std::ostringstream log_;
+    TCliBatchView view_{log_};
+    TZTFrmOptions options_{0, [](const std::string&) {}};
+    TBatchModel* model_ = nullptr;
+    std::unique_ptr<TBatchSession> session_;
 };
 
 }  // namespace app::testing

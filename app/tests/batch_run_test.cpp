@@ -1336,6 +1336,23 @@ std::string WaitForNewFile(int watch, const std::string& part, pid_t child) {
     }
 }
 
+// The descriptors a test gives the headless program it starts in a child and watches: `listFd`,
+// the list file, emptied, for its standard output; `logPipe` for its log; `watch`, an inotify
+// descriptor told of each file made in a folder.
+struct WatchedChildEnds {
+    int listFd = -1;
+    int logPipe[2] = {-1, -1};
+    int watch = -1;
+
+    // Opens `list`, the pipe and the watch on `folder`.
+    void Open(const fs::path& list, const fs::path& folder) {
+        listFd = ::open(list.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_EQ(0, ::pipe(logPipe));
+        watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
+    }
+};
+
 // Everything the descriptor gives until its writers are gone; closes it.
 std::string ReadAll(int fd) {
     std::string text;
@@ -1510,25 +1527,22 @@ TEST_F(BatchRunTest, HeadlessProgramFinishesItsCancelWhenStandardErrorsReaderIsG
             fs::remove_all(out);
             fs::create_directories(out);
             const fs::path list = dir / "list.txt";
-            const int listFd = ::open(list.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int logPipe[2];
-            ASSERT_EQ(0, ::pipe(logPipe));
-            const int watch = ::inotify_init1(IN_CLOEXEC);
-            ASSERT_GE(::inotify_add_watch(watch, out.c_str(), IN_CREATE), 0);
-            const pid_t child =
-                StartProgram({"--locale", "C", "-o", out.string(), farm}, listInThePipe ? logPipe[1] : listFd,
-                             logPipe[1], {logPipe[0], watch});
-            ::close(logPipe[1]);
-            ::close(listFd);
-            const std::string temporary = WaitForNewFile(watch, "zeltobatch-save", child);
-            ::close(watch);
+            WatchedChildEnds ends;
+            ASSERT_NO_FATAL_FAILURE(ends.Open(list, out));
+            const pid_t child = StartProgram({"--locale", "C", "-o", out.string(), farm},
+                                             listInThePipe ? ends.logPipe[1] : ends.listFd, ends.logPipe[1],
+                                             {ends.logPipe[0], ends.watch});
+            ::close(ends.logPipe[1]);
+            ::close(ends.listFd);
+            const std::string temporary = WaitForNewFile(ends.watch, "zeltobatch-save", child);
+            ::close(ends.watch);
             ASSERT_FALSE(temporary.empty()) << "the child ended before its save";
             ::kill(child, SIGSTOP);
             int raw = 0;
             ASSERT_EQ(child, ::waitpid(child, &raw, WUNTRACED));
             const bool inTheSave = fs::exists(out / temporary);
             // The reader goes, then the hang-up comes.
-            ::close(logPipe[0]);
+            ::close(ends.logPipe[0]);
             ::kill(child, SIGHUP);
             ::kill(child, SIGCONT);
             ASSERT_EQ(child, ::waitpid(child, &raw, 0));
@@ -1578,40 +1592,37 @@ TEST_F(BatchRunTest, HeadlessProgramRunsItsBatchToTheEndWhenStandardErrorsReader
         fs::remove_all(out);
         fs::create_directories(out);
         const fs::path list = dir / "list.txt";
-        const int listFd = ::open(list.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int logPipe[2];
-        ASSERT_EQ(0, ::pipe(logPipe));
-        if (c.gone == Gone::BeforeTheStart) ::close(logPipe[0]);
-        const int watch = ::inotify_init1(IN_CLOEXEC);
-        ASSERT_GE(::inotify_add_watch(watch, out.c_str(), IN_CREATE), 0);
-        std::vector<int> closed = {watch};
-        if (c.gone != Gone::BeforeTheStart) closed.push_back(logPipe[0]);
+        WatchedChildEnds ends;
+        ASSERT_NO_FATAL_FAILURE(ends.Open(list, out));
+        if (c.gone == Gone::BeforeTheStart) ::close(ends.logPipe[0]);
+        std::vector<int> closed = {ends.watch};
+        if (c.gone != Gone::BeforeTheStart) closed.push_back(ends.logPipe[0]);
         // SIGPIPE as a shell leaves it for the programs it starts.
         const pid_t child = StartProgram({"--locale", "C", "-o", out.string(), files[0], files[1]},
-                                         c.listInThePipe ? logPipe[1] : listFd, logPipe[1], closed,
-                                         [] { std::signal(SIGPIPE, SIG_DFL); });
-        ::close(logPipe[1]);
-        ::close(listFd);
+                                         c.listInThePipe ? ends.logPipe[1] : ends.listFd, ends.logPipe[1],
+                                         closed, [] { std::signal(SIGPIPE, SIG_DFL); });
+        ::close(ends.logPipe[1]);
+        ::close(ends.listFd);
         if (c.gone == Gone::AfterTwoLines) {
             std::string read;
             char ch = 0;
-            for (int lines = 0; lines < 2 && ::read(logPipe[0], &ch, 1) == 1;)
+            for (int lines = 0; lines < 2 && ::read(ends.logPipe[0], &ch, 1) == 1;)
                 if ((read += ch).back() == '\n') ++lines;
             EXPECT_EQ(2, std::count(read.begin(), read.end(), '\n')) << read;
-            ::close(logPipe[0]);
+            ::close(ends.logPipe[0]);
         } else if (c.gone == Gone::AtTheFirstSave) {
             // The child is held while the reader goes, so that it goes inside the save whatever
             // the machine's load; a save that ended first leaves the rest of the batch to write to
             // the pipe with no reader all the same.
-            const std::string temporary = WaitForNewFile(watch, "zeltobatch-save", child);
+            const std::string temporary = WaitForNewFile(ends.watch, "zeltobatch-save", child);
             ASSERT_FALSE(temporary.empty()) << "the child ended before its first save";
             ::kill(child, SIGSTOP);
             int stopped = 0;
             ASSERT_EQ(child, ::waitpid(child, &stopped, WUNTRACED));
-            ::close(logPipe[0]);
+            ::close(ends.logPipe[0]);
             ::kill(child, SIGCONT);
         }
-        ::close(watch);
+        ::close(ends.watch);
         int raw = 0;
         ASSERT_EQ(child, ::waitpid(child, &raw, 0));
         if (c.listInThePipe) {
@@ -1641,24 +1652,21 @@ TEST_F(BatchRunTest, HeadlessProgramCatchesTheSignalsBeforeItWritesAnyFile) {
     const fs::path settings = dir / "settings";
     fs::create_directories(settings);
     const fs::path list = dir / "list.txt";
-    const int listFd = ::open(list.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int logPipe[2];
-    ASSERT_EQ(0, ::pipe(logPipe));
-    const int watch = ::inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(::inotify_add_watch(watch, settings.c_str(), IN_CREATE), 0);
+    WatchedChildEnds ends;
+    ASSERT_NO_FATAL_FAILURE(ends.Open(list, settings));
     const std::string settingsFile = (settings / "settings.reg").string();
-    const pid_t child =
-        StartProgram({"--locale", "C", "-o", out, farm}, listFd, logPipe[1], {logPipe[0], watch},
-                     [&] { ::setenv("ZELTO_SETTINGS_FILE", settingsFile.c_str(), 1); });
-    ::close(logPipe[1]);
-    ::close(listFd);
-    const std::string first = WaitForNewFile(watch, "", child);
-    ::close(watch);
+    const pid_t child = StartProgram({"--locale", "C", "-o", out, farm}, ends.listFd, ends.logPipe[1],
+                                     {ends.logPipe[0], ends.watch},
+                                     [&] { ::setenv("ZELTO_SETTINGS_FILE", settingsFile.c_str(), 1); });
+    ::close(ends.logPipe[1]);
+    ::close(ends.listFd);
+    const std::string first = WaitForNewFile(ends.watch, "", child);
+    ::close(ends.watch);
     ASSERT_FALSE(first.empty()) << "the child ended before it wrote its settings";
     bool caught = true;
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) caught = Catches(child, sig) && caught;
     ::kill(child, SIGINT);
-    const std::string logged = ReadAll(logPipe[0]);
+    const std::string logged = ReadAll(ends.logPipe[0]);
     int raw = 0;
     ASSERT_EQ(child, ::waitpid(child, &raw, 0));
     EXPECT_TRUE(caught) << "the handlers were not in place when " << first << " appeared";

@@ -193,4 +193,15 @@ inline bool RunInto(TQXsim& sim, TStorage& store, const std::function<void()>& a
     return true;
 }
 
+// The farm's single paddock made ready for a test that runs and records its days itself: the farm
+// keeps only that paddock and is initialised, and the store records that paddock alone. Whether the
+// store started.
+inline bool RecordSinglePaddock(TQXsim& sim, TStorage& store) {
+    for (int p = 1; p <= kMaxPaddocks; ++p) sim.SetImplementPaddock(p, p == sim.FSingle_pdk);
+    sim.Init();
+    store.stQXsim = &sim;
+    for (int p = 1; p <= kMaxPaddocks; ++p) store.IncludePdk[p] = sim.GetImplementPaddock(p);
+    return store.Init();
+}
+
 }  // namespace record_test

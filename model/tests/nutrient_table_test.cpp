@@ -224,12 +224,8 @@ TEST(NutrientTable, NitrificationN2OOfOneDay) {
 // a day has no soil carbon change, methane or fire), with the farm's default N2O factor.
 TEST(NutrientTable, NitrificationN2OReachesTheRecordedNetCO2e) {
     auto sim = record_test::MakeFarm(record_test::FarmKind::SetStockedSheep, 1);
-    for (int p = 1; p <= kMaxPaddocks; ++p) sim->SetImplementPaddock(p, p == sim->FSingle_pdk);
-    sim->Init();
     TStorage store;
-    store.stQXsim = sim.get();
-    for (int p = 1; p <= kMaxPaddocks; ++p) store.IncludePdk[p] = sim->GetImplementPaddock(p);
-    ASSERT_TRUE(store.Init());
+    ASSERT_TRUE(record_test::RecordSinglePaddock(*sim, store));
 
     const TDateTime day = sim->FDates.dt_start;
     sim->SetToday(day);

@@ -292,14 +292,10 @@ TEST(OutputRecord, GrainOfCropsOtherThanGrainCropsIsKeptApart) {
 // the animals' methane, denitrification) enters the net, so the net is the fire's terms alone.
 TEST(OutputRecord, AFiresMethaneAndNitrousOxideReachTheNetCO2eByTheirOwnFactors) {
     auto sim = record_test::MakeFarm(FarmKind::SetStockedSheep, 1);
-    for (int p = 1; p <= kMaxPaddocks; ++p) sim->SetImplementPaddock(p, p == sim->FSingle_pdk);
     sim->FGHGfactors.CH4toCO2e = 25;
     sim->FGHGfactors.N2OtoCO2e = 298;
-    sim->Init();
     TStorage store;
-    store.stQXsim = sim.get();
-    for (int p = 1; p <= kMaxPaddocks; ++p) store.IncludePdk[p] = sim->GetImplementPaddock(p);
-    ASSERT_TRUE(store.Init());
+    ASSERT_TRUE(record_test::RecordSinglePaddock(*sim, store));
 
     const TDateTime day = sim->FDates.dt_start;
     sim->SetToday(day);

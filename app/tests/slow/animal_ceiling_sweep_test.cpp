@@ -60,6 +60,16 @@ std::string ElementOf(const std::string& text, const std::string& name) {
 
 // ---- The bases: each over two years, its presets written out as custom sets ------------------
 
+// The herd of the animal kind `n` (the number its elements end in: 1 sheep, 2 beef cattle) kept as a
+// breeding one (management option 2): its dams in the third animal system, their young in the
+// fourth until weaned. Each base moves its dams' number to the third system itself, as its file
+// lists the numbers.
+std::string Breeding(std::string text, const std::string& n) {
+    text = Replaced(text, "<ManOption_stock" + n + ">0<", "<ManOption_stock" + n + ">2<");
+    return Replaced(text, "<ImplementAnimalSysNo" + n + ">TRUE;FALSE;FALSE;FALSE;",
+                    "<ImplementAnimalSysNo" + n + ">FALSE;FALSE;TRUE;TRUE;");
+}
+
 struct Base {
     const char* name;
     std::function<std::string()> text;
@@ -76,22 +86,16 @@ const std::vector<Base>& Bases() {
         // Twelve beef cows calving each July, their calves in the next system until weaned.
         {"beef",
          [] {
-             std::string t = Source("app/tests/data/farms/beef_set_stocked.ztsx");
-             t = Replaced(t, "<ManOption_stock2>0<", "<ManOption_stock2>2<");
+             std::string t = Breeding(Source("app/tests/data/farms/beef_set_stocked.ztsx"), "2");
              t = Replaced(t, "<NoAnimals2>12;0;0;", "<NoAnimals2>0;0;12;");
-             t = Replaced(t, "<ImplementAnimalSysNo2>TRUE;FALSE;FALSE;FALSE;",
-                          "<ImplementAnimalSysNo2>FALSE;FALSE;TRUE;TRUE;");
              return testing::WithCustomSets(Replaced(t, "<dt_End>31/12/1990", "<dt_End>31/12/1991"));
          }},
         // The sheep example's ewes as a breeding flock lambing each September, their lambs in the
         // next system until weaned.
         {"sheep",
          [] {
-             std::string t = Source("examples/sheep_set_stocked.ztsx");
-             t = Replaced(t, "<ManOption_stock1>0<", "<ManOption_stock1>2<");
+             std::string t = Breeding(Source("examples/sheep_set_stocked.ztsx"), "1");
              t = Replaced(t, "<NoAnimals1>120;", "<NoAnimals1>0;0;120;");
-             t = Replaced(t, "<ImplementAnimalSysNo1>TRUE;FALSE;FALSE;FALSE;",
-                          "<ImplementAnimalSysNo1>FALSE;FALSE;TRUE;TRUE;");
              t = Replaced(
                  t, "<Single_pdk>",
                  ElementOf(Source("app/tests/data/farms/sheep_breeding_rotation.ztsx"), "DamParams1") +

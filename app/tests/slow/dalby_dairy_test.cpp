@@ -7,11 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "app/batch_session.h"
-#include "app/batch_session_model.h"
-#include "app/batch_view_cli.h"
 #include "app/tests/batch_model_test_support.h"
 #include "model/testing/sim_test_support.h"
 #include "testdata/testdata.h"
@@ -42,23 +39,16 @@ TEST(DalbyDairy, ThirtyYearsRunToDoneAndTheWorkbookPassesTheChecker) {
     const fs::path file = dir / "dairy_farm_dalby.ztsx";
     std::ofstream(file, std::ios::binary) << farm;
 
-    std::ostringstream log;
-    TCliBatchView view(log);
-    TZTFrmOptions options{0, [](const std::string&) {}};
-    options.UserFilePath = (dir / "user").string() + "/";
-    auto owned = std::make_unique<TBatchModel>(options, rtl::FormatSettings::Invariant());
-    TBatchModel& model = *owned;
-    TBatchSession session(view, std::move(owned), (dir / "out").string());
-    session.Setup();
-    session.Choices = TExportChoices{true, true, true, true, true, 1};
-    session.Load({file.string()});
-    session.Run();
-    ASSERT_EQ(kStatusDone, session.Status(1)) << session.Note(1) << "\n" << log.str();
-    EXPECT_EQ(10958, static_cast<int>(model.Sim().FDates.dt_end - model.Sim().FDates.dt_start) + 1);
+    testing::TOneFileBatch batch(dir / "user", dir / "out");
+    batch.Run(file);
+    const TBatchSession& session = batch.Session();
+    model::TQXsim& sim = batch.Model().Sim();
+    ASSERT_EQ(kStatusDone, session.Status(1)) << session.Note(1) << "\n" << batch.Log();
+    EXPECT_EQ(10958, static_cast<int>(sim.FDates.dt_end - sim.FDates.dt_start) + 1);
 
     std::string checked;
-    EXPECT_TRUE(testing::CheckWorkbook(dir / "out" / "dairy_farm_dalby.xlsx", model.Sim(), session.Choices,
-                                       dir, checked))
+    EXPECT_TRUE(
+        testing::CheckWorkbook(dir / "out" / "dairy_farm_dalby.xlsx", sim, session.Choices, dir, checked))
         << checked;
     fs::remove_all(dir);
 }

@@ -163,12 +163,7 @@ public:
             case eOtherWindow:
                 // Another window takes the focus; the user comes back to the grid's and presses
                 // Enter.
-                FOther->Show();
-                ui::ActivateForm(FOther.get());
-                FOtherEdit->SetFocus();
-                FIn.Settle();
-                ui::ActivateForm(&FForm);
-                FIn.Settle();
+                AwayAndBack();
                 Key(Qt::Key_Return, QStringLiteral("\r"));
                 break;
             case eFocusByCode:

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "grid/editing/tests/date_endings.h"
+#include "grid/editing/tests/qt_driver.h"
 #include "platform/rtl/conversions.h"
 #include "platform/rtl/dates.h"
 #include "platform/ui/format_settings.h"
@@ -21,29 +22,7 @@
 namespace {
 
 using namespace dateend;
-
-// Qt events into the active form.
-class TQtDriver : public kindseq::TInputDriver {
-public:
-    void Key(int qtKey, bool shift, const QString& text) override {
-        uitest::PressKey(qtKey, shift ? Qt::ShiftModifier : Qt::NoModifier, text);
-    }
-    void Type(const QString& text) override {
-        for (QChar ch : text) uitest::PressKey(ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
-    }
-    void Paste() override { CtrlKey('v'); }
-    void CtrlKey(char letter) override {
-        uitest::PressKey(Qt::Key_A + (letter - 'a'), Qt::ControlModifier, QString(QChar(letter - 'a' + 1)));
-        ui::SetKeyState(ui::VK_CONTROL, false);
-    }
-    void Click(ui::TControl* over, int x, int y) override {
-        uitest::MouseDown(over, x, y);
-        uitest::MouseUp(over, x, y);
-    }
-    void DoubleClick(ui::TControl* over, int x, int y) override { uitest::DoubleClick(over, x, y); }
-    void Wheel(ui::TControl* over, int x, int y, int delta) override { uitest::Wheel(over, x, y, delta); }
-    void Settle() override { uitest::Flush(); }
-};
+using kindseq::TQtDriver;
 
 class DateEndings : public ::testing::Test {
 protected:

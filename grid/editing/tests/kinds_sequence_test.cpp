@@ -20,6 +20,7 @@
 #include "grid/core/undo_redo.h"
 #include "grid/editing/tests/drag_sequence.h"
 #include "grid/editing/tests/kinds_sequence.h"
+#include "grid/editing/tests/qt_driver.h"
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/keys.h"
@@ -30,30 +31,7 @@ namespace {
 
 using namespace grid;
 using kindseq::TKindsGrid;
-
-// Qt events into the active form; the characters of a typed text come one after the other with
-// nothing handled between them, as from a scanner.
-class TQtDriver : public kindseq::TInputDriver {
-public:
-    void Key(int qtKey, bool shift, const QString& text) override {
-        uitest::PressKey(qtKey, shift ? Qt::ShiftModifier : Qt::NoModifier, text);
-    }
-    void Type(const QString& text) override {
-        for (QChar ch : text) uitest::PressKey(ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
-    }
-    void Paste() override { CtrlKey('v'); }
-    void CtrlKey(char letter) override {
-        uitest::PressKey(Qt::Key_A + (letter - 'a'), Qt::ControlModifier, QString(QChar(letter - 'a' + 1)));
-        ui::SetKeyState(ui::VK_CONTROL, false);
-    }
-    void Click(ui::TControl* over, int x, int y) override {
-        uitest::MouseDown(over, x, y);
-        uitest::MouseUp(over, x, y);
-    }
-    void DoubleClick(ui::TControl* over, int x, int y) override { uitest::DoubleClick(over, x, y); }
-    void Wheel(ui::TControl* over, int x, int y, int delta) override { uitest::Wheel(over, x, y, delta); }
-    void Settle() override { uitest::Flush(); }
-};
+using kindseq::TQtDriver;
 
 // Column numbers of the kinds (kinds_sequence.h).
 constexpr int kNormal = 1, kNumeric = 2, kSpin = 3, kComboList = 4, kComboEdit = 5, kNumericBtn = 6,

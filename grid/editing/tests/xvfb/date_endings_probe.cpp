@@ -12,18 +12,14 @@
 // Usage: date_endings_probe SCREENSHOT. Prints each edit and "date endings: ok", or the broken rule;
 // exits 0 or 1.
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFont>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
-#include <QWindow>
 #include <cstdio>
 
 #include "platform/rtl/dates.h"
 #include "platform/ui/application.h"
 #include "platform/ui/date_time_picker.h"
-#include "platform/ui/format_settings.h"
 #include "platform/ui/testing/harness.h"
 
 #include "../date_endings.h"
@@ -174,9 +170,7 @@ QString Endings(kindseq::TXDriver& in, TBench& bench, const QString& screenshot)
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
-    ui::SetAppFormatSettings(rtl::FormatSettings::FromLocale());
-    grid::GridUnitStartup();
+    kindseq::StartProbe();
     const QString screenshot = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
 
     kindseq::TXDriver in;
@@ -187,15 +181,7 @@ int main(int argc, char** argv) {
     form.Show();
     ui::ActivateForm(&form);
     bench.Grid().SetFocus();
-    // Without a window manager the window asks for the input focus itself, until it has it.
-    QElapsedTimer wait;
-    wait.start();
-    QWindow* window = form.Widget()->windowHandle();
-    while (QGuiApplication::focusWindow() != window && wait.elapsed() < 60000) {
-        if (window) window->requestActivate();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    if (QGuiApplication::focusWindow() != window) {
+    if (!kindseq::WaitForInputFocus(form)) {
         std::printf("date endings: the window never had the input focus\n");
         return 1;
     }

@@ -17,20 +17,16 @@
 // sequences, and BLOCK_SEQUENCES more on the grid with blocks, from SEED. Prints the seed, and "kinds
 // sequence: ok" or the broken rule with the steps that led to it; exits 0 or 1.
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFont>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
 #include <QWidget>
-#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/ui/application.h"
-#include "platform/ui/format_settings.h"
 #include "platform/ui/testing/harness.h"
 
 #include "../kinds_sequence.h"
@@ -48,13 +44,7 @@ kindseq::TKindsGrid* ShowGrid(ui::TForm& form, TXDriver& in, bool blocks = false
     form.Show();
     ui::ActivateForm(&form);
     g->SetFocus();
-    QElapsedTimer wait;
-    wait.start();
-    QWindow* window = form.Widget()->windowHandle();
-    while (QGuiApplication::focusWindow() != window && wait.elapsed() < 60000) {
-        if (window) window->requestActivate();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
+    kindseq::WaitForInputFocus(form);
     in.Settle();
     return g;
 }
@@ -391,9 +381,7 @@ QString BaseRowHiddenTyping(TXDriver& in, const QString& screenshot) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
-    ui::SetAppFormatSettings(rtl::FormatSettings::FromLocale());
-    grid::GridUnitStartup();
+    kindseq::StartProbe();
     const std::uint32_t first = argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 1;
     const int sequences = argc > 2 ? std::atoi(argv[2]) : 5;
     const int steps = argc > 3 ? std::atoi(argv[3]) : 30;

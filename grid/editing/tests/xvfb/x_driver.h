@@ -1,17 +1,27 @@
 #pragma once
 // Real input on an X server for the probes that drive a grid themselves (kinds_sequence_probe,
 // date_endings_probe): keys, typed text with no delay, clicks and wheel notches sent through
-// xdotool (the X server's test extension), so they reach the program as a user's input does.
+// xdotool (the X server's test extension), so they reach the program as a user's input does. And
+// what each probe does before its input: its start, and the wait for its window's input focus.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QGuiApplication>
 #include <QPoint>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 
 #include "../kinds_sequence.h"
+#include "platform/rtl/format_settings.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/format_settings.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/testing/harness.h"
 
 namespace kindseq {
@@ -90,5 +100,26 @@ private:
         return win->Widget()->mapToGlobal(QPoint(x + nc.Left, y + nc.Top));
     }
 };
+
+// A probe's start, once its application is made: the font the offscreen tests lay the grids out in
+// too (uitest::RunTests), the locale's formats and the grid's own start.
+inline void StartProbe() {
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+    ui::SetAppFormatSettings(rtl::FormatSettings::FromLocale());
+    grid::GridUnitStartup();
+}
+
+// Waits, a minute at the most, until the shown form's window has the X input focus: without a
+// window manager the window asks for it itself, until it has it. Whether it has it.
+inline bool WaitForInputFocus(ui::TForm& form) {
+    QElapsedTimer wait;
+    wait.start();
+    QWindow* window = form.Widget()->windowHandle();
+    while (QGuiApplication::focusWindow() != window && wait.elapsed() < 60000) {
+        if (window) window->requestActivate();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return QGuiApplication::focusWindow() == window;
+}
 
 }  // namespace kindseq
