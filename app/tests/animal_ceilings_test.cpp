@@ -182,12 +182,12 @@ TEST(AnimalCeilings, EachKindsSetIsHeldToItsOwnWeightCeiling) {
     }
 }
 
-// A set the reader accepts at its kind's weight ceiling is one a farm can run: each kind's preset
-// with its mature weight Wmx_opt on the ceiling is either refused at load naming the weight and the
-// ceiling, or its run ends "Done"; it never loads only to stop on a live weight past the ceiling.
-// The animal's weight is more than its mature weight at optimum condition (fat up to fFmx_mx, and a
-// foetus), which the set alone gives.
-TEST(AnimalCeilings, ASetAcceptedAtTheWeightCeilingRunsWithoutPassingIt) {
+// A set the reader accepts at the edge of its kind's weight ceiling is one a farm can run: each
+// kind's preset with the largest mature weight Wmx_opt the reader accepts (found by loading, in
+// whole kilograms, between the preset's own and the ceiling, which is refused: an animal of the set
+// grows past its mature weight, its fat up to fFmx_mx's and a foetus) runs to "Done", with every
+// animal within the ranges; it never loads only to stop on a live weight past the ceiling.
+TEST(AnimalCeilings, TheLargestSetTheReaderAcceptsRunsWithoutPassingTheCeiling) {
     os::testing::TTempFolder folder{"zelto_animal_weight_ceiling"};
     const fs::path dir = folder.Path();
     fs::create_directories(dir / "out");
@@ -198,28 +198,46 @@ TEST(AnimalCeilings, ASetAcceptedAtTheWeightCeilingRunsWithoutPassingIt) {
     struct Case {
         const char* base;
         const char* end;  // the run's last day: a year
-        const char* ceiling;
+        int ceiling;
     } cases[] = {
-        {"examples/dairy_farm.ztsx", "30/06/2006", "2300"},
-        {"app/tests/data/farms/beef_set_stocked.ztsx", "31/12/1990", "2300"},
-        {"examples/sheep_set_stocked.ztsx", "31/12/1988", "250"},
+        {"examples/dairy_farm.ztsx", "30/06/2006", 2300},
+        {"app/tests/data/farms/beef_set_stocked.ztsx", "31/12/1990", 2300},
+        {"examples/sheep_set_stocked.ztsx", "31/12/1988", 250},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.base);
+        const std::string base = WithValue(testing::WithCustomSets(source(c.base)), "dt_End", c.end);
+        const auto withWeight = [&](int kg) { return WithValue(base, "Wmx_opt", std::to_string(kg)); };
+        const auto accepted = [&](int kg) {
+            testing::LoadedExample loaded;
+            try {
+                testing::LoadSimulationDocumentInto(loaded, testing::Parse(withWeight(kg)));
+                return true;
+            } catch (const ESimFileError& e) {
+                EXPECT_NE(std::string::npos,
+                          e.Reason().find("ceiling of " + std::to_string(c.ceiling) + " kg"))
+                    << e.what();
+                return false;
+            }
+        };
+        int lo = c.ceiling / 10, hi = c.ceiling;
+        ASSERT_TRUE(accepted(lo));
+        ASSERT_FALSE(accepted(hi));
+        while (hi - lo > 1) {
+            const int mid = (lo + hi) / 2;
+            (accepted(mid) ? lo : hi) = mid;
+        }
+        SCOPED_TRACE("Wmx_opt " + std::to_string(lo));
         const fs::path file = dir / fs::path(c.base).filename();
-        std::ofstream(file, std::ios::binary) << WithValue(
-            WithValue(testing::WithCustomSets(source(c.base)), "dt_End", c.end), "Wmx_opt", c.ceiling);
+        std::ofstream(file, std::ios::binary) << withWeight(lo);
         testing::TOneFileBatch batch(dir / "user", dir / "out");
         batch.Run(file);
         const TBatchSession& session = batch.Session();
         ASSERT_EQ(1, session.FileCount());
-        const std::string status = session.Status(1), note = session.Note(1);
-        if (status == "File error: 4") {
-            EXPECT_NE(std::string::npos, note.find("(element qxAnimal/Parameters/")) << note;
-            EXPECT_NE(std::string::npos, note.find(std::string("ceiling of ") + c.ceiling + " kg")) << note;
-            continue;
-        }
-        EXPECT_EQ("Done", status) << note;
+        EXPECT_EQ("Done", session.Status(1)) << session.Note(1);
+        const testing::TBookCells cells =
+            testing::ReadBook(dir / "out" / file.filename().replace_extension(".xlsx"));
+        EXPECT_EQ("", testing::CheckRanges(cells, testing::RangeFacts(batch.Model().Sim())).Text());
     }
 }
 
