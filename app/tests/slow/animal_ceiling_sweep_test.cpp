@@ -73,6 +73,7 @@ std::string Breeding(std::string text, const std::string& n) {
 struct Base {
     const char* name;
     std::function<std::string()> text;
+    bool breeding;  // its dams' young come into the fourth animal system
 };
 
 const std::vector<Base>& Bases() {
@@ -82,14 +83,16 @@ const std::vector<Base>& Bases() {
          [] {
              return testing::WithCustomSets(
                  Replaced(Source("examples/dairy_farm.ztsx"), "<dt_End>30/06/2010", "<dt_End>30/06/2007"));
-         }},
+         },
+         false},
         // Twelve beef cows calving each July, their calves in the next system until weaned.
         {"beef",
          [] {
              std::string t = Breeding(Source("app/tests/data/farms/beef_set_stocked.ztsx"), "2");
              t = Replaced(t, "<NoAnimals2>12;0;0;", "<NoAnimals2>0;0;12;");
              return testing::WithCustomSets(Replaced(t, "<dt_End>31/12/1990", "<dt_End>31/12/1991"));
-         }},
+         },
+         true},
         // The sheep example's ewes as a breeding flock lambing each September, their lambs in the
         // next system until weaned.
         {"sheep",
@@ -101,7 +104,8 @@ const std::vector<Base>& Bases() {
                  ElementOf(Source("app/tests/data/farms/sheep_breeding_rotation.ztsx"), "DamParams1") +
                      "<Single_pdk>");
              return testing::WithCustomSets(Replaced(t, "<dt_End>31/12/1992", "<dt_End>31/12/1989"));
-         }},
+         },
+         true},
     };
     return bases;
 }
@@ -228,6 +232,7 @@ public:
         const fs::path file = dir / "sweep.ztsx";
         std::ofstream(file, std::ios::binary) << text;
         ++counts.runs;
+        mostYoung = 0;
         TLoadCode code;
         try {
             code = runner.Load(file);
@@ -246,7 +251,10 @@ public:
         TRunOutcome outcome;
         try {
             outcome = runner.Model().RunSimulation([&] {
-                if (past.empty()) past = PastTheCeilings(runner.Model().Sim());
+                const model::TQXsim& sim = runner.Model().Sim();
+                if (past.empty()) past = PastTheCeilings(sim);
+                if (sim.GetImplementAnimalSysNo(sim.Core(), 4))
+                    mostYoung = std::max(mostYoung, sim.GetNoAnimals(sim.Core(), 4));
                 return std::chrono::steady_clock::now() > until;
             });
         } catch (const std::exception& e) {
@@ -283,6 +291,7 @@ public:
     testing::TBatchRunner runner{dir / "user"};
     Counts counts;
     std::vector<std::string> stops;  // what each stopped run's note said
+    int mostYoung = 0;               // the most animals the fourth system held on a day of the last run
 };
 
 // ---- The tests -------------------------------------------------------------------------------
@@ -343,6 +352,10 @@ TEST_P(AnimalCeilingSweep, EveryRunIsRefusedStoppedOrDoneWithinTheCeilings) {
     if (s.index == 0) {
         EXPECT_EQ("", sweep.Run(text, "")) << "the base itself";
         EXPECT_EQ(1, sweep.counts.done);
+        // A breeding base sweeps the young's ceilings too only if its young are born.
+        if (base.breeding) {
+            EXPECT_GT(sweep.mostYoung, 0) << "the base's dams bore no young";
+        }
         sweep.counts = {};
     }
     for (const Trial& t : mine) {
