@@ -47,7 +47,9 @@ bool TypedFieldComplete(const ui::TDateTimePicker& picker) {
 
 bool IsFieldSeparator(const ui::TDateTimePicker& picker, char16_t key) {
     if (key == u' ' && picker.ShowCheckbox()) return false;
-    if (key == u'/' || key == u'.' || key == u'-' || key == u':' || key == u' ') return true;
+    // A comma too, as a date and its time are often written ("3/9/2011, 16:45"): taken as nothing,
+    // it let the digits run on into the next field.
+    if (key == u'/' || key == u'.' || key == u'-' || key == u':' || key == u',' || key == u' ') return true;
     const rtl::FormatSettings& fs = ui::AppFormatSettings();
     if (key == fs.DateSeparator || key == fs.TimeSeparator) return true;
     // Not a letter: those are names and designators.

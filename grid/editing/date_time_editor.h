@@ -50,7 +50,7 @@ std::uint32_t DTPShiftFocusMessage();
 // change it) is never taken for a digit.
 bool TypedFieldComplete(const ui::TDateTimePicker& picker);
 
-// The keys that end a typed field as Right does: "/", ".", "-", ":", a blank, the locale's date and
+// The keys that end a typed field as Right does: "/", ".", "-", ":", ",", a blank, the locale's date and
 // time separators and any other character of the format's text between its fields. A blank is the
 // check box's where the picker shows one.
 bool IsFieldSeparator(const ui::TDateTimePicker& picker, char16_t key);

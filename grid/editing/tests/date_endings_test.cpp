@@ -333,6 +333,8 @@ TEST_F(DateEndings, WhatIsTypedSurvivesTheCalendarTheFocusAndTheDateAndTimeEdito
          "0801", 2, "85", "08/01/1985 14:30:00", false},
         {"a date typed with separators", true, "05/03/2021 14:30:00", "3/9/2011", 0, "",
          "03/09/2011 14:30:00", false},
+        {"a date with commas, and a time", true, "05/03/2021 14:30:00", "3,9,11, 16:45", 0, "",
+         "03/09/2011 16:45:00", false},
         {"a date and a time typed with separators", true, "05/03/2021 14:30:00", "3.9.11 16:45", 0, "",
          "03/09/2011 16:45:00", false},
         {"day and month typed, the calendar opened and closed, the year typed half", true,

@@ -594,6 +594,7 @@ protected:
                 case u'.': uitest::PressKey(Qt::Key_Period, Qt::NoModifier, QString(k)); break;
                 case u'-': uitest::PressKey(Qt::Key_Minus, Qt::NoModifier, QString(k)); break;
                 case u':': uitest::PressKey(Qt::Key_Colon, Qt::NoModifier, QString(k)); break;
+                case u',': uitest::PressKey(Qt::Key_Comma, Qt::NoModifier, QString(k)); break;
                 case u' ': uitest::PressKey(Qt::Key_Space, Qt::NoModifier, QString(k)); break;
                 default:
                     if (k.isDigit())
@@ -746,6 +747,7 @@ TEST_F(DateTyping, EnterStoresWhatWasTypedOrRefuses) {
         // A separator ends the field typed into; typed where nothing was, it does nothing.
         {"slashes", edDateEdit, "dd/MM/yyyy", "3/9/2011", "03/09/2011", nullptr, false},
         {"dots", edDateEdit, "dd/MM/yyyy", "3.9.2011", "03/09/2011", nullptr, false},
+        {"commas", edDateEdit, "dd/MM/yyyy", "3,9,2011", "03/09/2011", nullptr, false},
         {"one-digit month", edDateEdit, "dd/MM/yyyy", "1/2/2011", "01/02/2011", nullptr, false},
         {"two-digit day", edDateEdit, "dd/MM/yyyy", "12/1/2011", "12/01/2011", nullptr, false},
         {"after complete fields", edDateEdit, "dd/MM/yyyy", "03/09/2011", "03/09/2011", nullptr, false},
