@@ -57,6 +57,25 @@ bool IsFieldSeparator(const ui::TDateTimePicker& picker, char16_t key) {
     return !c.isLetterOrNumber() && !c.isSpace() && c != u'\'' && key >= 32 && picker.Format().contains(c);
 }
 
+bool RefusedPastLastField(const ui::TDateTimePicker& picker, char16_t key) {
+    if (key < u'0' || key > u'9' || picker.DroppedDown() ||
+        picker.SelectedField() < picker.FieldCount() - 1 || !TypedFieldComplete(picker))
+        return false;
+    MessageBeep();
+    return true;
+}
+
+bool EndFieldBySeparator(ui::TDateTimePicker& picker, char16_t key, const std::function<void()>& moveOn) {
+    if (picker.DroppedDown() || !picker.Checked() || !IsFieldSeparator(picker, key)) return false;
+    if (picker.TypedDigits() > 0) {
+        if (picker.CommitTyped())
+            moveOn();
+        else
+            MessageBeep();
+    }
+    return true;
+}
+
 // ---- TCustomDateTimePicker ----------------------------------------------------------------------
 
 TCustomDateTimePicker::TCustomDateTimePicker(TComponent* owner) : TFlatDatePicker(owner) {
@@ -88,23 +107,11 @@ void TCustomDateTimePicker::RecordBeforeDigit() {
 
 void TCustomDateTimePicker::KeyPress(char16_t& key) {
     const bool digit = FAutoTab && key >= u'0' && key <= u'9';
-    if (digit && !DroppedDown() && SelectedField() >= FieldCount() - 1 && TypedFieldComplete(*this)) {
-        // A last field that could not be left keeps what was typed there once it is complete (a
-        // year read from two digits as the focus left, too): a further digit would start it over
-        // and the digits typed there would vanish unseen. It is refused, as in the date editor.
-        MessageBeep();
-        key = 0;
-        return;
-    }
-    if (FAutoTab && !DroppedDown() && Checked() && IsFieldSeparator(*this, key)) {
-        // A separator ends the field typed into and moves on, as a completed field does; where
-        // nothing was typed it does nothing, so "3/9/2011" and "03/09/2011" are the same date.
-        if (TypedDigits() > 0) {
-            if (CommitTyped())
-                MoveOn();
-            else
-                MessageBeep();
-        }
+    // A last field that could not be left keeps what was typed there once it is complete (a year
+    // read from two digits as the focus left, too), and a separator moves on as a completed field
+    // does, as in the date editor.
+    if (FAutoTab &&
+        (RefusedPastLastField(*this, key) || EndFieldBySeparator(*this, key, [this] { MoveOn(); }))) {
         key = 0;
         return;
     }

@@ -6,6 +6,7 @@
 #include "grid/editing/date_picker_look.h"
 
 #include <QString>
+#include <functional>
 
 namespace ui {
 class TLabel;
@@ -55,6 +56,17 @@ bool TypedFieldComplete(const ui::TDateTimePicker& picker);
 // check box's where the picker shows one.
 bool IsFieldSeparator(const ui::TDateTimePicker& picker, char16_t key);
 
+// The two keys both date editors take alike before the picker's own handling; each says whether
+// it took the key (the caller then drops it).
+// A digit in a complete last field, refused with a beep: it would start the field over, and the
+// digits typed there would vanish unseen. Backspace, or choosing the field again, lets it be
+// typed anew.
+bool RefusedPastLastField(const ui::TDateTimePicker& picker, char16_t key);
+// A separator (IsFieldSeparator) while the calendar is closed and the value checked: it ends the
+// field typed into and moves on by moveOn, or beeps where the digits typed make no value; where
+// nothing was typed it does nothing, so "3/9/2011" and "03/09/2011" are the same date.
+bool EndFieldBySeparator(ui::TDateTimePicker& picker, char16_t key, const std::function<void()>& moveOn);
+
 class TCustomDateTimePicker : public datepickerlook::TFlatDatePicker {
 public:
     explicit TCustomDateTimePicker(ui::TComponent* owner);
@@ -69,7 +81,7 @@ public:
     // The parent form moves the focus to the next control (only while the window is visible).
     void SelectNextControl();
     // After a digit that completes its field (TypedFieldComplete): MoveOn.
-    void DoAutoTab();
+    virtual void DoAutoTab();
     // To the next field, or from the last one on to the next control.
     virtual void MoveOn();
 

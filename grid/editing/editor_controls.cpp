@@ -361,12 +361,14 @@ void TGridDatePicker::ReadCellText(const QString& text) {
 
 void TGridDatePicker::KeyPress(char16_t& key) {
     const bool digit = key >= u'0' && key <= u'9';
-    if (digit && !DroppedDown() && SelectedField() >= FieldCount() - 1 && TypedFieldComplete()) {
-        // The last field keeps the caret once its digits are complete: a further digit would start
-        // it over and the digits typed there would vanish unseen (a whole date typed from the
-        // month field lost the digits its year took that way). It is refused; Backspace, or
-        // choosing the field again, lets it be typed anew.
-        ui::MessageBeep();
+    // The last field keeps the caret once its digits are complete (a whole date typed from the
+    // month field lost the digits its year took by starting it over); a separator ends the field
+    // typed into as Right does.
+    const auto nextField = [this] {
+        if (SelectedField() < FieldCount() - 1) SetSelectedField(SelectedField() + 1);
+    };
+    if (VazOdidEderArirod::RefusedPastLastField(*this, key) ||
+        VazOdidEderArirod::EndFieldBySeparator(*this, key, nextField)) {
         if (FGrid.OnKeyPress) FGrid.OnKeyPress(&FGrid, key);
         key = 0;
         return;
@@ -384,18 +386,6 @@ void TGridDatePicker::KeyPress(char16_t& key) {
         Fts = static_cast<std::uint16_t>(t.second);
         Ftms = static_cast<std::uint16_t>(t.millisecond);
         ui::PostMessage(this, VazOdidEderArirod::DTPShiftFocusMessage());
-    } else if (!DroppedDown() && Checked() && VazOdidEderArirod::IsFieldSeparator(*this, key)) {
-        // A separator ends the field typed into, as Right does; where nothing was typed it does
-        // nothing, so "3/9/2011" and "03/09/2011" are the same date.
-        if (TypedDigits() > 0) {
-            if (!CommitTyped())
-                ui::MessageBeep();
-            else if (SelectedField() < FieldCount() - 1)
-                SetSelectedField(SelectedField() + 1);
-        }
-        if (FGrid.OnKeyPress) FGrid.OnKeyPress(&FGrid, key);
-        key = 0;
-        return;
     }
     RidIvevUrerAridud::TRidIvevUrerAridud::KeyPress(key);
     if (FGrid.OnKeyPress) FGrid.OnKeyPress(&FGrid, key);
