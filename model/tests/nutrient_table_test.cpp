@@ -1,10 +1,12 @@
 // The soil organic matter and nutrient defaults and presets against a table typed independently
 // of the nutrient code (nutrient_table_data.inc), field by field; and one day of nitrification
-// worked by hand from those defaults, followed through to the N2O and the net CO2-equivalent the
-// output store records.
+// worked by hand from those defaults, with and without an inhibitor, followed through to the N2O
+// and the net CO2-equivalent the output store records.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -139,8 +141,9 @@ std::string PresetName(int preset) {
     return "organic matter preset " + std::to_string(preset) + " " + kNutrientPresetNames[preset];
 }
 
-// The nitrification day of the data file on an object that has just made its starting state.
-void RunNitrificationDay(TQXnutrient& nu, TDateTime day) {
+// The nitrification day of the data file on an object that has just made its starting state,
+// with the inhibitor's factor `inhibitor` (1 = none).
+void RunNitrificationDay(TQXnutrient& nu, TDateTime day, Single inhibitor = 1) {
     TNuParams p = nu.Params();
     p.kLitter_ref = 0;
     p.kLitter2soil = 0;
@@ -159,7 +162,7 @@ void RunNitrificationDay(TQXnutrient& nu, TDateTime day) {
         env.thAD[L] = 0.176f;
     }
     env.AirTemp = 20;
-    env.NI_inhib = 1;
+    env.NI_inhib = inhibitor;
     nu.SetEnv(env);
     nu.RunOneDay();
 }
@@ -168,6 +171,13 @@ Extended TotalNO3(const TQXnutrient& nu, int cls) {
     Extended sum = 0;
     for (int L = 1; L <= nu.SoilParams().NoSoilLayers; ++L) sum += nu.Vars().WInorg[cls][csNO3][L];
     return sum;
+}
+
+// A change of an amount held in single precision against the change worked in double: within a
+// few units of the last place of what the layer held, as a deep layer's tiny change is rounded.
+bool NearInSingles(double change, double worked, double held) {
+    const double ulp = std::abs(held) * std::numeric_limits<float>::epsilon();
+    return std::abs(change - worked) <= 1e-5 * std::abs(worked) + 2 * ulp;
 }
 
 }  // namespace
@@ -217,6 +227,46 @@ TEST(NutrientTable, NitrificationN2OOfOneDay) {
     for (int cls = 0; cls <= 2; ++cls)
         EXPECT_TRUE(field_table::Near(v.SoilDeNitrN2O[cls], kNitrifN2O, 1e-5))
             << "patch class " << cls << ": N2O " << v.SoilDeNitrN2O[cls] << ", worked by hand " << kNitrifN2O;
+}
+
+// The same day with an inhibitor in the soil: each layer nitrifies the factor's share of what it
+// would, worked layer by layer from the terms of the day above (the layer's middle depth and
+// thickness are the soil's), and the NH4 it loses is that and the N2O beside it; over the profile
+// the factor's share of the day worked by hand.
+TEST(NutrientTable, AnInhibitorNitrifiesItsFactorsShareInEveryLayer) {
+    for (const Single factor : {1.0f, 0.4f, 0.1f}) {
+        SCOPED_TRACE("inhibitor factor " + std::to_string(factor));
+        TQXnutrient nu(2);
+        nu.Init();
+        const TSoilParams& s = nu.SoilParams();
+        ASSERT_EQ(s.NoSoilLayers, 22);
+        const TNuVars& v = nu.Vars();
+        std::vector<double> no3Before, nh4Before;
+        for (int L = 1; L <= s.NoSoilLayers; ++L) {
+            no3Before.push_back(v.WInorg[1][csNO3][L]);
+            nh4Before.push_back(v.WInorg[1][csNH4][L]);
+        }
+        RunNitrificationDay(nu, simtest::D(2000, 3, 1), factor);
+        double made = 0;
+        for (int L = 1; L <= s.NoSoilLayers; ++L) {
+            const double z = s.zm[L], top = std::pow(0.2, 5);
+            const double nh4ppm = 10 * top / (top + std::pow(z, 5));
+            const double fastCppm = 7000 / (1 + std::pow(z / 0.2, 3));
+            const double nitrified = nh4ppm / (nh4ppm + 100) * (fastCppm / 5000) * factor * s.dz[L] * 1200e-6;
+            const double no3Made = v.WInorg[1][csNO3][L] - no3Before[L - 1];
+            const double nh4Taken = nh4Before[L - 1] - v.WInorg[1][csNH4][L];
+            EXPECT_TRUE(NearInSingles(no3Made, nitrified, no3Before[L - 1]))
+                << "layer " << L << ": NO3 made " << no3Made << ", worked from the terms " << nitrified;
+            EXPECT_TRUE(NearInSingles(nh4Taken, 1.02 * nitrified, nh4Before[L - 1]))
+                << "layer " << L << ": NH4 taken " << nh4Taken << ", worked from the terms "
+                << 1.02 * nitrified;
+            made += no3Made;
+        }
+        EXPECT_TRUE(field_table::Near(made, factor * kNitrifiedN, 1e-4))
+            << "NO3 made " << made << ", worked by hand " << factor * kNitrifiedN;
+        EXPECT_TRUE(field_table::Near(v.SoilDeNitrN2O[1], factor * kNitrifN2O, 1e-4))
+            << "N2O " << v.SoilDeNitrN2O[1] << ", worked by hand " << factor * kNitrifN2O;
+    }
 }
 
 // The same day on a farm's paddock (on the paddock's medium soil), recorded by the output store:

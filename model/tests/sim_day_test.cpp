@@ -2,6 +2,7 @@
 // fires, the rain deficit, fire years, cut days and the calendar counters.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 #include <string>
 #include <vector>
@@ -149,6 +150,56 @@ TEST(SimDay, PaddocksSharingAnInhibitorSeeTheSameFactor) {
     }
     EXPECT_GE(inhibited, 19);
     EXPECT_LE(inhibited, 21);
+}
+
+// An inhibitor switched on slows the paddock's nitrification by its factor. Three runs of one farm,
+// alike until the application day, one without an inhibitor and two with one starting at 0.4 and
+// at 0.7: up to that day the soil's NO3 and NH4 are the same in all three; on it each inhibited
+// paddock ends with less NO3 and more NH4, by shares of the nitrification the inhibitor held back
+// that stand as one minus its factor does (0.4 + 0.6/60² and 0.7 + 0.3/60², the factors of a
+// schedule's first day).
+TEST(SimDay, AnInhibitorHoldsBackItsShareOfTheDaysNitrification) {
+    const TDateTime applied = D(1971, 3, 5);
+    const auto run = [&](Single start) {
+        auto sim = OnePaddockFarm(true);
+        if (start < 1) {
+            TNitrInhibParams& ni = sim->NitrifInhib[1]->Params();
+            ni.Implement = true;
+            ni.NI_init = start;
+            ni.NI_duration = 60;
+            ni.NI_q = 2;
+            ni.App_dy = 5;
+            ni.App_mn = 3;
+        }
+        sim->Init();
+        std::vector<std::array<double, 2>> days;  // the paddock's NO3 and NH4, kg N/m², each day
+        for (TDateTime day = D(1971, 1, 1); day <= applied; day += 1) {
+            Step(*sim, day);
+            const TQXnutrient& nu = sim->Paddocks[1]->Nutrient();
+            std::array<double, 2> sums{};
+            for (int L = 1; L <= nu.SoilParams().NoSoilLayers; ++L) {
+                sums[0] += nu.Vars().WInorg[0][csNO3][L];
+                sums[1] += nu.Vars().WInorg[0][csNH4][L];
+            }
+            days.push_back(sums);
+        }
+        return days;
+    };
+    const auto none = run(1), strong = run(0.4f), weak = run(0.7f);
+    for (std::size_t d = 0; d + 1 < none.size(); ++d) {
+        ASSERT_EQ(none[d], strong[d]) << "day " << d + 1 << " before the application";
+        ASSERT_EQ(none[d], weak[d]) << "day " << d + 1 << " before the application";
+    }
+    const double heldStrong = none.back()[0] - strong.back()[0], heldWeak = none.back()[0] - weak.back()[0];
+    const double fStrong = 0.4 + 0.6 / 3600, fWeak = 0.7 + 0.3 / 3600;
+    EXPECT_GT(heldWeak, 0);
+    EXPECT_NEAR(heldStrong / heldWeak, (1 - fStrong) / (1 - fWeak), 1e-3);
+    // The NH4 not nitrified stays, with the N2O its nitrification would have given off (a fiftieth
+    // of it); a little of it volatilises from the top layer.
+    for (const auto* inhibited : {&strong, &weak}) {
+        const double held = none.back()[0] - inhibited->back()[0];
+        EXPECT_NEAR((inhibited->back()[1] - none.back()[1]) / held, 1.02, 0.005);
+    }
 }
 
 TEST(SimDay, FixedFireYearsIncludeYearsBeforeTheReference) {
