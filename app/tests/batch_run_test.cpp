@@ -2165,7 +2165,8 @@ std::string MissingEditTools(bool libreOffice) {
 // A results workbook is replaced only as the program wrote it. One saved since by another program
 // (openpyxl with a sheet "My analysis" added or with nothing added, LibreOffice, which keeps the
 // mark), one whose sheets or properties were changed part by part with the mark kept (a cell's text
-// changed, or one digit of a number, which leaves every part its size), one with
+// changed, or one digit of a number, which leaves every part its size), one with any other single
+// part changed alone in place (the styles, the workbook part, the document properties, ...), one with
 // the mark of a build before the mark carried a digest, and one without the mark whose Info sheet
 // is ours, is the user's: the check before the batch names it and says to move or delete it, a
 // batch run anyway refuses the file before its simulation ("Export error", the note naming the
@@ -2188,10 +2189,10 @@ TEST_F(BatchRunTest, AResultsWorkbookChangedSinceItWasWrittenIsKept) {
     const std::string notOurs =
         "is not a results workbook of this program (a workbook this program did not write)";
     struct Case {
-        const char* edit;  // an edit of edit_results_workbook.py, or "libreoffice"
+        std::string edit;  // an edit of edit_results_workbook.py, or "libreoffice"
         std::string why;   // "" when the workbook is replaced
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"add-sheet", changed},      {"resave", changed},
         {"libreoffice", changed},    {"cell-in-place", changed},
         {"digit-in-place", changed}, {"part-added", changed},
@@ -2199,9 +2200,14 @@ TEST_F(BatchRunTest, AResultsWorkbookChangedSinceItWasWrittenIsKept) {
         {"another-info", notOurs},   {"another-first", notOurs},
         {"recompressed", ""},
     };
+    // Each part beside the sheets and the properties, changed alone.
+    for (const char* part :
+         {"xl/styles.xml", "xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/theme/theme1.xml",
+          "docProps/core.xml", "docProps/app.xml", "[Content_Types].xml", "_rels/.rels"})
+        cases.push_back({std::string("in-place:") + part, changed});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit);
-        const std::string edit = c.edit;
+        const std::string& edit = c.edit;
         if (edit == "libreoffice" && !soffice) {
             std::cout << "[ SKIPPED  ] the LibreOffice case: " << MissingEditTools(true) << '\n';
             continue;
@@ -2216,7 +2222,7 @@ TEST_F(BatchRunTest, AResultsWorkbookChangedSinceItWasWrittenIsKept) {
                   "/profile --headless --convert-to 'xlsx:Calc MS Excel 2007 XML' --outdir '" +
                   edited.string() + "' written.xlsx >/dev/null 2>&1";
         } else {
-            cmd = "/usr/bin/python3 '" + editor + "' " + edit + " '" + written.string() + "' '" +
+            cmd = "/usr/bin/python3 '" + editor + "' '" + edit + "' '" + written.string() + "' '" +
                   (edited / "written.xlsx").string() + "'";
         }
         ASSERT_EQ(0, std::system(cmd.c_str())) << cmd;

@@ -12,6 +12,8 @@ EDIT is one of:
                      properties with the mark among them, copied byte for byte
   digit-in-place     the first significant digit of a data sheet's first number changed, so every part
                      keeps its size; every other part copied byte for byte
+  in-place:PART      the last digit of the part PART (xl/styles.xml, docProps/core.xml, ...) changed,
+                     so it keeps its size; every other part copied byte for byte
   part-added         a part added to the package; the others copied byte for byte
   property-added     a custom property added beside the mark; the other parts copied byte for byte
   mark-without-digest  the mark's text as workbooks carried it before it held a digest
@@ -87,6 +89,22 @@ def main():
 
         rewrite(source, target, change)
         assert changed_parts, "no number in a sheet"
+    elif edit.startswith("in-place:"):
+        part = edit[len("in-place:"):]
+        changed_parts = []
+
+        def change(name, data):
+            if name != part:
+                return data
+            digits = list(re.finditer(rb"[0-9]", data))
+            assert digits, "no digit in " + part
+            at = digits[-1].start()
+            digit = b"2" if data[at:at + 1] == b"1" else b"1"
+            changed_parts.append(name)
+            return data[:at] + digit + data[at + 1:]
+
+        rewrite(source, target, change)
+        assert changed_parts, "no part " + part
     elif edit == "part-added":
         rewrite(source, target, extra=("xl/notes.txt", "my notes"))
     elif edit == "property-added":

@@ -543,6 +543,48 @@ std::map<std::string, std::pair<zip_uint64_t, zip_uint32_t>> PartSums(const fs::
     return sums;
 }
 
+// Rewrites one part of a package in place with `change` applied to its bytes, or takes it out of
+// the package when `change` is empty, every other part kept as it was. False when the package or
+// the part cannot be opened.
+bool EditPart(const fs::path& file, const std::string& name,
+              const std::function<void(std::string&)>& change) {
+    int err = 0;
+    zip_t* z = zip_open(file.c_str(), 0, &err);
+    if (z == nullptr) return false;
+    const zip_int64_t index = zip_name_locate(z, name.c_str(), 0);
+    zip_stat_t st;
+    if (index < 0 || zip_stat_index(z, static_cast<zip_uint64_t>(index), 0, &st) != 0) {
+        zip_discard(z);
+        return false;
+    }
+    const auto close = [z] {
+        if (zip_close(z) == 0) return true;
+        zip_discard(z);
+        return false;
+    };
+    if (!change) {
+        const bool deleted = zip_delete(z, static_cast<zip_uint64_t>(index)) == 0;
+        return close() && deleted;
+    }
+    std::string part(static_cast<std::size_t>(st.size), '\0');
+    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(index), 0);
+    const bool read =
+        f != nullptr && zip_fread(f, part.data(), part.size()) == static_cast<zip_int64_t>(part.size());
+    if (f != nullptr) zip_fclose(f);
+    if (!read) {
+        zip_discard(z);
+        return false;
+    }
+    change(part);
+    zip_source_t* source = zip_source_buffer(z, part.data(), part.size(), 0);
+    if (source == nullptr || zip_file_replace(z, static_cast<zip_uint64_t>(index), source, 0) != 0) {
+        if (source != nullptr) zip_source_free(source);
+        zip_discard(z);
+        return false;
+    }
+    return close();
+}
+
 // The digest holds what each part holds, not its size alone: one digit of a cell changed in place
 // in its sheet's part (501.75 to 501.25, as a user's zip tool or script would), every other part
 // copied as it was and every part keeping its size, no longer matches the digest the mark still
@@ -561,26 +603,14 @@ TEST_F(WorkbookTest, AnEditThatKeepsEveryPartsSizeNoLongerMatchesTheDigest) {
 
     fs::copy_file(written, edited);
     const char* const sheet = "xl/worksheets/sheet1.xml";
-    int err = 0;
-    zip_t* z = zip_open(edited.c_str(), 0, &err);
-    ASSERT_NE(z, nullptr);
-    const zip_int64_t index = zip_name_locate(z, sheet, 0);
-    ASSERT_GE(index, 0);
-    zip_stat_t st;
-    ASSERT_EQ(0, zip_stat_index(z, static_cast<zip_uint64_t>(index), 0, &st));
-    std::string part(static_cast<std::size_t>(st.size), '\0');
-    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(index), 0);
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(static_cast<zip_int64_t>(part.size()), zip_fread(f, part.data(), part.size()));
-    zip_fclose(f);
-    const std::string cell = "<v>501.75</v>";
-    const auto at = part.find(cell);
-    ASSERT_NE(std::string::npos, at) << part;
-    part[at + cell.find('7')] = '2';
-    zip_source_t* source = zip_source_buffer(z, part.data(), part.size(), 0);
-    ASSERT_NE(source, nullptr);
-    ASSERT_EQ(0, zip_file_replace(z, static_cast<zip_uint64_t>(index), source, 0));
-    ASSERT_EQ(0, zip_close(z));
+    bool found = false;
+    ASSERT_TRUE(EditPart(edited, sheet, [&](std::string& part) {
+        const std::string cell = "<v>501.75</v>";
+        const auto at = part.find(cell);
+        found = at != std::string::npos;
+        if (found) part[at + cell.find('7')] = '2';
+    }));
+    ASSERT_TRUE(found) << "no cell 501.75 in the sheet's part";
 
     const auto before = PartSums(written), after = PartSums(edited);
     ASSERT_EQ(before.size(), after.size());
@@ -592,6 +622,58 @@ TEST_F(WorkbookTest, AnEditThatKeepsEveryPartsSizeNoLongerMatchesTheDigest) {
     }
     EXPECT_EQ("ours " + digest, ReadCustomProperties(edited.string()).at("Mark"));
     EXPECT_NE(digest, PackageDigest(edited.string()));
+}
+
+// The digest covers every part but the one that carries it, the sheets and the others alike (the
+// styles, the workbook part, the document properties, the content types, the relationships, the
+// theme): any one part changed alone in place, its last digit changed so that it keeps its size,
+// or taken out of the package, no longer matches the digest; the properties' own part changed
+// alone still does.
+TEST_F(WorkbookTest, EachPartChangedAloneNoLongerMatchesTheDigest) {
+    Application app;
+    Workbook& book = app.GetWorkbooks().Add();
+    book.Worksheets(1).SetName("Info");
+    book.Worksheets(1).SetCell(1, 1, std::string("Zelto: (5.8.2)"));
+    Worksheet& data = book.AddSheetAfterLast();
+    data.SetName("Whole farm");
+    data.SetCell(1, 1, 12.5);
+    book.SetDigestProperty("Mark", "ours ");
+    const fs::path written = dir_ / "written.xlsx", edited = dir_ / "edited.xlsx";
+    book.SaveAs(written.string());
+    book.Close();
+    const std::string digest = PackageDigest(written.string());
+    ASSERT_EQ("ours " + digest, ReadCustomProperties(written.string()).at("Mark"));
+
+    const auto parts = PartSums(written);
+    for (const char* name :
+         {"[Content_Types].xml", "_rels/.rels", "xl/_rels/workbook.xml.rels", "xl/workbook.xml",
+          "xl/styles.xml", "xl/theme/theme1.xml", "docProps/core.xml", "docProps/app.xml",
+          "docProps/custom.xml", "xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"})
+        EXPECT_EQ(1u, parts.count(name)) << name << " is not in the package";
+    for (const auto& [name, sum] : parts) {
+        SCOPED_TRACE(name);
+        const bool carrier = name == xlsx::kCustomPropertiesPart;
+        fs::remove(edited);
+        fs::copy_file(written, edited);
+        ASSERT_TRUE(EditPart(edited, name, [](std::string& part) {
+            const auto at = part.find_last_of("0123456789");
+            if (at != std::string::npos) part[at] = part[at] == '1' ? '2' : '1';
+        }));
+        const auto after = PartSums(edited);
+        ASSERT_EQ(parts.size(), after.size());
+        EXPECT_EQ(sum.first, after.at(name).first) << "the part's size changed";
+        EXPECT_NE(sum.second, after.at(name).second) << "the part is as it was";
+        if (carrier) {
+            EXPECT_EQ(digest, PackageDigest(edited.string()));
+            continue;
+        }
+        EXPECT_NE(digest, PackageDigest(edited.string())) << "changed in place";
+        fs::remove(edited);
+        fs::copy_file(written, edited);
+        ASSERT_TRUE(EditPart(edited, name, nullptr));
+        ASSERT_EQ(0u, PartSums(edited).count(name));
+        EXPECT_NE(digest, PackageDigest(edited.string())) << "taken out";
+    }
 }
 
 // A save asked to replace only what its check lets go: a file the check keeps is left as it was,
