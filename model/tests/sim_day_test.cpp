@@ -1,5 +1,6 @@
 // The whole farm's day on real weather: the urea split, irrigation by the first schedule that
-// fires, the rain deficit, fire years, cut days and the calendar counters.
+// fires, the rain deficit, the inhibitor's hold on nitrification, fire years, cut days and the
+// calendar counters.
 #include <gtest/gtest.h>
 
 #include <array>

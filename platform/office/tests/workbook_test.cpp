@@ -585,6 +585,18 @@ bool EditPart(const fs::path& file, const std::string& name,
     return close();
 }
 
+// Saves the workbook to `file` with a digest property "Mark", closes it, and returns the digest of
+// the file's parts, which the mark carries.
+std::string SaveMarked(Workbook& book, const fs::path& file) {
+    book.SetDigestProperty("Mark", "ours ");
+    book.SaveAs(file.string());
+    book.Close();
+    const std::string digest = PackageDigest(file.string());
+    const std::map<std::string, std::string> properties = ReadCustomProperties(file.string());
+    EXPECT_EQ("ours " + digest, properties.count("Mark") != 0 ? properties.at("Mark") : "(none)");
+    return digest;
+}
+
 // The digest holds what each part holds, not its size alone: one digit of a cell changed in place
 // in its sheet's part (501.75 to 501.25, as a user's zip tool or script would), every other part
 // copied as it was and every part keeping its size, no longer matches the digest the mark still
@@ -594,12 +606,8 @@ TEST_F(WorkbookTest, AnEditThatKeepsEveryPartsSizeNoLongerMatchesTheDigest) {
     Workbook& book = app.GetWorkbooks().Add();
     book.Worksheets(1).SetName("Info");
     book.Worksheets(1).SetCell(1, 1, 501.75);
-    book.SetDigestProperty("Mark", "ours ");
     const fs::path written = dir_ / "written.xlsx", edited = dir_ / "edited.xlsx";
-    book.SaveAs(written.string());
-    book.Close();
-    const std::string digest = PackageDigest(written.string());
-    ASSERT_EQ("ours " + digest, ReadCustomProperties(written.string()).at("Mark"));
+    const std::string digest = SaveMarked(book, written);
 
     fs::copy_file(written, edited);
     const char* const sheet = "xl/worksheets/sheet1.xml";
@@ -637,12 +645,8 @@ TEST_F(WorkbookTest, EachPartChangedAloneNoLongerMatchesTheDigest) {
     Worksheet& data = book.AddSheetAfterLast();
     data.SetName("Whole farm");
     data.SetCell(1, 1, 12.5);
-    book.SetDigestProperty("Mark", "ours ");
     const fs::path written = dir_ / "written.xlsx", edited = dir_ / "edited.xlsx";
-    book.SaveAs(written.string());
-    book.Close();
-    const std::string digest = PackageDigest(written.string());
-    ASSERT_EQ("ours " + digest, ReadCustomProperties(written.string()).at("Mark"));
+    const std::string digest = SaveMarked(book, written);
 
     const auto parts = PartSums(written);
     for (const char* name :
