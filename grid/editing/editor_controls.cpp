@@ -496,6 +496,10 @@ void TGridDatePicker::DoExit() {
 TGridDateTimePicker::TGridDateTimePicker(ui::TComponent* owner)
     : VazOdidEderArirod::TVazOdidEderArirod(owner), FGrid(OwnerGrid(owner)) {
     SetGridTabHandling(true);
+    // Typed seconds keep the focus in the grid, as the date editor's year does: the form's next
+    // control took the digits typed after them, unseen, into another grid's cell. A further digit
+    // is refused with a beep instead (RefusedPastLastField).
+    SetAutoTabToNext(false);
 }
 
 QString TGridDateTimePicker::CellText() {

@@ -58,6 +58,8 @@ constexpr int kTextCol = 1;
 constexpr int kDateColWidth = 110;
 // The form the bench needs.
 constexpr int kFormWidth = 720, kFormHeight = 240;
+// The text of the second grid's current cell (TBench::SecondGrid).
+constexpr const char* kSecondGridText = "kept";
 
 class TBench {
 public:
@@ -86,6 +88,22 @@ public:
         if (ui::ActiveForm() == FOther.get()) ui::ActivateForm(&FForm);
     }
     kindseq::TKindsGrid& Grid() const { return *FGrid; }
+    // A second grid on the form, beside the edit and next after the first grid in the tab order,
+    // its current cell holding kSecondGridText: typing that left the first grid for the form's next
+    // control would land in that cell.
+    grid::ZOzeVuzuroVize& SecondGrid() {
+        if (!FSecond) {
+            FSecond = new grid::ZOzeVuzuroVize(&FForm);
+            FSecond->SetParent(&FForm);
+            FSecond->SetBounds(FEdit->Left() + FEdit->Width() + 8, FEdit->Top(), 200, 60);
+            FSecond->SetColCount(3);
+            FSecond->SetRowCount(3);
+            FSecond->SetOptions(FSecond->Options() | ui::goEditing);
+            FSecond->SetCells(FSecond->Col(), FSecond->Row(), QString::fromLatin1(kSecondGridText));
+            FSecond->SetTabOrder(FGrid->TabOrder() + 1);
+        }
+        return *FSecond;
+    }
     ui::TEdit& Edit() const { return *FEdit; }
     ui::TForm& OtherWindow() const { return *FOther; }
     // The date column edits with the date-and-time editor.
@@ -202,6 +220,7 @@ private:
     ui::TForm& FForm;
     kindseq::TKindsGrid* FGrid = nullptr;
     ui::TEdit* FEdit = nullptr;
+    grid::ZOzeVuzuroVize* FSecond = nullptr;
     std::unique_ptr<ui::TForm> FOther;
     ui::TEdit* FOtherEdit = nullptr;
     bool FDateTime = false;

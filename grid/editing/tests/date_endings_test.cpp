@@ -141,6 +141,46 @@ TEST_F(DateEndings, DigitsPastTheLastFieldAreRefused) {
     }
 }
 
+// The date-and-time editor keeps the focus in its grid once its seconds are typed, as the date
+// editor keeps it at its year: a further digit is refused with a beep. Moving on to the form's next
+// control once put the digits past the seconds into the second grid's current cell, with no beep.
+// Backspace lets the seconds be typed anew.
+TEST_F(DateEndings, DigitsPastTheSecondsAreRefusedInTheGrid) {
+    struct TCase {
+        const char* what;
+        const char* keys;  // '<' Backspace; Enter follows
+        const char* stored;
+        int beeps;
+    };
+    const TCase cases[] = {
+        {"a whole date and time, then two digits", "0309201116453012", "03/09/2011 16:45:30", 2},
+        {"with separators", "3/9/11 16:45:30 12", "03/09/2011 16:45:30", 2},
+        {"a digit refused, then the seconds' last digit taken back", "030920111645305<2",
+         "03/09/2011 16:45:32", 1},
+    };
+    bench->UseDateTime(true);
+    grid::ZOzeVuzuroVize& second = bench->SecondGrid();
+    const QString secondText = QString::fromLatin1(kSecondGridText);
+    const int row = 2;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        bench->Open(row, QStringLiteral("05/03/2021 14:30:00"));
+        ASSERT_TRUE(bench->EditorOpen());
+        grid::TGridDateTimePicker* picker = bench->Grid().DateAndTimePicker();
+        const int beeps = ui::MessageBeepCount();
+        bench->Type(QString::fromLatin1(c.keys));
+        EXPECT_EQ(ui::MessageBeepCount() - beeps, c.beeps);
+        ASSERT_NE(picker->TimePicker(), nullptr);
+        EXPECT_TRUE(picker->TimePicker()->Focused()) << "the time part keeps the focus";
+        bench->Type(QStringLiteral("\r"));
+        EXPECT_EQ(bench->Grid().Cells(kDateCol, row).toStdString(), c.stored);
+        EXPECT_EQ(second.Cells(second.Col(), second.Row()).toStdString(), secondText.toStdString());
+        EXPECT_FALSE(second.EditMode);
+        EXPECT_EQ(bench->Edit().Text().toStdString(), "");
+        bench->Cancel();
+    }
+}
+
 // Generated: a date cell holding a random date is edited with keys that type a date, or a date
 // whose year is typed half, or what is no date (three digits of a year, a day or month typed as a
 // lone 0, a day its month lacks), or only some fields; separators after fields, a wrong digit taken

@@ -8,13 +8,16 @@
 // refused). Then in each editor the calendar over a date typed half is closed by Esc and the edit goes
 // on, and a real click on a day picks it. The screen after the click that ended the first edit is
 // saved to SCREENSHOT, the one after the first Tab beside it ("-tab.png"), the open calendar
-// ("-calendar.png").
+// ("-calendar.png"). Last, with a second grid next in the tab order, the date-and-time editor's
+// seconds typed whole and two digits more: each is refused with a beep, the cell stores the date
+// and time typed, and the second grid's current cell keeps its text.
 // Usage: date_endings_probe SCREENSHOT. Prints each edit and "date endings: ok", or the broken rule;
 // exits 0 or 1.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QStringList>
 #include <cstdio>
 
 #include "platform/rtl/dates.h"
@@ -92,6 +95,47 @@ QString Calendars(kindseq::TXDriver& in, TBench& bench, const QString& screensho
     }
     bench.UseDateTime(false);
     return {};
+}
+
+// The date-and-time editor's seconds typed whole, then two digits more, with a second grid next in
+// the form's tab order: each further digit is refused with a beep and the time part keeps the
+// focus, Enter stores 03/09/2011 16:45:30, and the second grid's current cell keeps its text.
+QString PastTheSeconds(TBench& bench) {
+    const int row = 2;
+    bench.UseDateTime(true);
+    grid::ZOzeVuzuroVize& second = bench.SecondGrid();
+    bench.Open(row, QStringLiteral("05/03/2021 14:30:00"));
+    if (!bench.EditorOpen()) return QStringLiteral("F2 opened no date-and-time editor");
+    grid::TGridDateTimePicker* picker = bench.Grid().DateAndTimePicker();
+    bench.Type(QStringLiteral("03092011164530"));
+    // Every rule broken is told, so a run shows where the digits went too.
+    QStringList broken;
+    for (const QChar digit : QStringLiteral("12")) {
+        const int beeps = ui::MessageBeepCount();
+        bench.Type(QString(digit));
+        const int beeped = ui::MessageBeepCount() - beeps;
+        const bool kept = picker->TimePicker() && picker->TimePicker()->Focused();
+        std::printf("date endings: \"%s\" typed past the seconds: %d beeps, the time part %s the focus\n",
+                    qPrintable(QString(digit)), beeped, kept ? "keeps" : "lost");
+        if (beeped != 1)
+            broken << QStringLiteral("\"%1\" past the seconds gave %2 beeps, not 1").arg(digit).arg(beeped);
+        if (!kept) broken << QStringLiteral("the time part lost the focus at \"%1\"").arg(digit);
+    }
+    bench.Type(QStringLiteral("\r"));
+    const QString stored = bench.Grid().Cells(kDateCol, row);
+    const QString other = second.Cells(second.Col(), second.Row());
+    std::printf(
+        "date endings: \"0309201116453012\" and Enter in the date-and-time editor: the cell holds %s, the "
+        "second grid's cell %s\n",
+        qPrintable(stored), qPrintable(other));
+    if (stored != QLatin1String("03/09/2011 16:45:30"))
+        broken << QStringLiteral("the cell holds %1, not 03/09/2011 16:45:30").arg(stored);
+    if (other != QLatin1String(kSecondGridText) || second.EditMode)
+        broken << QStringLiteral("the second grid's cell holds %1%2")
+                      .arg(other, second.EditMode ? QStringLiteral(", its editor open") : QString());
+    bench.Cancel();
+    bench.UseDateTime(false);
+    return broken.join(QStringLiteral("; "));
 }
 
 // Each edit: the cell, what is typed, how it ends, what the cell then holds and whether the editor
@@ -186,7 +230,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     in.Settle();
-    const QString broken = Endings(in, bench, screenshot);
+    QString broken = Endings(in, bench, screenshot);
+    if (broken.isEmpty()) broken = PastTheSeconds(bench);
     if (ui::ActiveForm() == &form) ui::ActivateForm(nullptr);
     if (!broken.isEmpty()) {
         std::printf("date endings: %s\n", qPrintable(broken));

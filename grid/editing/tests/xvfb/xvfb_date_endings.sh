@@ -4,7 +4,9 @@
 # ends each edit with a real click on another cell, Tab, a wheel notch or a click on the scroll
 # bar's arrow, through xdotool, and checks what the cell holds; in the date editor and the
 # date-and-time editor alike it opens the calendar over a date typed half, closes it with Esc and goes
-# on typing, and picks a day with a click. The screen after the click that ended the first edit is
+# on typing, and picks a day with a click; with a second grid next in the tab order, the
+# date-and-time editor refuses digits past its seconds with a beep, and the second grid's cell keeps
+# its text. The screen after the click that ended the first edit is
 # saved to SCREENSHOT, the one after the first Tab beside it ("-tab.png"), the open calendar
 # ("-calendar.png").
 # Usage: xvfb_date_endings.sh PROBE SCREENSHOT. Exits 77 (skipped) without Xvfb, xdotool or
