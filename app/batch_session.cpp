@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "app/file_utils.h"
+#include "app/load_cancel.h"
 #include "model/day_cancel.h"
 #include "platform/os/memory.h"
 #include "platform/os/thread.h"
@@ -210,8 +211,14 @@ void TBatchSession::Load(const std::vector<std::string>& fileNames) {
         std::map<std::string, int> listed;
         for (int i = 0; i < FFileCount; ++i)
             listed.emplace(OneSpelling(FSimFileNames[static_cast<std::size_t>(i)]), i + 1);
+        // Once the reading is cancelled the files not yet read are listed unread, with neither a
+        // model nor a status, as a cancelled run leaves the files it did not run: none is told as
+        // read or as a file error, and the list still names every file given.
+        bool cancelled = false;
         for (const std::string& path : fileNames) {
-            FView.ShowLoading(++loading, static_cast<int>(fileNames.size()));
+            ++loading;
+            cancelled = cancelled || g_loadCancelRequest.load();
+            if (!cancelled) FView.ShowLoading(loading, static_cast<int>(fileNames.size()));
             if (const auto [at, added] = listed.emplace(OneSpelling(path), FFileCount + 1); !added) {
                 told.listed.push_back(path + " is file " + std::to_string(at->second) +
                                       " of the list already; it was not loaded again");
@@ -226,7 +233,20 @@ void TBatchSession::Load(const std::vector<std::string>& fileNames) {
             // A file that does not load stays in the list as a load error, so the lists keep in
             // step for Run.
             std::string model;
-            const TLoadCode code = LoadFile(FFileCount - 1, model);
+            TLoadCode code = TLoadCode::Loaded;
+            if (!cancelled) {
+                try {
+                    code = LoadFile(FFileCount - 1, model);
+                } catch (const ELoadCancelled&) {
+                    cancelled = true;
+                }
+            }
+            if (cancelled) {
+                // Run would read it as it reads every file; only a Run never follows a cancel.
+                FInputs.emplace_back();
+                FSimFileStatus.emplace_back(kOK);
+                continue;
+            }
             FInputs.push_back(FModel->InputFiles());
             if (!FNotes.back().empty())
                 (code == TLoadCode::OutOfMemory ? told.shortOfMemory : told.notConverted)
@@ -257,6 +277,8 @@ TLoadCode TBatchSession::LoadFile(int index, std::string& model) {
     model = "Error";
     try {
         return FModel->LoadSimFile(FSimFileNames[static_cast<std::size_t>(index)], model);
+    } catch (const ELoadCancelled&) {
+        throw;
     } catch (const std::exception& e) {
         FNotes[static_cast<std::size_t>(index)] = ErrorText(e);
         return os::IsOutOfMemory(e) ? TLoadCode::OutOfMemory : TLoadCode::BadValue;
@@ -553,7 +575,14 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
 
     // The file may have changed since Load: it is read again, and a failure now shows its code.
     std::string model;
-    const TLoadCode code = LoadFile(index, model);
+    TLoadCode code = TLoadCode::Loaded;
+    try {
+        code = LoadFile(index, model);
+    } catch (const ELoadCancelled&) {
+        // The reading was cancelled, so is the batch: the file keeps an empty status.
+        FRunCancelled = true;
+        return false;
+    }
     if (code != TLoadCode::Loaded) {
         if (note.empty()) note = FModel->LoadProblem();
         SetStatus(index, FileErrorStatus(code));

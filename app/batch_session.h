@@ -194,6 +194,8 @@ public:
     // when it fits, else shortened); after the view was resized.
     void FitColumns();
 
+    // Lists the files and reads each; once the reading is cancelled (g_loadCancelRequest) the rest
+    // are listed unread.
     void Load(const std::vector<std::string>& fileNames);
     // n is the "Simulation number:" (1-based).
     void Remove(int n);
@@ -260,7 +262,8 @@ private:
     // much of its end as fits after "...".
     std::string DisplayName(const std::string& path, int col) const;
     // Reads file index (0-based) through the model; model := what the list shows in "Model". A
-    // value that does not convert gives BadValue, and its reason becomes the file's note.
+    // value that does not convert gives BadValue, and its reason becomes the file's note. A cancel
+    // of the reading (g_loadCancelRequest) raises ELoadCancelled.
     TLoadCode LoadFile(int index, std::string& model);
     // One file of a batch; false when the batch ends with it.
     bool RunFile(int index);

@@ -8,6 +8,7 @@
 
 #include "app/batch_session_model.h"
 #include "app/file_utils.h"
+#include "app/load_cancel.h"
 #include "app/silo_climate.h"
 #include "app/sim_reader.h"
 #include "app/sim_reader_fields.h"
@@ -172,6 +173,8 @@ bool TSimFileLoader::LoadExcelClimate(model::TQXsim& sim, const std::string& fol
             return false;
         }
         book.Close();
+    } catch (const ELoadCancelled&) {
+        throw;
     } catch (const std::exception& e) {
         os::RethrowIfOutOfMemory(e);
         FProblem = "climate workbook " + name + ": " + e.what();

@@ -113,12 +113,12 @@ constexpr int kExitUsage = 2;
 // when out could not be written, 2 for a usage error or a batch that cannot be run as given
 // (nothing is run).
 // SIGINT, SIGTERM and SIGHUP act as Cancel from its first step on, also before and while the files
-// are read (the list is printed, nothing run); a second SIGINT or SIGTERM ends the program at once.
-// SIGPIPE is ignored while it runs: a write to a reader that is gone fails and the work goes on. A
-// signal ignored when it is called stays ignored. After a cancelling signal it does not return:
-// once out and err are flushed and the handlers put back as they were, it ends the process by
-// that signal. So it does by SIGPIPE when out is std::cout and the reader of standard output is
-// gone, unless SIGPIPE was ignored when it was called.
+// are read (no further file is read, the list is printed, nothing run); a second SIGINT or SIGTERM ends the
+// program at once. SIGPIPE is ignored while it runs: a write to a reader that is gone fails and the work goes
+// on. A signal ignored when it is called stays ignored. After a cancelling signal it does not return: once
+// out and err are flushed and the handlers put back as they were, it ends the process by that signal. So it
+// does by SIGPIPE when out is std::cout and the reader of standard output is gone, unless SIGPIPE was ignored
+// when it was called.
 int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                 bool errIsTerminal = false);
 

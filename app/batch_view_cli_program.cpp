@@ -23,6 +23,7 @@
 #include "app/batch_session_model.h"
 #include "app/batch_view_cli.h"
 #include "app/file_utils.h"
+#include "app/load_cancel.h"
 #include "app/options.h"
 #include "model/day_cancel.h"
 #include "platform/os/memory.h"
@@ -36,7 +37,8 @@ namespace {
 // Both are read and written in signal handlers, on whichever thread the system chose.
 std::atomic<int> g_signal{0};
 std::atomic<TCliBatchView*> g_view{nullptr};
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<TCliBatchView*>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<TCliBatchView*>::is_always_lock_free &&
+              std::atomic<bool>::is_always_lock_free);
 
 // What cancels: an interrupt (Ctrl-C), a polite end (SIGTERM, as kill and job schedulers send
 // it) and a closed terminal or ssh session (SIGHUP).
@@ -59,6 +61,8 @@ extern "C" void OnCancelSignal(int sig) {
     }
     model::g_dayCancelRequest.store(true);
     if (TCliBatchView* view = g_view.load()) view->RequestCancel();
+    // Last, so that a batch whose reading it stops finds its Cancel asked for as well.
+    g_loadCancelRequest.store(true);
 }
 
 // The signals' handling over one run of the program, from its first step to its last: the
@@ -71,6 +75,7 @@ class TProgramSignals {
 public:
     TProgramSignals() {
         g_signal.store(0);
+        g_loadCancelRequest.store(false);
         struct sigaction act {};
         act.sa_handler = OnCancelSignal;
         ::sigemptyset(&act.sa_mask);
@@ -509,7 +514,8 @@ int RunArguments(const Arguments& args, std::ostream& out, std::ostream& err, bo
     bool refused = false;
     if (g_signal.load() != 0) {
         // A signal before the batch or while its files were read: nothing is run, and the list says so, the
-        // files that loaded with an empty status as a cancelled batch leaves them.
+        // files that loaded with an empty status as a cancelled batch leaves them, those the signal
+        // left unread with no model either.
         err << "Cancelled\n";
     } else if (!(c.GHG || c.Stock || c.Paddock || c.SoilWater || c.SoilN)) {
         err << kNothingToExport << "\nzeltobatch: nothing was run\n";

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "app/load_cancel.h"
 #include "app/silo_climate.h"
 #include "model/climate.h"
 #include "model/routines.h"
@@ -164,6 +165,7 @@ TExcelClimateCode ReadExcelClimate(model::TClimate& climate, office::Application
         why = where + ": " + e.Message();
         return TExcelClimateCode::ReadError;
     }
+    CheckLoadCancel();
     ExcelDateRows rows;
     try {
         if (layout.col_dt < 1 || layout.col_dt > kMaxClimateColumn) {
@@ -221,6 +223,7 @@ TExcelClimateCode ReadExcelClimate(model::TClimate& climate, office::Application
             {CO2, layout.col_CO2, 1, TClimateValue::CO2, !params.CO2_const}};
         const int days = rows.lastRow - rows.firstRow + 1;
         for (const auto& col : columns) {
+            CheckLoadCancel();
             // A column that cannot be read is an error, never the previous column's values again.
             if (col.column < 1 || col.column > kMaxClimateColumn) {
                 badColumn(ClimateDomain(col.kind).what, col.column);

@@ -58,7 +58,8 @@ ExcelDateRows FindExcelDateRows(office::Worksheet& sheet, int dateColumn, const 
 
 // Reads the worksheet named in the layout from the application's first workbook into the store.
 // problem (when given) := why a result other than Good: the sheet, column or cell at fault and
-// what was expected.
+// what was expected. A cancel of the reading (g_loadCancelRequest) raises ELoadCancelled between
+// the columns, the store then part written.
 TExcelClimateCode ReadExcelClimate(model::TClimate& climate, office::Application& excel,
                                    const TClimateFileParamsExcel& layout, const rtl::FormatSettings& fs,
                                    std::string* problem = nullptr);

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/load_cancel.h"
 #include "model/climate.h"
 #include "platform/os/memory.h"
 #include "platform/rtl/conversions.h"
@@ -63,6 +64,7 @@ std::vector<std::string> LoadLines(const std::string& fileName) {
     std::vector<std::string> lines;
     std::string line;
     const auto endLine = [&] {
+        CheckLoadCancel();
         if (lines.size() == kMaxSiloLines)
             throw SiloError("more than " + std::to_string(kMaxSiloLines) + " lines; expected at most " +
                             std::to_string(model::kMaxClimateDays) + " days after the header");
@@ -177,6 +179,7 @@ int ReadSilo(model::TClimate& climate, const std::string& fileName, const rtl::F
     std::vector<SiloDay> days;
     days.reserve(lines.size() - first);
     for (size_t i = first; i < lines.size(); ++i) {
+        CheckLoadCancel();
         const std::string& line = lines[i];
         SiloDay d;
         const std::string date = line.substr(0, 8);
@@ -199,6 +202,8 @@ int ReadSilo(model::TClimate& climate, const std::string& fileName, const rtl::F
                      " days after the first day");
         days.push_back(d);
     }
+    // The last look before the store is touched: from here the file is read to its end.
+    CheckLoadCancel();
     dates.dt_start = days.front().date;
     dates.dt_end = days.back().date;
     climate.SetParams(params);
@@ -268,6 +273,8 @@ int ReadSiloClimateFile(model::TClimate& climate, const std::string& fileName, c
     const int result = [&] {
         try {
             return ReadSilo(climate, fileName, fs, why);
+        } catch (const ELoadCancelled&) {
+            throw;
         } catch (const std::exception& e) {
             os::RethrowIfOutOfMemory(e);
             why = e.what();

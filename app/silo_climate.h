@@ -101,7 +101,8 @@ bool TrimBlanks(std::string& s);
 // before the store is touched, so a file that fails leaves the store as it was. A value that
 // ClimateValueProblem refuses fails the file. problem (when given)
 // := why a result other than kSiloGood: the line and field at fault and what was expected. Memory
-// that runs out is no fault of the file's: it raises (os::IsOutOfMemory).
+// that runs out is no fault of the file's: it raises (os::IsOutOfMemory). A cancel of the reading
+// (g_loadCancelRequest) raises ELoadCancelled, the store as it was.
 int ReadSiloClimateFile(model::TClimate& climate, const std::string& fileName, const rtl::FormatSettings& fs,
                         std::string* problem = nullptr);
 

@@ -34,6 +34,7 @@
 #include "app/batch_view_cli.h"
 #include "app/excel_export.h"
 #include "app/file_utils.h"
+#include "app/load_cancel.h"
 #include "app/options.h"
 #include "app/tests/batch_model_test_support.h"
 #include "model/day_cancel.h"
@@ -95,12 +96,18 @@ public:
             cancel();
         TCliBatchView::ProcessMessages();
     }
+    void ShowLoading(int file, int files) override {
+        if (onLoading) onLoading(file);
+        TCliBatchView::ShowLoading(file, files);
+    }
     std::string statusLine;
     std::string cancelFile;
     int cancelDay = 0;
     int day = 0;
     // Called as a file's run starts, with what the status line names.
     std::function<void(const std::string&)> onRunning;
+    // Called as Load is about to read file `file` (1-based) of those it was given.
+    std::function<void(int)> onLoading;
     std::function<void()> cancel;
 };
 
@@ -1439,6 +1446,135 @@ TEST_F(BatchRunTest, HeadlessProgramEndsByTheSignalAfterCancelling) {
     }
 }
 
+// The processor time a process has spent so far, all its threads together (-1 once it is gone).
+double ProcessCpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(in, text);
+    // The fields after the command's closing parenthesis, from the third: utime and stime are the
+    // 14th and 15th, in clock ticks.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(text.substr(close + 1));
+    std::string field;
+    unsigned long long ticks = 0;
+    for (int k = 3; k <= 15 && fields >> field; ++k)
+        if (k >= 14) ticks += std::stoull(field);
+    return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// A cancel of the reading (a signal on the command line) takes effect inside the file being read,
+// whether it is reading its SILO climate file or its climate workbook: that file and those after it
+// are listed unread, with neither a model nor a status, none told as a file error (the one after it
+// names a climate file that is not there); the files read before keep what their read gave.
+TEST_F(BatchRunTest, ACancelWhileAFileIsReadLeavesItAndTheRestUnreadAndNoneInError) {
+    const fs::path dalby = testdata::ClimateFile("dalby.silo.txt");
+    ASSERT_TRUE(MakeClimateWorkbooks(dalby));
+    const std::string fromBook = Replace(
+        Replace(ReadFileText(kExample.parent_path() / "cutting_trial.ztsx"), "<UseSILO>TRUE</UseSILO>",
+                "<UseSILO>FALSE</UseSILO>"),
+        "<SILO_ClimateFileName>dalby.silo.txt</SILO_ClimateFileName>",
+        "<Excel_ClimateFileName>climate.xlsx</Excel_ClimateFileName><Excel_ClimateWS>Site</Excel_ClimateWS>"
+        "<col_dt>1</col_dt><col_rain>2</col_rain><col_Tmn>3</col_Tmn><col_Tmx>4</col_Tmx><col_RS>5</col_RS>"
+        "<col_VP>6</col_VP><col_WS>7</col_WS><col_CO2>8</col_CO2>");
+    const std::string noClimate = Replace(example, "ruakura.silo.txt", "nowhere.silo.txt");
+    struct Uncancel {
+        ~Uncancel() { g_loadCancelRequest.store(false); }
+    } uncancel;
+    // Asked for as the third file's read begins, after the look between the files.
+    view.onLoading = [](int file) {
+        if (file == 3) g_loadCancelRequest.store(true);
+    };
+    for (const auto& [climate, third] : {std::pair{"silo", example}, std::pair{"workbook", fromBook}}) {
+        SCOPED_TRACE(climate);
+        g_loadCancelRequest.store(false);
+        if (session->FileCount() > 0) session->Clear();
+        session->Load({Write("a.ztsx", example), Write("no_climate.ztsx", noClimate),
+                       Write(std::string(climate) + ".ztsx", third),
+                       Write("no_climate_either.ztsx", noClimate), Write("b.ztsx", example)});
+        ASSERT_EQ(5, session->FileCount());
+        EXPECT_EQ(V({"", "File error: 5", "", "", ""}), Statuses()) << log.str();
+        V models;
+        for (int i = 1; i <= 5; ++i) models.push_back(view.GetCellEx(3, i));
+        EXPECT_EQ(V({"Harvello", "Harvello", "", "", ""}), models);
+        EXPECT_FALSE(session->Note(2).empty());
+        for (int i = 3; i <= 5; ++i) EXPECT_EQ("", session->Note(i)) << "file " << i;
+    }
+}
+
+// A signal while a long list is read ends the program within a second: the file under way stops
+// where its read is, no further file is read, and the list is printed as after any cancel, the
+// files read before the signal with their model, the rest unread, none with a status. The list,
+// 400 copies of the example over the 30-year climate, takes many seconds to read; the signal comes
+// once a few files are read. The bound is on the processor time the program spends after the
+// signal, its own reaction: on a machine loaded at four times its processors the wall time
+// stretches with the load, that does not. The wall time is held to a looser bound.
+TEST_F(BatchRunTest, HeadlessProgramSignalledWhileALongListIsReadEndsWithinASecond) {
+    fs::create_directories(dir / "list");
+    fs::copy_file(kClimate, dir / "list" / "ruakura.silo.txt");
+    std::vector<std::string> files;
+    for (int k = 1; k <= 400; ++k) files.push_back(Write("list/f" + std::to_string(k) + ".ztsx", example));
+    const fs::path list = dir / "list.txt";
+    const std::string out = (dir / "out").string();
+    int logPipe[2];
+    ASSERT_EQ(0, ::pipe(logPipe));
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(logPipe[0]);
+        ::dup2(logPipe[1], STDERR_FILENO);
+        ::dup2(::open(list.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+        std::vector<const char*> args = {"zeltobatch", "--locale", "C", "-o", out.c_str()};
+        for (const std::string& f : files) args.push_back(f.c_str());
+        ::_exit(RunHeadless(static_cast<int>(args.size()), args.data(), std::cout, std::cerr));
+    }
+    ::close(logPipe[1]);
+    std::string logged;
+    char buffer[512];
+    ssize_t n = 0;
+    while (logged.find("Loading simulations\n") == std::string::npos &&
+           (n = ::read(logPipe[0], buffer, sizeof buffer)) > 0)
+        logged.append(buffer, static_cast<std::size_t>(n));
+    // The files are being read: a few of them first.
+    const double reading = ProcessCpuSeconds(child);
+    double before = reading;
+    while (before >= 0 && before < reading + 0.3) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        before = ProcessCpuSeconds(child);
+    }
+    const auto sent = std::chrono::steady_clock::now();
+    ::kill(child, SIGTERM);
+    const std::string untilSignal = logged;
+    for (; (n = ::read(logPipe[0], buffer, sizeof buffer)) > 0;)
+        logged.append(buffer, static_cast<std::size_t>(n));
+    ::close(logPipe[0]);
+    int raw = 0;
+    rusage usage{};
+    ASSERT_EQ(child, ::wait4(child, &raw, 0, &usage));
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::printf("after the signal: %.3f s of processor time, %.3f s of wall time\n", cpu - before, wall);
+    ASSERT_GE(before, 0) << "the program ended before the signal\n" << logged;
+    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGTERM) << ChildEnd(raw) << "\n" << logged;
+    EXPECT_LT(cpu - before, 1.0);
+    EXPECT_LT(wall, 5.0);
+    EXPECT_EQ("Loading simulations\nCancelled\n", logged) << "before the signal: " << untilSignal;
+
+    const std::vector<std::vector<std::string>> rows = testing::BatchListRows(list);
+    ASSERT_EQ(files.size(), rows.size()) << ReadFileText(list);
+    std::size_t read = 0;
+    while (read < rows.size() && rows[read][3] == "Harvello") ++read;
+    EXPECT_GT(read, 0u);
+    EXPECT_LT(read, rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(files[i], rows[i][1]);
+        EXPECT_EQ(i < read ? "Harvello" : "", rows[i][3]) << "file " << i + 1;
+        EXPECT_EQ("", rows[i][4]) << "file " << i + 1;
+    }
+}
+
 // Real signals, SIGINT, SIGTERM and SIGHUP (a closed terminal), at random points of a batch: while
 // its files are read, simulated, exported or saved, or after it. Whenever one comes the program
 // prints the whole list, a file with an empty status when the batch was cancelled before its end,
@@ -1643,9 +1779,9 @@ TEST_F(BatchRunTest, HeadlessProgramRunsItsBatchToTheEndWhenStandardErrorsReader
 
 // The handlers are in place before the program writes anything: before the settings file it makes
 // on its first start, the first file it writes (and before its model, which takes a while to be
-// made). A signal the moment that file appears cancels: the list follows, each file with an empty
-// status, the settings file is whole with no temporary file beside it, nothing is run, and the
-// program ends by the signal.
+// made). A signal the moment that file appears cancels: the list follows, each file unread (no
+// model) with an empty status, the settings file is whole with no temporary file beside it, nothing is run,
+// and the program ends by the signal.
 TEST_F(BatchRunTest, HeadlessProgramCatchesTheSignalsBeforeItWritesAnyFile) {
     const std::string farm = Write("farm.ztsx", example);
     const std::string out = (dir / "out").string();
@@ -1672,7 +1808,7 @@ TEST_F(BatchRunTest, HeadlessProgramCatchesTheSignalsBeforeItWritesAnyFile) {
     EXPECT_TRUE(caught) << "the handlers were not in place when " << first << " appeared";
     EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGINT) << ChildEnd(raw) << "\n" << logged;
     EXPECT_NE(std::string::npos, logged.find("\nCancelled\n")) << logged;
-    EXPECT_EQ(std::vector<std::vector<std::string>>({{"1", farm, out + "/farm.xlsx", "Harvello", ""}}),
+    EXPECT_EQ(std::vector<std::vector<std::string>>({{"1", farm, out + "/farm.xlsx", "", ""}}),
               testing::BatchListRows(list))
         << ReadFileText(list);
     std::set<std::string> kept;

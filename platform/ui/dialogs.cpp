@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -212,6 +214,18 @@ QString CaptionOf(TMsgDlgType type) {
     return QGuiApplication::applicationDisplayName();
 }
 
+// The width a window manager's title bar needs to show the title whole: the title in a bold font
+// a size larger than the box's (as title bars are drawn), beside the window's icon and its close,
+// maximise and minimise buttons, each about a square of the bar's height, and the bar's margins.
+int TitleBarWidth(const QString& title, const QFont& boxFont) {
+    QFont font = boxFont;
+    font.setBold(true);
+    if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * 1.25);
+    const QFontMetrics metrics(font);
+    const int square = metrics.height() + 12;
+    return metrics.horizontalAdvance(title) + 4 * square + 2 * square;
+}
+
 QMessageBox::Icon IconOf(TMsgDlgType type) {
     switch (type) {
         case TMsgDlgType::Warning: return QMessageBox::Warning;
@@ -285,6 +299,14 @@ int TQtDialogs::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons
     for (const TButtonMap& b : ButtonMap)
         if (buttons & b.Button) standard |= b.Qt;
     box->setStandardButtons(standard);
+    // A short text makes a narrow box, whose title a window manager then cuts to a letter or two
+    // beside the frame's buttons ("C…m"): a row as wide as the title bar needs keeps it whole. The
+    // box takes its layout's minimum width when it shows.
+    const QMessageBox* made = box.get();
+    if (auto* grid = made ? qobject_cast<QGridLayout*>(made->layout()) : nullptr)
+        grid->addItem(new QSpacerItem(TitleBarWidth(made->windowTitle(), made->font()), 0,
+                                      QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     // Enter: OK, else Yes, else the first button the box shows.
     if (buttons & mbOK)
         box->setDefaultButton(QMessageBox::Ok);

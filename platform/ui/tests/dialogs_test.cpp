@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -362,6 +363,32 @@ TEST_F(QtDialogsTest, AMessageBoxIsModalOverTheActiveFormAndLeavesItActiveWithIt
     EXPECT_EQ(GetFocus(), edit);
     EXPECT_TRUE(edit->Of(WM_KILLFOCUS).empty());
     EXPECT_TRUE(edit->Of(CM_EXIT).empty());
+}
+
+// A short text makes a narrow box, and a window manager cut its title to a letter or two beside
+// the frame's buttons: the box is as wide as its title needs in a title bar, however short its
+// text. What a title bar needs is taken here as the title in bold a size larger, beside an icon and
+// three buttons each a square of its line.
+TEST_F(QtDialogsTest, AMessageBoxIsWideEnoughToShowItsWholeTitleInATitleBar) {
+    for (const TMsgDlgType type :
+         {TMsgDlgType::Confirmation, TMsgDlgType::Information, TMsgDlgType::Warning}) {
+        QString title;
+        int width = 0;
+        QFont font;
+        TModalDriver driver([&](QWidget* w) {
+            title = w->windowTitle();
+            width = w->width();
+            font = w->font();
+            SendKey(w, Qt::Key_Return, "\r");
+        });
+        EXPECT_EQ(TQtDialogs().MessageDlg("?", type, mbOK), mrOk);
+        SCOPED_TRACE(title.toStdString());
+        ASSERT_FALSE(title.isEmpty());
+        font.setBold(true);
+        font.setPointSizeF(font.pointSizeF() * 1.25);
+        const QFontMetrics metrics(font);
+        EXPECT_GE(width, metrics.horizontalAdvance(title) + 4 * 2 * metrics.height());
+    }
 }
 
 // On an X server (ctest's ui_popups_xcb) the window system moves its focus to the box and back;
