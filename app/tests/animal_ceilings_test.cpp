@@ -28,20 +28,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The text with the value of the first element of that name set.
-std::string WithValue(std::string text, const std::string& name, const std::string& value) {
-    const std::string open = "<" + name + ">";
-    const std::size_t from = text.find(open), to = text.find("</" + name + ">", from);
-    EXPECT_NE(std::string::npos, from) << name;
-    if (from == std::string::npos || to == std::string::npos) return text;
-    return text.replace(from + open.size(), to - from - open.size(), value);
-}
-
 // The dairy example over its first year, its plant, soil, nutrients and cows written out as custom
 // sets with the presets' values.
 std::string CustomDairyYear() {
     const std::string example = testing::ReadFileText(testing::ExamplesDir() / "dairy_farm.ztsx");
-    return WithValue(testing::WithCustomSets(example), "dt_End", "30/06/2006");
+    return testing::WithValue(testing::WithCustomSets(example), "dt_End", "30/06/2006");
 }
 
 TEST(AnimalCeilings, OneValueOfTheCustomDairySetPastBiologyIsRefusedOrStoppedByName) {
@@ -98,7 +89,7 @@ TEST(AnimalCeilings, OneValueOfTheCustomDairySetPastBiologyIsRefusedOrStoppedByN
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.element) + " = " + c.value);
         const fs::path file = dir / (std::string(c.element) + "_" + c.value + ".ztsx");
-        std::ofstream(file, std::ios::binary) << WithValue(base, c.element, c.value);
+        std::ofstream(file, std::ios::binary) << testing::WithValue(base, c.element, c.value);
         testing::TOneFileBatch batch(dir / "user", dir / "out");
         batch.Run(file);
         const TBatchSession& session = batch.Session();
@@ -172,7 +163,7 @@ TEST(AnimalCeilings, EachKindsSetIsHeldToItsOwnWeightCeiling) {
         char value[32];
         std::snprintf(value, sizeof value, "%g", c.value);
         const xml::IXMLDocument doc =
-            testing::Parse(WithValue(testing::AnimalSetXml(preset), c.element, value));
+            testing::Parse(testing::WithValue(testing::AnimalSetXml(preset), c.element, value));
         model::TQXanimal animal(model::atSheep);
         TFileProps fp;
         try {
@@ -216,8 +207,10 @@ TEST(AnimalCeilings, TheLargestSetTheReaderAcceptsRunsWithoutPassingTheCeiling) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.base);
-        const std::string base = WithValue(testing::WithCustomSets(source(c.base)), "dt_End", c.end);
-        const auto withWeight = [&](int kg) { return WithValue(base, "Wmx_opt", std::to_string(kg)); };
+        const std::string base = testing::WithValue(testing::WithCustomSets(source(c.base)), "dt_End", c.end);
+        const auto withWeight = [&](int kg) {
+            return testing::WithValue(base, "Wmx_opt", std::to_string(kg));
+        };
         const auto accepted = [&](int kg) {
             testing::LoadedExample loaded;
             try {
@@ -278,7 +271,9 @@ TEST(AnimalSetRead, TramplingPointsWithNoCurveAndMilkOfNoDigestibilityAreRefused
         SCOPED_TRACE(c.what);
         model::TQXanimal set(model::atCattle);
         std::string xml = testing::AnimalSetXml(set);
-        const auto put = [&](const char* name, const std::string& v) { xml = WithValue(xml, name, v); };
+        const auto put = [&](const char* name, const std::string& v) {
+            xml = testing::WithValue(xml, name, v);
+        };
         put("tf_sd_1", std::to_string(c.sd1));
         put("tf_sd_2", std::to_string(c.sd2));
         char f[32];

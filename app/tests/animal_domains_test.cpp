@@ -21,15 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The text with the value of the first element of that name set.
-std::string WithValue(std::string text, const std::string& name, const std::string& value) {
-    const std::string open = "<" + name + ">";
-    const std::size_t from = text.find(open), to = text.find("</" + name + ">", from);
-    EXPECT_NE(std::string::npos, from) << name;
-    if (from == std::string::npos || to == std::string::npos) return text;
-    return text.replace(from + open.size(), to - from - open.size(), value);
-}
-
 std::string Written(double v, bool whole) {
     char t[40];
     std::snprintf(t, sizeof t, whole ? "%.0f" : "%.9g", v);
@@ -70,7 +61,7 @@ TEST(AnimalDomains, EachPresetLoadsEachKindsEndsLoadOrAreRefusedByACrossCheckAnd
             const double lo = f.whole ? std::ceil(d.lo) : d.lo, hi = f.whole ? std::floor(d.hi) : d.hi;
             for (const double end : {lo, hi}) {
                 SCOPED_TRACE(std::string(f.name) + " = " + Written(end, f.whole));
-                const std::string refusal = ReadSet(WithValue(set, f.name, Written(end, f.whole)));
+                const std::string refusal = ReadSet(testing::WithValue(set, f.name, Written(end, f.whole)));
                 // An end the weight ceiling or a cross-check refuses names the element; the domain
                 // never refuses its own end.
                 EXPECT_EQ(std::string::npos, refusal.find(" is outside ")) << refusal;
@@ -88,7 +79,8 @@ TEST(AnimalDomains, EachPresetLoadsEachKindsEndsLoadOrAreRefusedByACrossCheckAnd
             };
             for (const double outside : {past(lo, -1), past(hi, 1)}) {
                 SCOPED_TRACE(std::string(f.name) + " = " + Written(outside, f.whole));
-                const std::string refusal = ReadSet(WithValue(set, f.name, Written(outside, f.whole)));
+                const std::string refusal =
+                    ReadSet(testing::WithValue(set, f.name, Written(outside, f.whole)));
                 // Past the heaviest of its kind, a weight is refused by the kind's weight ceiling.
                 const bool heaviest = refusal.find(" above the ceiling of ") != std::string::npos;
                 EXPECT_TRUE(heaviest || refusal.find(table) != std::string::npos ||
@@ -129,44 +121,49 @@ TEST(AnimalDomains, SlipsPastBiologyAreRefusedAtLoadByName) {
     const std::string cattle = ", the set's kind (CoreAnimalType 2 (element qxAnimal/CoreAnimalType))";
     const Case cases[] = {
         // Dams of 38 to 90 kg though mature at 600, lighter than their calves on 883 days.
-        {"a beef dam 90 % fat at maturity", WithValue(beef, "fFmx_opt", "0.9"), "fFmx_opt",
+        {"a beef dam 90 % fat at maturity", testing::WithValue(beef, "fFmx_opt", "0.9"), "fFmx_opt",
          "0.899999976 is outside 0.1..0.4"},
-        {"a beef dam at the fattest optimum", WithValue(beef, "fFmx_opt", "0.4"), "", ""},
+        {"a beef dam at the fattest optimum", testing::WithValue(beef, "fFmx_opt", "0.4"), "", ""},
         // Calves gaining 5 kg a day.
-        {"beef calves growing at a sheep's rate", WithValue(beef, "mu_Pg", "0.12"), "mu_Pg",
+        {"beef calves growing at a sheep's rate", testing::WithValue(beef, "mu_Pg", "0.12"), "mu_Pg",
          "0.119999997 is not within 0.003..0.04, the domain for beef cattle" + cattle},
-        {"lambs growing at a sheep's rate", WithValue(sheep, "mu_Pg", "0.12"), "", ""},
-        {"beef cows carrying lambs' pregnancies", WithValue(beef, "tau_Preg", "150"), "tau_Preg",
+        {"lambs growing at a sheep's rate", testing::WithValue(sheep, "mu_Pg", "0.12"), "", ""},
+        {"beef cows carrying lambs' pregnancies", testing::WithValue(beef, "tau_Preg", "150"), "tau_Preg",
          "150 is not within 265..300, the domain for beef cattle" + cattle},
         // A conceptus of 82 kg on every conception day: the foetus shrank to its birth weight.
-        {"a conceptus above the birth weight", WithValue(dairy, "lam_Preg", "2.4"), "lam_Preg",
+        {"a conceptus above the birth weight", testing::WithValue(dairy, "lam_Preg", "2.4"), "lam_Preg",
          "2.4000001 is outside 0..0.95"},
-        {"a foetus that shrinks", WithValue(dairy, "lam_Preg", "1.1"), "lam_Preg",
+        {"a foetus that shrinks", testing::WithValue(dairy, "lam_Preg", "1.1"), "lam_Preg",
          "1.10000002 is outside 0..0.95"},
-        {"a conceptus of 42 % of the birth weight", WithValue(dairy, "lam_Preg", "0.2"), "lam_Preg",
+        {"a conceptus of 42 % of the birth weight", testing::WithValue(dairy, "lam_Preg", "0.2"), "lam_Preg",
          "0.200000003 starts each pregnancy with a conceptus of W_kid_b x 2^(-1 / (1 - lam_Preg)) = "
          "21.0224113 "
          "kg, 42 % of the young's birth weight W_kid_b of 50 kg (from Wb 50 (element qxAnimal/Parameters/Wb) "
          "and n_foetus 1 (element qxAnimal/Parameters/n_foetus)), past the 10 % a foetus reaches only "
          "half-way through its pregnancy"},
         // 2^(-1 / 0.31) is 10.7 % and 2^(-1 / 0.3) 9.9 %.
-        {"a conceptus just past a tenth", WithValue(dairy, "lam_Preg", "0.69"), "lam_Preg",
+        {"a conceptus just past a tenth", testing::WithValue(dairy, "lam_Preg", "0.69"), "lam_Preg",
          "0.689999998 starts each pregnancy with a conceptus of W_kid_b x 2^(-1 / (1 - lam_Preg)) = "
          "5.34448051 "
          "kg, 10.7 % of"},
-        {"a conceptus just within a tenth", WithValue(dairy, "lam_Preg", "0.7"), "", ""},
-        {"the preset's conceptus", WithValue(dairy, "lam_Preg", "0.8"), "", ""},
-        {"the most fat below the optimum", WithValue(dairy, "fFmx_mx", "0.25"), "fFmx_mx",
+        {"a conceptus just within a tenth", testing::WithValue(dairy, "lam_Preg", "0.7"), "", ""},
+        {"the preset's conceptus", testing::WithValue(dairy, "lam_Preg", "0.8"), "", ""},
+        {"the most fat below the optimum", testing::WithValue(dairy, "fFmx_mx", "0.25"), "fFmx_mx",
          "0.25 is not above fFmx_opt 0.300000012 (element qxAnimal/Parameters/fFmx_opt): the fat fractions "
          "of "
          "an animal rise from fFmn at birth to fFmx_opt in optimum condition and fFmx_mx at the most"},
-        {"the optimum at the least", WithValue(WithValue(dairy, "fFmn", "0.12"), "fFmx_opt", "0.12"),
-         "fFmx_opt", "0.119999997 is not above fFmn 0.119999997 (element qxAnimal/Parameters/fFmn)"},
-        {"milk of a ewe from a cow", WithValue(dairy, "fFat_milk", "0.09"), "fFat_milk",
+        {"the optimum at the least",
+         testing::WithValue(testing::WithValue(dairy, "fFmn", "0.12"), "fFmx_opt", "0.12"), "fFmx_opt",
+         "0.119999997 is not above fFmn 0.119999997 (element qxAnimal/Parameters/fFmn)"},
+        {"milk of a ewe from a cow", testing::WithValue(dairy, "fFat_milk", "0.09"), "fFat_milk",
          "0.0900000036 is not within 0.02..0.07, the domain for dairy cattle, the set's kind (CoreAnimalType "
          "3 "
          "(element qxAnimal/CoreAnimalType))"},
-        {"milk of a ewe", WithValue(sheep, "fFat_milk", "0.09"), "", ""},
+        {"milk of a ewe", testing::WithValue(sheep, "fFat_milk", "0.09"), "", ""},
+        // A dairy cow gives more of her fat to milk at the start than a beef cow.
+        {"a dairy cow's fat to milk", testing::WithValue(dairy, "dWfd_lact_mx", "2"), "", ""},
+        {"a dairy cow's fat to milk from a beef cow", testing::WithValue(beef, "dWfd_lact_mx", "2"),
+         "dWfd_lact_mx", "2 is not within 0..1.5, the domain for beef cattle" + cattle},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
