@@ -2,6 +2,9 @@
 // the root's animal parameter set.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <string_view>
 #include <tuple>
 
 #include "app/sim_reader_fields.h"
@@ -17,10 +20,9 @@ namespace {
 constexpr Domain kYoung{0, 10};
 constexpr Domain kAnimals{0, kMostAnimals};
 constexpr Domain kFeedOrder{0, 999999};
-// Milk is water with fat, protein and lactose, of which the fat, at about 0.9 kg/L, is the
-// lightest: no milk is lighter (a cow's weighs about 1.03 kg/L). A density near 0 would give milk
-// no energy, and milk that costs none comes out negative.
-constexpr Domain kMilkDensity{0.9, 1e6};
+// Milk of sheep weighs 1.034 to 1.040 kg/L, of cattle 1.027 to 1.035 (Park et al. 2007; Walstra et
+// al. 2006).
+constexpr Domain kMilkDensity{1.02, 1.05};
 
 std::string K(const char* base, int k) {
     return base + std::to_string(k);
@@ -316,81 +318,224 @@ void ReadSupplementsAndFeeding(XmlNode section, TQXsim& sim, const ReadContext& 
 
 // ---- The animal parameter set ----
 
+namespace {
+
+// A parameter whose real values differ between the kinds of animal: its domain for each, a set of
+// the file's own kind (CoreAnimalType 0) running as sheep. The element's domain in the table is the
+// union of the three; a set's value is held to its own kind's once the set is read.
+struct KindDomain {
+    const char* name;
+    double (*value)(const TAnimalParams&);
+    Domain sheep, beef, dairy;
+    const Domain& Of(int core) const { return core == atCattle ? beef : core == atDairy ? dairy : sheep; }
+};
+
+#define ZELTO_KIND(field, sheep, beef, dairy)                                                           \
+    KindDomain {                                                                                        \
+#field, [](const TAnimalParams& p) { return static_cast<double>(p.field); }, sheep, beef, dairy \
+    }
+
+const std::vector<KindDomain>& KindDomains() {
+    static const std::vector<KindDomain> t = {
+        // Lambs are born from about 1 kg (triplets of the small breeds) to 8 or 9 kg (singles of
+        // the large ones); calves from about 12 kg (Vechur, Dexter) to 70 or 80 kg (double-muscled
+        // Belgian Blue, Chianina).
+        ZELTO_KIND(Wb, (Domain{0.5, 15}), (Domain{10, 100}), (Domain{10, 100})),
+        // The smallest mature sheep (Ouessant ewes) weigh 13 to 16 kg, the smallest mature cattle
+        // (Vechur cows) about 130 kg; the heaviest of each kind is its weight ceiling.
+        ZELTO_KIND(Wmx_opt, (Domain{10, kSheepCeilings.liveWeight}), (Domain{100, kBeefCeilings.liveWeight}),
+                   (Domain{100, kDairyCeilings.liveWeight})),
+        // Most fat a mature animal gains or loses in a day: ewes about 0.1 to 0.2 kg, cows up to 1
+        // to 1.5 kg in the first weeks of lactation.
+        ZELTO_KIND(dW_F_mx_mature, (Domain{0.01, 0.3}), (Domain{0.03, 1.5}), (Domain{0.03, 1.5})),
+        // At birth a day adds W_Pb (1 + W_H2P) mu_Pg of lean: at the top, 0.65 kg for a lamb of the
+        // sheep preset and 1.9 kg for a calf of the cattle presets, above the fastest lambs (0.5 to
+        // 0.6 kg a day) and calves (1.5 kg a day, veal calves on milk); at the bottom about a tenth
+        // of that, below any young that thrives.
+        ZELTO_KIND(mu_Pg, (Domain{0.01, 0.12}), (Domain{0.003, 0.04}), (Domain{0.003, 0.04})),
+        // The area one urination wets: about 0.03 to 0.1 m2 for a sheep, 0.2 to 0.7 m2 for a cow
+        // (Haynes and Williams 1993), the wetted soil around it included.
+        ZELTO_KIND(Urine_area, (Domain{0.01, 0.5}), (Domain{0.05, 2}), (Domain{0.05, 2})),
+        // Gestation of ewes runs 142 to 152 days by breed (138 to 159 at the extremes), of cows 279
+        // to 290 (Bos indicus and Brown Swiss up to 295).
+        ZELTO_KIND(tau_Preg, (Domain{138, 160}), (Domain{265, 300}), (Domain{265, 300})),
+        // Every animal of the system carries this many: the most prolific breeds of sheep
+        // (Finnsheep, Romanov, Booroola) average 2.5 to 3 lambs, and cattle bear twins at most.
+        ZELTO_KIND(n_foetus, (Domain{1, 4}), (Domain{1, 2}), (Domain{1, 2})),
+        // Intake peaks 4 to 8 weeks into a ewe's lactation and 8 to 12 weeks into a cow's.
+        ZELTO_KIND(Ilact_dymx, (Domain{14, 100}), (Domain{28, 150}), (Domain{28, 150})),
+        // Lactation raises intake: a ewe suckling twins eats up to about twice a dry ewe's, a beef cow
+        // up to about 1.5 times, a high-yielding dairy cow 3.5 to 4 % of her weight against 2 % dry.
+        ZELTO_KIND(Ilact_mx_sf, (Domain{1, 2.5}), (Domain{1, 2.5}), (Domain{1, 3})),
+        // Condition is at its lowest 4 to 8 weeks into a ewe's lactation and 40 to 100 days into a
+        // cow's, and regained after.
+        ZELTO_KIND(Flact_dy0, (Domain{14, 120}), (Domain{30, 200}), (Domain{30, 200})),
+        // Fat given to milk a day at the start: ewes lose 5 to 10 kg of weight over the first weeks,
+        // beef cows less than dairy cows, whose high yielders lose 1 to 1.5 kg of fat a day.
+        ZELTO_KIND(dWfd_lact_mx, (Domain{0, 0.3}), (Domain{0, 1.5}), (Domain{0, 2})),
+        // Ewes are milked or suckle for 2 to 8 months, beef cows for 5 to 10, dairy cows for 7 to 15
+        // (extended lactations).
+        ZELTO_KIND(lact_days, (Domain{30, 300}), (Domain{60, 500}), (Domain{60, 500})),
+        // Milk composition, kg a kg: ewe's milk holds 4.5 to 7 % protein, 5 to 9 % fat and 4.1 to
+        // 5.5 % lactose, cow's 2.8 to 4.2 %, 3 to 6 % and 4.2 to 5.2 % (Park et al. 2007; Walstra
+        // et al. 2006), each domain a little wider.
+        ZELTO_KIND(fProtein_milk, (Domain{0.035, 0.08}), (Domain{0.025, 0.05}), (Domain{0.025, 0.05})),
+        ZELTO_KIND(fFat_milk, (Domain{0.03, 0.12}), (Domain{0.02, 0.07}), (Domain{0.02, 0.07})),
+        ZELTO_KIND(fLactose_milk, (Domain{0.035, 0.065}), (Domain{0.035, 0.06}), (Domain{0.035, 0.06})),
+    };
+    return t;
+}
+
+#undef ZELTO_KIND
+
+// The table's domain of an element whose kinds differ: the union of the kinds'.
+Domain Union(std::string_view name) {
+    const auto at = std::find_if(KindDomains().begin(), KindDomains().end(),
+                                 [&](const KindDomain& k) { return name == k.name; });
+    if (at == KindDomains().end()) throw std::logic_error("no kind domains for " + std::string(name));
+    const KindDomain& k = *at;
+    return {std::min({k.sheep.lo, k.beef.lo, k.dairy.lo}), std::max({k.sheep.hi, k.beef.hi, k.dairy.hi})};
+}
+
+// A derived value: SetParams works it out again from the parameters, so the one a file holds has no
+// effect; it need only be a number a file can hold.
+constexpr Domain kDerived = kAmount;
+
+}  // namespace
+
 const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
     using A = TAnimalParams;
     static const std::vector<Field<A>> t = {
-        F("Wb", &A::Wb, kPositive),
-        F("Wmx_opt", &A::Wmx_opt, kPositive),
-        F("fFmn", &A::fFmn, Domain{0, 0.99}),
-        F("fFmx_opt", &A::fFmx_opt, Domain{1e-6, 0.99}),
-        F("fFmx_mx", &A::fFmx_mx, Domain{0, 0.99}),
-        F("W_H2P", &A::W_H2P, kAmount),
-        F("dW_F_mx_mature", &A::dW_F_mx_mature, kAmount),
-        F("mu_Pg", &A::mu_Pg, kAmount),
-        F("D_Pg", &A::D_Pg, kAmount),
-        F("k_P", &A::k_P, kAmount),
-        F("k_Fd", &A::k_Fd, kAmount),
-        F("k_Fg", &A::k_Fg, kAmount),
-        F("al_travel", &A::al_travel, kAmount),
+        // Above the kinds' own, a weight is held first to its kind's weight ceiling.
+        F("Wb", &A::Wb, Domain{Union("Wb").lo, 1e6}),
+        F("Wmx_opt", &A::Wmx_opt, Domain{Union("Wmx_opt").lo, 1e6}),
+        // Fat of the live weight. Newborn lambs and calves carry 2 to 4 %, emaciated adults a few %;
+        // none keeps 15 % it cannot give up.
+        F("fFmn", &A::fFmn, Domain{0.01, 0.15}),
+        // Ewes in condition score 3 carry 20 to 25 % fat, beef cows at 5 to 6 of 9 about as much,
+        // dairy cows 15 to 25 %, finished steers about 30 %.
+        F("fFmx_opt", &A::fFmx_opt, Domain{0.1, 0.4}),
+        // The fattest: obese ewes about 40 %, cows at score 9 of 9 35 to 40 % of the empty body.
+        F("fFmx_mx", &A::fFmx_mx, Domain{0.15, 0.5}),
+        // Water and ash a kg of protein of the fat-free body: about 3.3 to 3.8 in adult ruminants
+        // (73 % water, 21 % protein, 5 % ash), up to 4.8 in the newborn (80 % water).
+        F("W_H2P", &A::W_H2P, Domain{2.5, 5.5}),
+        F("dW_F_mx_mature", &A::dW_F_mx_mature, Union("dW_F_mx_mature")),
+        F("mu_Pg", &A::mu_Pg, Union("mu_Pg")),
+        F("D_Pg", &A::D_Pg, kDerived),
+        // Whole-body protein turnover of adult sheep and cattle is 1.5 to 4 % a day (Lobley 2003),
+        // and it sets the maintenance: at 0.06 a day a cow of the presets needs 2.6 times the 67 MJ
+        // of ME a day they give her, past any breed's.
+        F("k_P", &A::k_P, Domain{0.01, 0.06}),
+        // At most k_Fd of the fat above the minimum is burnt in a day: the fastest losses, 1 to 1.5
+        // kg a day of a cow's 100 kg and 0.1 to 0.15 kg of a ewe's 10, are 1 to 1.5 % of it.
+        F("k_Fd", &A::k_Fd, Domain{0.0005, 0.02}),
+        // A day lays down at most k_Fg W_P of fat, a ceiling the day's energy binds first. At 0.005
+        // a lamb of 5 kg protein could lay down 25 g, below any that fattens; above, the set's own
+        // fat ceiling (CheckFatGrowth) holds it, which no set allows past 5.
+        F("k_Fg", &A::k_Fg, Domain{0.005, 5}),
+        // Walking costs 2.6 kJ a kg a km on the level (CSIRO Feeding Standards 2007): housed animals
+        // walk nothing, grazing ones 2 to 15 km a day; 0.08 is 30 km.
+        F("al_travel", &A::al_travel, Domain{0, 0.08}),
         // The energy of a kg of body protein and of fat: their heats of combustion, 22 to 25 and 37 to
         // 40 MJ/kg. An animal whose fat costs almost nothing lays down fat without end.
         F("E_P", &A::E_P, Domain{22, 25}),
         F("E_F", &A::E_F, Domain{37, 40}),
-        F("Y_Pg", &A::Y_Pg, kPositiveFraction),
-        F("Y_Fg", &A::Y_Fg, kPositiveFraction),
-        F("Y_Pd", &A::Y_Pd, kFraction),
-        F("Y_Fd", &A::Y_Fd, kFraction),
-        F("E_UN", &A::E_UN, kAmount),
-        F("muB", &A::muB, kAmount, 78),
-        F("lamCH4ref", &A::lamCH4ref, kAmount),
-        // The N share of the microbial matter in dung: a share of its mass.
-        F("fBN", &A::fBN, kFraction),
-        F("Urine_area", &A::Urine_area, kAmount),
-        F("W_kid_b", &A::W_kid_b, kAmount),
-        F("lam_Preg", &A::lam_Preg, kAmount),
-        F("preg_E_fac", &A::preg_E_fac, kAmount),
-        F("k_foetus", &A::k_foetus, kAmount),
-        F("gam_Preg", &A::gam_Preg, kAmount),
-        F("E_milk_L", &A::E_milk_L, kAmount),
-        F("E_milk_solids", &A::E_milk_solids, kAmount),
-        F("Y_L", &A::Y_L, kPositiveFraction),
-        F("Ilact_al_1", &A::Ilact_al_1, Domain{0, 100}),
-        F("Ilact_al_2", &A::Ilact_al_2, Domain{0, 100}),
-        F("Ilact_mx_sf", &A::Ilact_mx_sf, kAmount),
-        F("dWfd_lact_mx", &A::dWfd_lact_mx, kAmount),
-        F("fProtein_milk", &A::fProtein_milk, kFraction),
-        F("fFat_milk", &A::fFat_milk, kFraction),
+        // Efficiencies of ME used for protein and for fat gain: 0.2 to 0.5 and 0.6 to 0.85 measured
+        // (ARC 1980; Geay 1984), the biochemical ceiling about 0.85 and 0.9.
+        F("Y_Pg", &A::Y_Pg, Domain{0.15, 0.85}),
+        F("Y_Fg", &A::Y_Fg, Domain{0.5, 0.9}),
+        // Energy of degraded protein and of body fat put to use: fat mobilised for milk is used at
+        // about 0.8 to 0.84 (ARC 1980); neither above all of it.
+        F("Y_Pd", &A::Y_Pd, Domain{0.5, 1}),
+        F("Y_Fd", &A::Y_Fd, Domain{0.6, 1}),
+        // Urine's energy a kg of its N: urea alone holds 22.6 MJ (10.5 MJ/kg, 46.7 % N), the other
+        // N compounds of urine more; measured about 25 to 35.
+        F("E_UN", &A::E_UN, Domain{20, 45}),
+        // The endogenous share of intake in dung: metabolic faecal matter is a few % of intake.
+        F("muB", &A::muB, Domain{0, 0.15}, 78),
+        // Methane is 2 to 12 % of gross energy eaten (Johnson and Johnson 1995), up to about 18 %
+        // of the digestible.
+        F("lamCH4ref", &A::lamCH4ref, Domain{0.02, 0.2}),
+        // The N share of the microbial matter in dung: microbes are about 10 % N, protein 16 %.
+        F("fBN", &A::fBN, Domain{0.03, 0.16}),
+        F("Urine_area", &A::Urine_area, Union("Urine_area")),
+        F("W_kid_b", &A::W_kid_b, kDerived),
+        // The share of pregnancy before the foetus grows at its full rate. Below 1, and held by the
+        // conceptus it starts from (CheckConceptus); at 0.95 the foetus already grows at 5 % a day
+        // on average from conception to birth, the rate of a real one from its embryo of a month.
+        F("lam_Preg", &A::lam_Preg, Domain{0, 0.95}),
+        F("preg_E_fac", &A::preg_E_fac, kDerived),
+        F("k_foetus", &A::k_foetus, kDerived),
+        // Tissues of pregnancy besides the foetus: at term the gravid uterus weighs 1.5 to 1.8 times
+        // the foetus, and the conceptus uses ME at about 0.13 (ARC 1980), up to 5 times its tissue's
+        // cost.
+        F("gam_Preg", &A::gam_Preg, Domain{0, 4}),
+        F("E_milk_L", &A::E_milk_L, kDerived),
+        F("E_milk_solids", &A::E_milk_solids, kDerived),
+        // Efficiency of ME used for milk: 0.6 to 0.7 measured (ARC 1980 0.62, NRC 2001 0.64).
+        F("Y_L", &A::Y_L, Domain{0.4, 0.85}),
+        // The lactation intake curve's rise and fall about its peak: at 10 it falls to a third by
+        // 0.6 and 1.6 times the peak's day, where real intake rises over weeks and falls over months.
+        F("Ilact_al_1", &A::Ilact_al_1, Domain{0, 10}),
+        F("Ilact_al_2", &A::Ilact_al_2, Domain{0, 10}),
+        F("Ilact_mx_sf", &A::Ilact_mx_sf, Union("Ilact_mx_sf")),
+        F("dWfd_lact_mx", &A::dWfd_lact_mx, Union("dWfd_lact_mx")),
+        F("fProtein_milk", &A::fProtein_milk, Union("fProtein_milk")),
+        F("fFat_milk", &A::fFat_milk, Union("fFat_milk")),
         F("rho_milk", &A::rho_milk, kMilkDensity),
-        F("fLactose_milk", &A::fLactose_milk, kFraction),
-        // A suckling's milk is worth its digestible energy: of none, no milk would meet its need.
-        F("dig_milk", &A::dig_milk, kPositiveFraction),
-        F("fP_crit", &A::fP_crit, kFraction),
-        F("fS_pas_ref", &A::fS_pas_ref, kFraction),
-        F("dig_ref", &A::dig_ref, kFraction, 87),
+        F("fLactose_milk", &A::fLactose_milk, Union("fLactose_milk")),
+        // Milk is 90 to 98 % digestible to the young that suckle it.
+        F("dig_milk", &A::dig_milk, Domain{0.8, 1}),
+        // The reference pasture: temperate pastures hold 10 to 30 % crude protein and 5 to 30 %
+        // soluble matter, and are 55 to 85 % digestible.
+        F("fP_crit", &A::fP_crit, Domain{0.05, 0.35}),
+        F("fS_pas_ref", &A::fS_pas_ref, Domain{0.02, 0.5}),
+        F("dig_ref", &A::dig_ref, Domain{0.4, 0.9}, 87),
         // Intake rises as a power of q over these: a digestibility or a pasture mass a small share of
         // the half-intake one gives a power beyond the Single's range.
         F("dig_h", &A::dig_h, Domain{0.2, 1}),
-        F("q_dig_I", &A::q_dig_I, kPositive),
-        F("Wpas_ref_I", &A::Wpas_ref_I, Domain{0, 10000}),
-        F("Wpas_h_I", &A::Wpas_h_I, Domain{100, 1e6}),
-        F("q_pas_I", &A::q_pas_I, kPositive),
-        F("intake_days_sf", &A::intake_days_sf, kAmount),
-        F("gam_sub", &A::gam_sub, kAmount),
+        // Intake rises with the feed's digestibility and the pasture on offer, never falls: a base
+        // below 1 turns the response over.
+        F("q_dig_I", &A::q_dig_I, Domain{1, 20}),
+        // Intake of grazing animals levels off at 1,000 to 3,000 kg DM/ha on offer (450 to 1,350 kg
+        // C); the availability response is scaled within that.
+        F("Wpas_ref_I", &A::Wpas_ref_I, Domain{200, 3000}),
+        F("Wpas_h_I", &A::Wpas_h_I, Domain{100, 2000}),
+        F("q_pas_I", &A::q_pas_I, Domain{1, 20}),
+        // The shape of intake's rise with age to its full at intake_days_mx (0: none).
+        F("intake_days_sf", &A::intake_days_sf, Domain{0, 10}),
+        // Pasture given up for each kg of supplement: 0.2 to 1 measured.
+        F("gam_sub", &A::gam_sub, kFraction),
         F("fF_mn", &A::fF_mn, kFraction),
-        F("tf_f_1", &A::tf_f_1, kAmount),
-        F("tf_f_2", &A::tf_f_2, kAmount),
-        F("Urine_events", &A::Urine_events, kAmount),
-        F("tau_Preg", &A::tau_Preg, Domain{1, 1000}),
-        F("n_foetus", &A::n_foetus, Domain{1, 6}),
-        F("Ilact_dymx", &A::Ilact_dymx, kPositive),
-        F("Flact_dy0", &A::Flact_dy0, kAmount),
-        F("lact_days", &A::lact_days, kAmount),
-        F("intake_days_mx", &A::intake_days_mx, kAmount),
-        F("tf_sd_1", &A::tf_sd_1, kPositive),
-        F("tf_sd_2", &A::tf_sd_2, kAmount),
-        F("fNu_milk", &A::fNu_milk, kAmount),
+        // Shares of the pasture trampled.
+        F("tf_f_1", &A::tf_f_1, kFraction),
+        F("tf_f_2", &A::tf_f_2, kFraction),
+        // A cow urinates 8 to 12 times a day, a sheep 10 to 20.
+        F("Urine_events", &A::Urine_events, Domain{1, 40}),
+        F("tau_Preg", &A::tau_Preg, Union("tau_Preg")),
+        F("n_foetus", &A::n_foetus, Union("n_foetus")),
+        F("Ilact_dymx", &A::Ilact_dymx, Union("Ilact_dymx")),
+        F("Flact_dy0", &A::Flact_dy0, Union("Flact_dy0")),
+        F("lact_days", &A::lact_days, Union("lact_days")),
+        // Lambs and calves eat as adults do once weaned, at 2 to 10 months.
+        F("intake_days_mx", &A::intake_days_mx, Domain{20, 365}),
+        // Stocking densities of the trampling points, animals/ha: mob grazing puts thousands of sheep
+        // on a hectare for a day.
+        F("tf_sd_1", &A::tf_sd_1, Domain{1, 10000}),
+        F("tf_sd_2", &A::tf_sd_2, Domain{0, 10000}),
+        // Its carbon and N are worked out again from the milk's composition; the model uses no other.
+        F("fNu_milk", &A::fNu_milk, kDerived),
     };
     return t;
+}
+
+Domain AnimalParamDomain(std::string_view name, int core) {
+    for (const KindDomain& k : KindDomains())
+        if (name == k.name) return k.Of(core);
+    for (const auto& f : AnimalParamsTable())
+        if (name == f.name) return f.domain;
+    throw std::logic_error("no animal parameter " + std::string(name));
 }
 
 }  // namespace app::simfile
@@ -434,20 +579,6 @@ namespace app {
 using namespace simfile;
 
 namespace {
-
-// A litre of milk must cost the cow energy: its own energy over the yield of lactation must pass
-// the urea energy its N spares, else the day's lactation energy makes negative milk.
-void CheckMilkEnergy(XmlNode params, const model::TAnimalParams& p) {
-    if (model::MilkEnergyCost(p) > 0) return;
-    const auto v = [&](const char* name, float value) { return NamedValue(params, name, value); };
-    Refuse(PathOf(params, "rho_milk"),
-           "milk of " + ValueText(p.rho_milk) + " kg/L with " + v("fFat_milk", p.fFat_milk) + ", " +
-               v("fProtein_milk", p.fProtein_milk) + " and " + v("fLactose_milk", p.fLactose_milk) +
-               " holds " + ValueText(p.E_milk_L) + " MJ/L (with " + v("E_F", p.E_F) + " and " +
-               v("E_P", p.E_P) + "), which over " + v("Y_L", p.Y_L) + " does not pass the " +
-               ValueText(p.E_UN * p.fNu_milk[model::elN]) + " MJ/L of urea energy its N spares (" +
-               v("E_UN", p.E_UN) + "): a litre would cost no energy and lactation give negative milk");
-}
 
 // Protein grows from its birth W_Pb towards the mature W_Pmx by a daily step of
 // W_P D_Pg ln(W_Pmx / W_P), D_Pg = mu_Pg / ln(W_Pmx / W_Pb): an animal born no lighter than it
@@ -496,10 +627,9 @@ void CheckWeightCeiling(XmlNode set, XmlNode params, const model::TAnimalParams&
         return std::string(text);
     };
     // Named at the mature weight, which scales every part of the body, unless the body is within the
-    // ceiling and its foetus takes it past: then at the foetus's growth where it grows none (it
-    // would start above its birth weight), else at the birth weight it grows to.
+    // ceiling and its foetus takes it past: then at the birth weight it grows to.
     const double body = most.protein + most.water + most.fat;
-    const char* at = body > c.liveWeight ? "Wmx_opt" : !(p.k_foetus > 0) ? "lam_Preg" : "Wb";
+    const char* at = body > c.liveWeight ? "Wmx_opt" : "Wb";
     Refuse(PathOf(params, at), kg(most.liveWeight) + " is the most an animal of the set weighs: protein " +
                                    kg(most.protein) + ", water " + kg(most.water) + " and fat " +
                                    kg(most.fat) + " at maturity (from " + v("Wmx_opt", p.Wmx_opt) + ", " +
@@ -547,6 +677,65 @@ void CheckGrowth(XmlNode params, const model::TAnimalParams& p) {
     CheckFatGrowth(params, p);
 }
 
+std::string EndText(double v) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%.9g", v);
+    return t;
+}
+
+// Each value the set gives of a parameter whose kinds differ is held to the domain of the set's own
+// kind (a value the set leaves out keeps the model's default, which is not the set's to answer for).
+void CheckKindDomains(XmlNode set, XmlNode params, const model::TAnimalParams& p, int core) {
+    for (const KindDomain& k : KindDomains()) {
+        if (Child(params, k.name) == nullptr) continue;
+        const double value = k.value(p);
+        const Domain d = k.Of(core);
+        const bool whole = value == std::trunc(value);
+        if (InDomain(value, d, !whole)) continue;
+        Refuse(PathOf(params, k.name),
+               (whole ? EndText(value) : ValueText(static_cast<float>(value))) + " is not within " +
+                   EndText(d.lo) + ".." + EndText(d.hi) + ", the domain for " +
+                   model::AnimalCeilings(core).kind + ", the set's kind (" +
+                   NamedValue(set, kCoreAnimalType.name, static_cast<float>(core)) + ")");
+    }
+}
+
+// The model lays fat down from the least towards the optimum and past it towards the most: an
+// optimum not above the least, or a most not above the optimum, is no animal's and turns the fat
+// limits over.
+void CheckFatOrder(XmlNode params, const model::TAnimalParams& p) {
+    for (const auto& [name, value, below, belowValue] :
+         {std::tuple{"fFmx_opt", p.fFmx_opt, "fFmn", p.fFmn},
+          std::tuple{"fFmx_mx", p.fFmx_mx, "fFmx_opt", p.fFmx_opt}})
+        if (!(value > belowValue))
+            Refuse(PathOf(params, name),
+                   ValueText(value) + " is not above " + NamedValue(params, below, belowValue) +
+                       ": the fat fractions of an animal rise from fFmn at birth to fFmx_opt "
+                       "in optimum condition and fFmx_mx at the most");
+}
+
+// Share of the young's birth weight a conceptus may start from. A foetus of cattle or sheep reaches
+// a tenth of its birth weight only about half-way through pregnancy (a calf some 4 kg at 150 days,
+// a lamb some 0.5 kg at 90).
+constexpr double kMostConceptusShare = 0.1;
+
+// A pregnancy starts from a conceptus of W_kid_b exp(-k_foetus tau_Preg) = W_kid_b
+// 2^(-1 / (1 - lam_Preg)) and grows it to W_kid_b by birth.
+void CheckConceptus(XmlNode params, const model::TAnimalParams& p) {
+    const double share = std::exp(-static_cast<double>(p.k_foetus) * p.tau_Preg);
+    if (share <= kMostConceptusShare) return;
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%.3g %%", share * 100);
+    Refuse(PathOf(params, "lam_Preg"),
+           ValueText(p.lam_Preg) +
+               " starts each pregnancy with a conceptus of W_kid_b x 2^(-1 / (1 - lam_Preg)) = " +
+               ValueText(static_cast<float>(p.W_kid_b * share)) + " kg, " + percent +
+               " of the young's birth weight W_kid_b of " + ValueText(p.W_kid_b) + " kg (from " +
+               NamedValue(params, "Wb", p.Wb) + " and " +
+               NamedValue(params, "n_foetus", static_cast<float>(p.n_foetus)) + "), past the " +
+               EndText(kMostConceptusShare * 100) +
+               " % a foetus reaches only half-way through its pregnancy");
+}
 }  // namespace
 
 int ReadAnimalSet(XmlNode set, TFileProps& fp, model::TQXanimal& animal, const rtl::FormatSettings& fs) {
@@ -572,10 +761,12 @@ int ReadAnimalSet(XmlNode set, TFileProps& fp, model::TQXanimal& animal, const r
     const XmlNode params = Child(set, "Parameters");
     ReadFields(params, p, AnimalParamsTable(), ReadContext{fs, BuildOf(fp)});
     a.SetParams(p);
-    CheckMilkEnergy(params, a.Params());
     CheckWeightCeiling(set, params, a.Params(), core);
     CheckGrowth(params, a.Params());
     CheckTrampling(params, a.Params());
+    CheckKindDomains(set, params, a.Params(), core);
+    CheckFatOrder(params, a.Params());
+    CheckConceptus(params, a.Params());
     SetFirstName(a.Names(), setName);
     a.SetCoreAnimalType(core);
     animal.Assign(&a);

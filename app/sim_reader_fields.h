@@ -285,6 +285,9 @@ const std::vector<Field<model::TSoilParams>>& SoilParamsTable();
 const std::vector<Field<model::TWaterParams>>& WaterParamsTable();
 const std::vector<Field<model::TNuParams>>& NutrientParamsTable();
 const std::vector<Field<model::TAnimalParams>>& AnimalParamsTable();
+// The domain an animal set's parameter is held to in a set of that kind (CoreAnimalType; 0 runs as
+// sheep): the kind's own where the kinds differ, else the table's.
+Domain AnimalParamDomain(std::string_view name, int core);
 void AppendOptionsAndManagement(std::vector<NumericElement>& out);
 void AppendPaddockAndSets(std::vector<NumericElement>& out);
 void AppendAnimals(std::vector<NumericElement>& out);

@@ -28,20 +28,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The text with the value of the first element of that name set.
-std::string WithValue(std::string text, const std::string& name, const std::string& value) {
-    const std::string open = "<" + name + ">";
-    const std::size_t from = text.find(open), to = text.find("</" + name + ">", from);
-    EXPECT_NE(std::string::npos, from) << name;
-    if (from == std::string::npos || to == std::string::npos) return text;
-    return text.replace(from + open.size(), to - from - open.size(), value);
-}
-
 // The dairy example over its first year, its plant, soil, nutrients and cows written out as custom
 // sets with the presets' values.
 std::string CustomDairyYear() {
     const std::string example = testing::ReadFileText(testing::ExamplesDir() / "dairy_farm.ztsx");
-    return WithValue(testing::WithCustomSets(example), "dt_End", "30/06/2006");
+    return testing::WithValue(testing::WithCustomSets(example), "dt_End", "30/06/2006");
 }
 
 TEST(AnimalCeilings, OneValueOfTheCustomDairySetPastBiologyIsRefusedOrStoppedByName) {
@@ -59,10 +50,17 @@ TEST(AnimalCeilings, OneValueOfTheCustomDairySetPastBiologyIsRefusedOrStoppedByN
         // stop.
         std::vector<std::string> says;
     } cases[] = {
-        // A decimal slip in the pasture response: 526 L of milk and 198 kg of dry matter a day.
-        {"q_pas_I", "0.15", "Run incomplete", {"dry-matter intake of ", "above the ceiling of 50 kg a day"}},
-        // Ten times the lactation's intake peak: 150 L a day.
-        {"Ilact_mx_sf", "20", "Run incomplete", {"an animal a day, above the ceiling of "}},
+        // A decimal slip in the pasture response gave 526 L of milk and 198 kg of dry matter a day;
+        // ten times the lactation's intake peak, 150 L a day; each now lies outside what the
+        // parameter holds in any animal.
+        {"q_pas_I",
+         "0.15",
+         "File error: 4",
+         {"0.150000006 is outside 1..20 (element qxAnimal/Parameters/q_pas_I)"}},
+        {"Ilact_mx_sf",
+         "20",
+         "File error: 4",
+         {"20 is outside 1..3 (element qxAnimal/Parameters/Ilact_mx_sf)"}},
         {"Wmx_opt",
          "6000",
          "File error: 4",
@@ -73,19 +71,25 @@ TEST(AnimalCeilings, OneValueOfTheCustomDairySetPastBiologyIsRefusedOrStoppedByN
          "File error: 4",
          {"1000000 kg is a mature weight above the ceiling of 2300 kg for dairy cattle",
           "(element qxAnimal/Parameters/Wmx_opt)"}},
-        // 299 kg of dry matter a day.
-        {"k_P", "1e6", "Run incomplete", {"dry-matter intake of 299.", "above the ceiling of 50 kg a day"}},
+        // Each gave 299 kg of dry matter a day.
+        {"k_P", "1e6", "File error: 4", {"1000000 is outside 0.01..0.06 (element qxAnimal/Parameters/k_P)"}},
         {"al_travel",
          "1e6",
-         "Run incomplete",
-         {"dry-matter intake of 299.", "above the ceiling of 50 kg a day"}},
-        {"Y_Pg", "1e-6", "Run incomplete", {"dry-matter intake of 299.", "above the ceiling of 50 kg a day"}},
-        {"Y_Fg", "1e-6", "Run incomplete", {"dry-matter intake of 299.", "above the ceiling of 50 kg a day"}},
+         "File error: 4",
+         {"1000000 is outside 0..0.08 (element qxAnimal/Parameters/al_travel)"}},
+        {"Y_Pg",
+         "1e-6",
+         "File error: 4",
+         {"9.99999997e-07 is outside 0.15..0.85 (element qxAnimal/Parameters/Y_Pg)"}},
+        {"Y_Fg",
+         "1e-6",
+         "File error: 4",
+         {"9.99999997e-07 is outside 0.5..0.9 (element qxAnimal/Parameters/Y_Fg)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.element) + " = " + c.value);
         const fs::path file = dir / (std::string(c.element) + "_" + c.value + ".ztsx");
-        std::ofstream(file, std::ios::binary) << WithValue(base, c.element, c.value);
+        std::ofstream(file, std::ios::binary) << testing::WithValue(base, c.element, c.value);
         testing::TOneFileBatch batch(dir / "user", dir / "out");
         batch.Run(file);
         const TBatchSession& session = batch.Session();
@@ -135,9 +139,6 @@ TEST(AnimalCeilings, EachKindsSetIsHeldToItsOwnWeightCeiling) {
          "of up to 51.2532107 kg (from Wb 50 (element Parameters/Wb), n_foetus 1 (element "
          "Parameters/n_foetus), tau_Preg 280 (element Parameters/tau_Preg) and lam_Preg 0.800000012 "
          "(element Parameters/lam_Preg)), above the ceiling of 2300 kg for dairy cattle"},
-        // A foetus that would start above its birth weight and shrink to it (lam_Preg past 1) is
-        // named by what makes it.
-        {model::atDairy, "lam_Preg", 1.1, "51963.5534 kg is the most an animal of the set weighs"},
         {model::atDairy, "Wmx_opt", 2301,
          "2301 kg is a mature weight above the ceiling of 2300 kg for dairy cattle"},
         {model::atCattle, "Wmx_opt", 1700, ""},
@@ -162,7 +163,7 @@ TEST(AnimalCeilings, EachKindsSetIsHeldToItsOwnWeightCeiling) {
         char value[32];
         std::snprintf(value, sizeof value, "%g", c.value);
         const xml::IXMLDocument doc =
-            testing::Parse(WithValue(testing::AnimalSetXml(preset), c.element, value));
+            testing::Parse(testing::WithValue(testing::AnimalSetXml(preset), c.element, value));
         model::TQXanimal animal(model::atSheep);
         TFileProps fp;
         try {
@@ -206,8 +207,10 @@ TEST(AnimalCeilings, TheLargestSetTheReaderAcceptsRunsWithoutPassingTheCeiling) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.base);
-        const std::string base = WithValue(testing::WithCustomSets(source(c.base)), "dt_End", c.end);
-        const auto withWeight = [&](int kg) { return WithValue(base, "Wmx_opt", std::to_string(kg)); };
+        const std::string base = testing::WithValue(testing::WithCustomSets(source(c.base)), "dt_End", c.end);
+        const auto withWeight = [&](int kg) {
+            return testing::WithValue(base, "Wmx_opt", std::to_string(kg));
+        };
         const auto accepted = [&](int kg) {
             testing::LoadedExample loaded;
             try {
@@ -262,13 +265,15 @@ TEST(AnimalSetRead, TramplingPointsWithNoCurveAndMilkOfNoDigestibilityAreRefused
         {"the denser point trampling less", 2, 20, 0.1f, 0.02f, 0.9f, "tf_f_1"},
         {"two points at one density, trampling off", 20, 20, 0.0f, 0.1f, 0.9f, ""},
         {"milk of no digestibility", 2, 20, 0.02f, 0.1f, 0.0f, "dig_milk"},
-        {"milk of the least digestibility", 2, 20, 0.02f, 0.1f, 1e-6f, ""},
+        {"milk of the least digestibility", 2, 20, 0.02f, 0.1f, 0.8f, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         model::TQXanimal set(model::atCattle);
         std::string xml = testing::AnimalSetXml(set);
-        const auto put = [&](const char* name, const std::string& v) { xml = WithValue(xml, name, v); };
+        const auto put = [&](const char* name, const std::string& v) {
+            xml = testing::WithValue(xml, name, v);
+        };
         put("tf_sd_1", std::to_string(c.sd1));
         put("tf_sd_2", std::to_string(c.sd2));
         char f[32];

@@ -4,6 +4,7 @@
 // the values of the presets the example names, so that every element of those sets can be set in
 // turn in a file that runs.
 #include <regex>
+#include <stdexcept>
 #include <string>
 
 #include "app/sim_reader_fields.h"
@@ -46,6 +47,14 @@ inline std::string NutrientSetXml(const model::TQXnutrient& nutrient) {
     return "<qxNutrient>" + SetProperties("Custom nutrients") + "<Parameters>" +
            TableXml(simfile::NutrientParamsTable(), nutrient.Params()) + "</Parameters></qxNutrient>";
 }
+// The text with the value of the first element of that name set.
+inline std::string WithValue(std::string text, const std::string& name, const std::string& value) {
+    const std::string open = "<" + name + ">";
+    const std::size_t from = text.find(open), to = text.find("</" + name + ">", from);
+    if (from == std::string::npos || to == std::string::npos) throw std::logic_error("no element " + name);
+    return text.replace(from + open.size(), to - from - open.size(), value);
+}
+
 // The root's "qxAnimal" element of an embedded set.
 inline std::string AnimalSetXml(const model::TQXanimal& animal) {
     return "<qxAnimal><AnimalType>0</AnimalType><CoreAnimalType>" + std::to_string(animal.CoreAnimalType()) +

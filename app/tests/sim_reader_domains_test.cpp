@@ -240,7 +240,7 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
         {"inhibitor curve", WithValue(rotation, "NI_q", "-100"), "QXsim/NI_inhibition1/NI_q",
          "-100 is outside 0..20"},
         {"no foetus", WithValue(custom, "n_foetus", "0"), "qxAnimal/Parameters/n_foetus",
-         "0 is outside 1..6"},
+         "0 is outside 1..4"},
         // A day past its month's end stopped the run on its first use, or was refused without the
         // element.
         {"irrigation from 31/11", WithValueIn(rotation, "<Irrigation1>", "dy_start", "31"),
@@ -301,17 +301,13 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
          "qxPaddock1/SoilWater/qxWater/Parameters/H_th_fc)"},
         // Milk of no density gave -7,771 L and -0.46 kg N of milk an animal a day.
         {"no milk density", WithValue(custom, "rho_milk", "0"), "qxAnimal/Parameters/rho_milk",
-         "0 is outside 0.9..1000000"},
+         "0 is outside 1.02..1.05"},
         {"denormal milk density", WithValue(custom, "rho_milk", "1e-40"), "qxAnimal/Parameters/rho_milk",
-         "9.9999461e-41 is outside 0.9..1000000"},
-        {"milk that costs no energy", WithValue(custom, "E_UN", "2000"), animal + "rho_milk",
-         "milk of 1.02999997 kg/L with fFat_milk 0.0430000015" + element(animal + "fFat_milk") +
-             ", fProtein_milk 0.0299999993" + element(animal + "fProtein_milk") +
-             " and fLactose_milk 0.0460000001" + element(animal + "fLactose_milk") +
-             " holds 3.25160718 MJ/L (with E_F 39.2999992" + element(animal + "E_F") + " and E_P 23.6000004" +
-             element(animal + "E_P") + "), which over Y_L 0.600000024" + element(animal + "Y_L") +
-             " does not pass the 9.59999943 MJ/L of urea energy its N spares (E_UN 2000" +
-             element(animal + "E_UN") + "): a litre would cost no energy and lactation give negative milk"},
+         "9.9999461e-41 is outside 1.02..1.05"},
+        // Urine of 2000 MJ/kg N made a litre of milk cost no energy and lactation give negative milk;
+        // urine holds no more than 45.
+        {"urine past any urine's energy", WithValue(custom, "E_UN", "2000"), animal + "E_UN",
+         "2000 is outside 20..45"},
         // A negative power of the filled pores gave N2O and N2 of -0.28 and -0.30 g N/ha a day.
         {"denitrification curve", WithValue(custom, "q_DeNitr", "-1"),
          "qxPaddock1/SoilNutrient/qxNutrient/Parameters/q_DeNitr", "-1 is outside 0..100"},
@@ -346,7 +342,7 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
          "2 is outside 0..1"},
         // Endogenous N of more than the dung's microbial matter: NH4 below 0 as the dung decayed.
         {"microbial N above its matter", WithValue(custom, "fBN", "1000000"), animal + "fBN",
-         "1000000 is outside 0..1"},
+         "1000000 is outside 0.03..0.16"},
         // A saturation of the set's own above the pores: soil water of 48.13 % in pores of 47.92 %.
         {"saturation above the pores", WithValue(custom, "H_th_sat", "0.4;0.5;0.5;"),
          "qxPaddock1/SoilWater/qxWater/Parameters/H_th_sat",
@@ -412,11 +408,14 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
              "Wmx_opt 600" + element(animal + "Wmx_opt") + ", fFmn 0.0599999987" + element(animal + "fFmn") +
              " and fFmx_opt 0.300000012" + element(animal + "fFmx_opt") +
              "): the animal has no growth to make"},
-        {"protein growth past the mature in a day", WithValue(custom, "mu_Pg", "5"), animal + "mu_Pg",
-         "5 a day, with Wb 50" + element(animal + "Wb") + ", " + "Wmx_opt 600" + element(animal + "Wmx_opt") +
-             ", fFmn 0.0599999987" + element(animal + "fFmn") + " and fFmx_opt 0.300000012" +
-             element(animal + "fFmx_opt") +
-             ", is a protein growth rate D_Pg of 2.28299332 a day, past the 1 at which a day's growth steps "
+        // A calf born nearly as heavy as it grows, at the fastest growth a calf may start at.
+        {"protein growth past the mature in a day",
+         WithValue(WithValue(WithValue(custom, "Wb", "100"), "Wmx_opt", "139"), "mu_Pg", "0.04"),
+         animal + "mu_Pg",
+         "0.0399999991 a day, with Wb 100" + element(animal + "Wb") + ", " + "Wmx_opt 139" +
+             element(animal + "Wmx_opt") + ", fFmn 0.0599999987" + element(animal + "fFmn") +
+             " and fFmx_opt 0.300000012" + element(animal + "fFmx_opt") +
+             ", is a protein growth rate D_Pg of 1.15928161 a day, past the 1 at which a day's growth steps "
              "past the mature protein"},
         // A dry sheep on surplus energy laid down 23 kg of fat in a day, past the 22.2 kg its set allows.
         {"fat laid down past the set's most in a day", WithValue(custom, "k_Fg", "3.3"), animal + "k_Fg",
@@ -503,7 +502,7 @@ TEST_F(SimFileDomains, TheEndsOfADomainAndThePresetsLoad) {
           WithValue(custom, "kFS", "0.01"), WithValue(custom, "phi_mn_N2O", "0.9"),
           WithValueIn(custom, "<SoilNutrient>", "th_q", "0"),
           WithValueIn(custom, "<SoilNutrient>", "th_q", "20"), WithValue(custom, "K_volat", "1"),
-          WithValue(custom, "n_foetus", "1"), WithValue(custom, "n_foetus", "6"),
+          WithValue(custom, "n_foetus", "1"), WithValue(custom, "n_foetus", "2"),
           // Dung of as much N as C decays without taking mineral N into microbes as rich.
           WithValue(WithValue(custom, "fNuDung_0", "1;1;1;1;1;"), "fNuBM", "0;0.6;0.0125;0.0125;0;"),
           WithValue(
@@ -513,7 +512,8 @@ TEST_F(SimFileDomains, TheEndsOfADomainAndThePresetsLoad) {
           WithValue(custom, "fNuOrg_0", PoolsWithN(model::Inert, 0.001f)),
           WithValue(custom, "fNuOrg_0", PoolsWithN(model::Fast, 1)),
           WithValue(custom, "fNuOrg_0", PoolsWithN(model::Fast, 0)), WithValue(custom, "q_DeNitr", "0"),
-          WithValue(custom, "q_DeNitr", "100"), WithValue(custom, "rho_milk", "0.9"),
+          WithValue(custom, "q_DeNitr", "100"), WithValue(custom, "rho_milk", "1.02"),
+          WithValue(custom, "rho_milk", "1.05"),
           // A soil of the least bulk density, whose pores are nearly all its volume.
           WithValue(Without(custom, "H_th_sat"), "H_BD", "10;10;10;"),
           WithValue(Without(custom, "H_th_sat"), "H_BD", "1000;1000;1000;"),
@@ -527,7 +527,8 @@ TEST_F(SimFileDomains, TheEndsOfADomainAndThePresetsLoad) {
           // the pores; nearly all organic matter at the surface, and dung of nearly as much organic
           // matter as the top layer's soil.
           WithValue(custom, "kLitter_ref", "1"), WithValue(custom, "kDung", "1"),
-          WithValue(custom, "kF_ref", "1"), WithValue(custom, "kS_ref", "1"), WithValue(custom, "fBN", "1"),
+          WithValue(custom, "kF_ref", "1"), WithValue(custom, "kS_ref", "1"),
+          WithValue(custom, "fBN", "0.16"),
           WithValue(custom, "H_th_sat", "0.479245275;0.479245275;0.479245275;"),
           WithValue(custom, "Cppm0_0", "220000;220000;3000;"), WithValue(custom, "WDung_0", "28"),
           // A residual at the mass grazing starts at stocks no animals; a leaf appearance rising over a
@@ -697,15 +698,15 @@ TEST_F(SimFileDomains, TheAirPressureAndAFiresSharesAreHeldAtTheirExactEnds) {
 // the larger of its two fat ceilings: W_Fmx_opt = Wmx_opt x fFmx_opt and W_Fmx_mx = Wmx_opt x
 // fFmx_mx x (1 - fFmx_opt) / (1 - fFmx_mx). Worked here for a cow of 600 kg mature, 30 % fat at its
 // optimum and 3 kg of water a kg of protein (W_Pmx = 600 x 0.7 / 4 = 105 kg of protein): with fFmx_mx
-// 0.45 the ceilings are 180 and 343.64 kg, the second the larger; with fFmx_mx 0.2 they are 180
-// and 105 kg, the first the larger. For each, a k_Fg whose day lies between the two ceilings, just
+// 0.45 the ceilings are 180 and 343.64 kg, the second the larger (a set whose fFmx_mx is not above
+// its fFmx_opt, where the first would be, is refused). A k_Fg whose day lies between the two ceilings, just
 // past the smaller or just inside the larger loads; one just past the larger is refused, naming k_Fg
 // and the larger ceiling.
 TEST_F(SimFileDomains, ADaysFatIsHeldToTheLargerOfTheTwoFatCeilings) {
     const std::string custom = testing::WithCustomSets(Example("dairy_farm.ztsx"));
     const std::string element = " (element qxAnimal/Parameters/k_Fg)";
     const double mature = 600, optimum = 0.3, water = 3, protein = mature * (1 - optimum) / (water + 1);
-    for (const char* most : {"0.45", "0.2"}) {
+    for (const char* most : {"0.45"}) {
         SCOPED_TRACE(std::string("fFmx_mx ") + most);
         const double fatOpt = mature * optimum,
                      fatMx = mature * std::stod(most) * (1 - optimum) / (1 - std::stod(most));
@@ -912,7 +913,8 @@ namespace {
 
 // Domains whose ends are physical, pinned: a value on each end (as a file writes the Single) loads,
 // and the next Single past it is refused naming the element and the domain. The ash's share given
-// back is a fraction; no soil is denser than its particles; milk is no lighter than its fat.
+// back is a fraction; no soil is denser than its particles; milk of sheep and cattle weighs 1.027 to
+// 1.040 kg/L.
 TEST(SimFileDomainEnds, PhysicalEndsArePinned) {
     struct Pinned {
         const char* path;  // as the readers' tables give it
@@ -922,7 +924,7 @@ TEST(SimFileDomainEnds, PhysicalEndsArePinned) {
     const Pinned pinned[] = {
         {"QXsim/FireParams/gam_ash", 0, 1, "0..1"},
         {"qxWater/SoilParameters/H_BD", 0, 2650, "0..2650"},
-        {"qxAnimal/Parameters/rho_milk", 0.9f, 1e6f, "0.9..1000000"},
+        {"qxAnimal/Parameters/rho_milk", 1.02f, 1.05f, "1.02..1.05"},
         // Ash joins organic matter, no richer in N than in carbon; no leaf thinner than 10 g/m² of
         // dry matter; the heats of combustion of protein and fat; an air that grasses grow in.
         {"QXsim/FireParams/fN_ash", 0, 1, "0..1"},

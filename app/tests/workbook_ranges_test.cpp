@@ -808,7 +808,7 @@ TEST_F(WorkbookRanges, EveryEndIsWorkedOutAgainFromItsFormula) {
     };
     // The cows: born at 50 kg with 6 % fat, mature at 600 kg with 30 % (45 % at the most), 3 kg of
     // water a kg of protein.
-    const double waterPerProtein = 3, birthProtein = 50 * (1 - 0.06) / (waterPerProtein + 1);
+    const double waterPerProtein = 3;
     const double matureProtein = 600 * (1 - 0.3) / (waterPerProtein + 1);
     const double mostFat = std::max(600 * 0.3, 600 * 0.45 * (1 - 0.3) / (1 - 0.45));
     struct ReaderEnd {
@@ -818,16 +818,19 @@ TEST_F(WorkbookRanges, EveryEndIsWorkedOutAgainFromItsFormula) {
         std::string (*text)(const std::string& custom, const std::string& farm, const std::string& value);
     };
     const ReaderEnd readerEnds[] = {
-        // Protein grows a day by W_P D_Pg ln(W_Pmx / W_P), within the mature protein for D_Pg up to 1.
+        // Protein grows a day by W_P D_Pg ln(W_Pmx / W_P), within the mature protein for D_Pg up to 1:
+        // a calf of 100 kg growing to 139 (W_Pb = 100 x 0.94 / 4, W_Pmx = 139 x 0.7 / 4) at a rate
+        // within the cattle's, and one growing at the cattle's fastest, mu_Pg 0.04, to 135 kg born
+        // nearly as heavy.
         {"a protein growth rate D_Pg = mu_Pg / ln(W_Pmx / W_Pb) of 1 a day", "qxAnimal/Parameters/mu_Pg",
-         1 * std::log(matureProtein / birthProtein),
+         1 * std::log(139 * 0.7 / (100 * (1 - 0.06))),
          [](const std::string& c, const std::string&, const std::string& v) {
-             return WithElement(c, "mu_Pg", v);
+             return WithElement(WithElement(WithElement(c, "Wb", "100"), "Wmx_opt", "139"), "mu_Pg", v);
          }},
-        // Born below the mature protein (with no growth rate, which a birth near it makes steep).
-        {"a birth protein below the mature", "qxAnimal/Parameters/Wb", 600 * (1 - 0.3) / (1 - 0.06),
+        {"a birth protein W_Pb whose D_Pg = mu_Pg / ln(W_Pmx / W_Pb) is 1 a day", "qxAnimal/Parameters/Wb",
+         135 * 0.7 / ((1 - 0.06) * std::exp(0.04)),
          [](const std::string& c, const std::string&, const std::string& v) {
-             return WithElement(WithElement(c, "mu_Pg", "0"), "Wb", v);
+             return WithElement(WithElement(WithElement(c, "mu_Pg", "0.04"), "Wmx_opt", "135"), "Wb", v);
          }},
         // A day's fat of k_Fg W_Pmx at the most, within the most fat the set allows.
         {"k_Fg x W_Pmx within the most fat", "qxAnimal/Parameters/k_Fg", mostFat / matureProtein,

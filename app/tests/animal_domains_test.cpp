@@ -1,0 +1,188 @@
+// Every numeric parameter of a custom animal set is held to what real animals of the set's kind
+// show: each preset written out as a custom set loads, each end of each domain of each kind loads
+// or is refused by a named cross-check, and a value just past an end is refused naming the element
+// and the domain. Slips that ran "Done" with animals no farm has (a beef dam 90 % fat at maturity,
+// a conceptus of 82 kg on the day of conception) are refused at load by name.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/sim_reader.h"
+#include "app/tests/batch_model_test_support.h"
+#include "app/tests/custom_sets_test_support.h"
+#include "app/tests/sim_reader_test_support.h"
+#include "model/animal.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Written(double v, bool whole) {
+    char t[40];
+    std::snprintf(t, sizeof t, whole ? "%.0f" : "%.9g", v);
+    return t;
+}
+
+// "" when the set loads alone, else the refusal.
+std::string ReadSet(const std::string& xml) {
+    const xml::IXMLDocument doc = testing::Parse(xml);
+    model::TQXanimal animal(model::atSheep);
+    TFileProps fp;
+    try {
+        EXPECT_EQ(0, ReadAnimalSet(testing::Root(doc), fp, animal, rtl::FormatSettings::Invariant()));
+        return "";
+    } catch (const ESimFileError& e) {
+        return e.what();
+    }
+}
+
+// Each kind's preset as a custom set of its kind, and a set of the file's own kind (0), which runs
+// as sheep.
+TEST(AnimalDomains, EachPresetLoadsEachKindsEndsLoadOrAreRefusedByACrossCheckAndPastThemIsRefused) {
+    for (const int core : {0, model::atSheep, model::atCattle, model::atDairy}) {
+        SCOPED_TRACE("CoreAnimalType " + std::to_string(core));
+        model::TQXanimal preset(core == 0 ? model::atSheep : core);
+        preset.SetCoreAnimalType(core);
+        const std::string set = testing::AnimalSetXml(preset);
+        EXPECT_EQ("", ReadSet(set));
+        for (const auto& f : simfile::AnimalParamsTable()) {
+            if (!f.numeric || std::string(f.name) == "fNu_milk") continue;
+            const simfile::Domain d = simfile::AnimalParamDomain(f.name, core);
+            // Past an end the kind shares with the table, the table's domain refuses the value; past
+            // the kind's own, the kind's.
+            const std::string table = " is outside " + Written(f.domain.lo, false) + ".." +
+                                      Written(f.domain.hi, false) + " (element ",
+                              kind = " is not within " + Written(d.lo, false) + ".." + Written(d.hi, false) +
+                                     ", ";
+            const double lo = f.whole ? std::ceil(d.lo) : d.lo, hi = f.whole ? std::floor(d.hi) : d.hi;
+            for (const double end : {lo, hi}) {
+                SCOPED_TRACE(std::string(f.name) + " = " + Written(end, f.whole));
+                const std::string refusal = ReadSet(testing::WithValue(set, f.name, Written(end, f.whole)));
+                // An end the weight ceiling or a cross-check refuses names the element; the domain
+                // never refuses its own end.
+                EXPECT_EQ(std::string::npos, refusal.find(" is outside ")) << refusal;
+                EXPECT_EQ(std::string::npos, refusal.find(" is not within ")) << refusal;
+                if (!refusal.empty()) {
+                    EXPECT_NE(std::string::npos,
+                              refusal.find("(element Parameters/" + std::string(f.name) + ")"))
+                        << refusal;
+                }
+            }
+            const auto past = [&](double end, double way) {
+                if (f.whole) return end + way;
+                return static_cast<double>(
+                    std::nextafterf(static_cast<float>(end), static_cast<float>(way) * HUGE_VALF));
+            };
+            for (const double outside : {past(lo, -1), past(hi, 1)}) {
+                SCOPED_TRACE(std::string(f.name) + " = " + Written(outside, f.whole));
+                const std::string refusal =
+                    ReadSet(testing::WithValue(set, f.name, Written(outside, f.whole)));
+                // Past the heaviest of its kind, a weight is refused by the kind's weight ceiling.
+                const bool heaviest = refusal.find(" above the ceiling of ") != std::string::npos;
+                EXPECT_TRUE(heaviest || refusal.find(table) != std::string::npos ||
+                            refusal.find(kind) != std::string::npos)
+                    << refusal;
+                EXPECT_TRUE(refusal.ends_with("(element Parameters/" + std::string(f.name) + ")")) << refusal;
+            }
+        }
+    }
+}
+
+// The refusals name the element, the value and the domain, and the kind where the domain is the
+// kind's; a set whose order of fat fractions or whose conceptus no animal has is refused naming the
+// elements.
+TEST(AnimalDomains, SlipsPastBiologyAreRefusedAtLoadByName) {
+    const auto source = [](const char* name) {
+        return testing::ReadFileText(fs::path(ZELTO_SOURCE_DIR) / name);
+    };
+    // A beef breeding herd: its dams in the third system, their calves in the fourth.
+    std::string beef = source("app/tests/data/farms/beef_set_stocked.ztsx");
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"<ManOption_stock2>0<", "<ManOption_stock2>2<"},
+          {"<NoAnimals2>12;0;0;", "<NoAnimals2>0;0;12;"},
+          {"<ImplementAnimalSysNo2>TRUE;FALSE;FALSE;FALSE;",
+           "<ImplementAnimalSysNo2>FALSE;FALSE;TRUE;TRUE;"}}) {
+        ASSERT_NE(std::string::npos, beef.find(from)) << from;
+        beef.replace(beef.find(from), from.size(), to);
+    }
+    beef = testing::WithCustomSets(beef);
+    const std::string dairy = testing::WithCustomSets(source("examples/dairy_farm.ztsx"));
+    const std::string sheep = testing::WithCustomSets(source("examples/sheep_set_stocked.ztsx"));
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* element;  // "" when the file loads
+        std::string reason;
+    };
+    const std::string cattle = ", the set's kind (CoreAnimalType 2 (element qxAnimal/CoreAnimalType))";
+    const Case cases[] = {
+        // Dams of 38 to 90 kg though mature at 600, lighter than their calves on 883 days.
+        {"a beef dam 90 % fat at maturity", testing::WithValue(beef, "fFmx_opt", "0.9"), "fFmx_opt",
+         "0.899999976 is outside 0.1..0.4"},
+        {"a beef dam at the fattest optimum", testing::WithValue(beef, "fFmx_opt", "0.4"), "", ""},
+        // Calves gaining 5 kg a day.
+        {"beef calves growing at a sheep's rate", testing::WithValue(beef, "mu_Pg", "0.12"), "mu_Pg",
+         "0.119999997 is not within 0.003..0.04, the domain for beef cattle" + cattle},
+        {"lambs growing at a sheep's rate", testing::WithValue(sheep, "mu_Pg", "0.12"), "", ""},
+        {"beef cows carrying lambs' pregnancies", testing::WithValue(beef, "tau_Preg", "150"), "tau_Preg",
+         "150 is not within 265..300, the domain for beef cattle" + cattle},
+        // A conceptus of 82 kg on every conception day: the foetus shrank to its birth weight.
+        {"a conceptus above the birth weight", testing::WithValue(dairy, "lam_Preg", "2.4"), "lam_Preg",
+         "2.4000001 is outside 0..0.95"},
+        {"a foetus that shrinks", testing::WithValue(dairy, "lam_Preg", "1.1"), "lam_Preg",
+         "1.10000002 is outside 0..0.95"},
+        {"a conceptus of 42 % of the birth weight", testing::WithValue(dairy, "lam_Preg", "0.2"), "lam_Preg",
+         "0.200000003 starts each pregnancy with a conceptus of W_kid_b x 2^(-1 / (1 - lam_Preg)) = "
+         "21.0224113 "
+         "kg, 42 % of the young's birth weight W_kid_b of 50 kg (from Wb 50 (element qxAnimal/Parameters/Wb) "
+         "and n_foetus 1 (element qxAnimal/Parameters/n_foetus)), past the 10 % a foetus reaches only "
+         "half-way through its pregnancy"},
+        // 2^(-1 / 0.31) is 10.7 % and 2^(-1 / 0.3) 9.9 %.
+        {"a conceptus just past a tenth", testing::WithValue(dairy, "lam_Preg", "0.69"), "lam_Preg",
+         "0.689999998 starts each pregnancy with a conceptus of W_kid_b x 2^(-1 / (1 - lam_Preg)) = "
+         "5.34448051 "
+         "kg, 10.7 % of"},
+        {"a conceptus just within a tenth", testing::WithValue(dairy, "lam_Preg", "0.7"), "", ""},
+        {"the preset's conceptus", testing::WithValue(dairy, "lam_Preg", "0.8"), "", ""},
+        {"the most fat below the optimum", testing::WithValue(dairy, "fFmx_mx", "0.25"), "fFmx_mx",
+         "0.25 is not above fFmx_opt 0.300000012 (element qxAnimal/Parameters/fFmx_opt): the fat fractions "
+         "of "
+         "an animal rise from fFmn at birth to fFmx_opt in optimum condition and fFmx_mx at the most"},
+        {"the optimum at the least",
+         testing::WithValue(testing::WithValue(dairy, "fFmn", "0.12"), "fFmx_opt", "0.12"), "fFmx_opt",
+         "0.119999997 is not above fFmn 0.119999997 (element qxAnimal/Parameters/fFmn)"},
+        {"milk of a ewe from a cow", testing::WithValue(dairy, "fFat_milk", "0.09"), "fFat_milk",
+         "0.0900000036 is not within 0.02..0.07, the domain for dairy cattle, the set's kind (CoreAnimalType "
+         "3 "
+         "(element qxAnimal/CoreAnimalType))"},
+        {"milk of a ewe", testing::WithValue(sheep, "fFat_milk", "0.09"), "", ""},
+        // A dairy cow gives more of her fat to milk at the start than a beef cow.
+        {"a dairy cow's fat to milk", testing::WithValue(dairy, "dWfd_lact_mx", "2"), "", ""},
+        {"a dairy cow's fat to milk from a beef cow", testing::WithValue(beef, "dWfd_lact_mx", "2"),
+         "dWfd_lact_mx", "2 is not within 0..1.5, the domain for beef cattle" + cattle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::LoadedExample loaded;
+        std::string refusal;
+        try {
+            testing::LoadSimulationDocumentInto(loaded, testing::Parse(c.text));
+        } catch (const ESimFileError& e) {
+            refusal = e.what();
+        }
+        if (*c.element == '\0') {
+            EXPECT_EQ("", refusal);
+            continue;
+        }
+        EXPECT_EQ(0u, refusal.find(c.reason)) << refusal;
+        EXPECT_TRUE(refusal.ends_with("(element qxAnimal/Parameters/" + std::string(c.element) + ")"))
+            << refusal;
+    }
+}
+
+}  // namespace
+}  // namespace app
