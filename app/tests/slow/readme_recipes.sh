@@ -127,24 +127,30 @@ echo "Submitted batch job $id"
 SH
 chmod +x "$work/slurm/sbatch" "$work/slurm/scontrol"
 
-# Runs what the queue in $1 holds, then empties it.
+# Runs what the queue in $1 holds, then empties it: the jobs one after another, the tasks of each
+# on two nodes at once, as a cluster runs an array's tasks side by side.
+cat >"$work/slurm/run-task" <<'SH'
+#!/bin/bash
+queue=$1 id=$2 task=$3
+out=$(<"$queue/$id/output")
+out=${out//%A/$id}
+out=${out//%a/$task}
+mapfile -d '' args <"$queue/$id/args"
+status=0
+(cd "$(<"$queue/$id/dir")" &&
+  SLURM_ARRAY_JOB_ID=$id SLURM_ARRAY_TASK_ID=$task exec bash "$queue/$id/script" "${args[@]}" >"$out" 2>&1) ||
+  status=$?
+echo "$task $status" >>"$queue/$id/tasks"
+SH
+chmod +x "$work/slurm/run-task"
 run_queue() {
-  local queue=$1 id first last task out status args
+  local queue=$1 id first last task
   [ -f "$queue/jobs" ] || return 0
   while read -r id; do
     read -r first last <"$queue/$id/array"
-    mapfile -d '' args <"$queue/$id/args"
     for ((task = first; task <= last; task++)); do
-      if grep -qx "$id $task" "$queue/lost" 2>/dev/null; then continue; fi
-      out=$(<"$queue/$id/output")
-      out=${out//%A/$id}
-      out=${out//%a/$task}
-      status=0
-      (cd "$(<"$queue/$id/dir")" &&
-        SLURM_ARRAY_JOB_ID=$id SLURM_ARRAY_TASK_ID=$task exec bash "$queue/$id/script" "${args[@]}" >"$out" 2>&1) ||
-        status=$?
-      echo "$task $status" >>"$queue/$id/tasks"
-    done
+      grep -qx "$id $task" "$queue/lost" 2>/dev/null || echo "$task"
+    done | xargs -P 2 -n 1 "$work/slurm/run-task" "$queue" "$id"
   done <"$queue/jobs"
   rm "$queue/jobs"
 }
@@ -214,7 +220,7 @@ check_job() {
   if [ "$every" = all ]; then
     while read -r task status; do
       [ "$status" -eq 0 ] || { echo "job $id: task $task ended $status"; return 1; }
-    done <"$dir/.queue/$id/tasks"
+    done < <(sort -n "$dir/.queue/$id/tasks")
   fi
 }
 
@@ -227,7 +233,7 @@ ran_files_of() {
     out=${out//%A/$id}
     out=${out//%a/$task}
     sed -n 's/^Running:  //p' "$dir/$out" | sed "s|^$dir/||"
-  done <"$dir/.queue/$id/tasks"
+  done < <(sort -n "$dir/.queue/$id/tasks")
 }
 
 # Runs a recipe in its folder, the Slurm one submitted to the stand-in and its queue run: there
@@ -302,10 +308,12 @@ mkdir -p "$dir/runs"
 sed 's|<dt_End>30/06/2010</dt_End>|<dt_End>01/07/2005</dt_End>|' "$examples/dairy_farm.ztsx" >"$work/one-day.ztsx"
 cmp -s "$examples/dairy_farm.ztsx" "$work/one-day.ztsx" && { echo "no end date to shorten"; exit 1; }
 for ((d = 0; d < 25; d++)); do
-  folder=$(printf '%s/runs/site %02d' "$dir" "$d")
+  printf -v folder '%s/runs/site %02d' "$dir" "$d"
   mkdir -p "$folder"
   cp "$examples/ruakura.silo.txt" "$folder/"
-  for ((f = 0; f < 100; f++)); do cp "$work/one-day.ztsx" "$(printf '%s/farm %03d.ztsx' "$folder" "$f")"; done
+  names=()
+  for ((f = 0; f < 100; f++)); do printf -v 'names[f]' '%s/farm %03d.ztsx' "$folder" "$f"; done
+  tee "${names[@]}" <"$work/one-day.ztsx" >/dev/null
 done
 submit "$dir" 1001 >"$dir/stdout1" 2>"$dir/stderr1" || { echo "many: the submission failed:"; cat "$dir/stderr1"; failed=1; }
 first=$(cat "$dir/.queue/last")
@@ -345,6 +353,7 @@ while read -r task status; do
   done
   [ "$status" -eq "$holds_broken" ] || { echo "many: task $task ended $status"; failed=1; }
 done <"$dir/.queue/$first/tasks"
+[ "$(wc -l <"$dir/.queue/$first/tasks")" -eq $((b - a)) ] || { echo "many: not every task but the lost one ran"; failed=1; }
 check_job "$dir" "$second" || failed=1
 for f in x y z; do [ -f "$dir/out/later/$f.xlsx" ] || { echo "many: no workbook for later/$f.ztsx"; failed=1; }; done
 echo "readme_recipes: two submissions from one folder: each ran its own list, in list order"
