@@ -128,7 +128,7 @@ SH
 chmod +x "$work/slurm/sbatch" "$work/slurm/scontrol"
 
 # Runs what the queue in $1 holds, then empties it: the jobs one after another, the tasks of each
-# on two nodes at once, as a cluster runs an array's tasks side by side.
+# side by side as a cluster runs them, one a processor.
 cat >"$work/slurm/run-task" <<'SH'
 #!/bin/bash
 queue=$1 id=$2 task=$3
@@ -150,7 +150,7 @@ run_queue() {
     read -r first last <"$queue/$id/array"
     for ((task = first; task <= last; task++)); do
       grep -qx "$id $task" "$queue/lost" 2>/dev/null || echo "$task"
-    done | xargs -P 2 -n 1 "$work/slurm/run-task" "$queue" "$id"
+    done | xargs -P "$(nproc)" -n 1 "$work/slurm/run-task" "$queue" "$id"
   done <"$queue/jobs"
   rm "$queue/jobs"
 }
