@@ -214,7 +214,7 @@ check_job() {
   ran=$(ran_files_of "$dir" "$id")
   if [ "$ran" != "$expected" ]; then
     echo "job $id: the files run are not its list, each once in list order:"
-    diff <(echo "$expected") <(echo "$ran") | head -20
+    diff <(echo "$expected") <(echo "$ran") | head -20 || true
     return 1
   fi
   if [ "$every" = all ]; then
@@ -224,7 +224,8 @@ check_job() {
   fi
 }
 
-# The files job $2 queued in folder $1 ran, in the order they ran, as its list names them.
+# The files job $2 queued in folder $1 ran, in list order, as its list names them: the rows of the
+# file lists its tasks' processes printed (a file that could not be read has its row too).
 ran_files_of() {
   local dir=$1 id=$2 task status out
   [ -f "$dir/.queue/$id/tasks" ] || return 0
@@ -232,7 +233,7 @@ ran_files_of() {
     out=$(<"$dir/.queue/$id/output")
     out=${out//%A/$id}
     out=${out//%a/$task}
-    sed -n 's/^Running:  //p' "$dir/$out" | sed "s|^$dir/||"
+    awk -F'\t' '$1 ~ /^[0-9]+$/ {print $2}' "$dir/$out" | sed "s|^$dir/||"
   done < <(sort -n "$dir/.queue/$id/tasks")
 }
 
@@ -316,6 +317,11 @@ for ((d = 0; d < 25; d++)); do
   tee "${names[@]}" <"$work/one-day.ztsx" >/dev/null
 done
 submit "$dir" 1001 >"$dir/stdout1" 2>"$dir/stderr1" || { echo "many: the submission failed:"; cat "$dir/stderr1"; failed=1; }
+if [ ! -f "$dir/.queue/last" ]; then
+  echo "many: no job was queued:"
+  cat "$dir/stderr1"
+  exit 1
+fi
 first=$(cat "$dir/.queue/last")
 job1=$(head -z -n 1 "$dir/.queue/$first/args" | tr -d '\0')
 cp "$dir/$job1/files.list" "$work/first.list"
@@ -343,7 +349,7 @@ expected=$(for ((i = 0; i < 2500; i++)); do ((i / per == 500)) || echo "${listed
 ran=$(ran_files_of "$dir" "$first")
 if [ "$ran" != "$expected" ]; then
   echo "many: job $first did not run its list's files (the lost task's aside) once each in list order:"
-  diff <(echo "$expected") <(echo "$ran") | head -20
+  diff <(echo "$expected") <(echo "$ran") | head -20 || true
   failed=1
 fi
 while read -r task status; do
@@ -366,7 +372,7 @@ expected=$(for ((i = 0; i < 2500; i++)); do
   ((keep == 0)) || echo "${listed[i]}"
 done)
 got=$(tr '\0' '\n' <"$dir/$job1/rerun.list")
-[ "$got" = "$expected" ] || { echo "many: the rerun list is not the files that did not end Done:"; diff <(echo "$expected") <(echo "$got") | head; failed=1; }
+[ "$got" = "$expected" ] || { echo "many: the rerun list is not the files that did not end Done:"; diff <(echo "$expected") <(echo "$got") | head || true; failed=1; }
 job2=$(head -z -n 1 "$dir/.queue/$second/args" | tr -d '\0')
 [ ! -s "$dir/$job2/rerun.list" ] || { echo "many: the second job's rerun list is not empty"; failed=1; }
 # Mended and submitted as the README says, the rerun list runs and ends Done.
