@@ -2,8 +2,12 @@
 # The README's recipes for many files, run as the README writes them, on two simulation files of
 # one name in two folders: each recipe must leave both workbooks, each the one its own file gives,
 # and the job log or list the recipe promises, and run again over the same folders must replace
-# them; the Slurm one is submitted to a stand-in sbatch that runs every task of the array it is
-# given, which must be one task a file, and over a folder with no simulation file, where it must
+# them. The Slurm recipe (its list, then its submission) goes to a stand-in sbatch that queues the
+# array's tasks and runs them later, refusing an array past the MaxArraySize it is given: over
+# 2,500 files each file must run once, in list order; a second submission from the same folder
+# while the first one's tasks wait must leave the first one's files as they were; the rerun recipe
+# must list the files that did not end "Done" (a file that failed, the files of a lost task), in
+# list order, and their submission must run them; over a folder with no simulation file it must
 # submit nothing. Then the xargs recipe where a workbook's name is a climate workbook's: that file
 # must stay; the xargs recipe with a process given SIGINT: xargs must end 125 with no other file
 # run; and the xargs recipe given a Ctrl-C at the terminal: xargs itself ends by it (130), with no
@@ -23,7 +27,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/zelto-recipes.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # The recipes: the indented code blocks of the many-files section, one block a recipe, with the
-# program's path in place of build/app/zeltobatch.
+# program's path in place of build/app/zeltobatch, each named by what it runs: xargs, parallel,
+# the Slurm list, its submission and the rerun list.
 /usr/bin/python3 - "$readme" "$work/recipes" "$program" <<'PY'
 import os, sys
 readme, out, program = sys.argv[1:4]
@@ -41,49 +46,123 @@ for line in text[start:end].split("\n"):
         current = []
 if current:
     blocks.append(current)
+def name(block):
+    body = "\n".join(block)
+    if "sbatch" in body:
+        return "slurm-submit"
+    if "rerun.list" in body:
+        return "slurm-rerun"
+    if "xargs" in body:
+        return "xargs"
+    if "parallel" in body:
+        return "parallel"
+    if "files.list" in body:
+        return "slurm-list"
+    return "unknown"
+names = [name(b) for b in blocks]
+print("readme_recipes: recipes " + ", ".join(names))
+if sorted(names) != sorted(["xargs", "parallel", "slurm-list", "slurm-submit", "slurm-rerun"]):
+    sys.exit("readme_recipes: expected the five code blocks (xargs, GNU parallel, the Slurm list, "
+             "its submission and the rerun list), one of each")
 os.makedirs(out)
-for i, block in enumerate(blocks):
-    with open(os.path.join(out, "%d.sh" % i), "w", encoding="utf-8") as f:
+for n, block in zip(names, blocks):
+    with open(os.path.join(out, n + ".sh"), "w", encoding="utf-8") as f:
         f.write("\n".join(block).replace("build/app/zeltobatch", program) + "\n")
-print("readme_recipes: %d recipes" % len(blocks))
-if len(blocks) != 3:
-    sys.exit("readme_recipes: expected the three recipes (xargs, GNU parallel, Slurm)")
 PY
+# The Slurm recipe as a user runs it: the list, then its submission.
+cat "$work/recipes/slurm-list.sh" "$work/recipes/slurm-submit.sh" >"$work/recipes/slurm.sh"
+mv "$work/recipes/slurm-submit.sh" "$work/slurm-submit.sh"
+rm "$work/recipes/slurm-list.sh"
+mv "$work/recipes/slurm-rerun.sh" "$work/slurm-rerun.sh"
 
-# Slurm's sbatch as the recipe calls it, standing in for a cluster: it runs each task of the array
-# (--array=FIRST-LAST) now, one after another, in the folder it is called from, as Slurm runs a
-# task where its job was submitted, with SLURM_ARRAY_TASK_ID set and the task's output in
-# slurm-JOB_TASK.out; the script comes from the file named or from standard input. sbatch.calls
-# gets a line a call, its arguments; sbatch.tasks a line a task: its number and how it ended.
+# Slurm as the recipes meet it, standing in for a cluster. `scontrol show config` tells the
+# MaxArraySize the test gives. sbatch takes the script (a file, with its arguments, or standard
+# input) and the array (--array=FIRST-LAST), refusing one whose last index is not below
+# MaxArraySize, as Slurm does, and queues its tasks: run_queue runs them later, job after job and
+# task after task, each in the folder its job was submitted from, with SLURM_ARRAY_JOB_ID and
+# SLURM_ARRAY_TASK_ID set and its output in --output (%A the job, %a the task; by default
+# slurm-%A_%a.out). Each job keeps, in the queue's folder, its script as submitted (Slurm copies it
+# then), its arguments, and `tasks`, a line a task run: its number and how it ended. A task
+# listed in the queue's `lost` file ("JOB TASK") never runs, as on a node lost before it started.
 mkdir -p "$work/slurm"
+cat >"$work/slurm/scontrol" <<'SH'
+#!/bin/bash
+[ "$*" = "show config" ] || { echo "scontrol (stand-in): $* not known" >&2; exit 1; }
+printf 'MaxArraySize            = %s\nMaxJobCount             = 10000\n' "$SLURM_STANDIN_MAX_ARRAY_SIZE"
+SH
 cat >"$work/slurm/sbatch" <<'SH'
 #!/bin/bash
-echo "$*" >>sbatch.calls
-array= script=
-for a in "$@"; do
-  case $a in
-    --array=*) array=${a#--array=} ;;
+queue=$SLURM_STANDIN_QUEUE
+echo "$*" >>"$queue/calls"
+array= output=slurm-%A_%a.out script=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --array=*) array=${1#--array=} ;;
     --cpus-per-task=*) ;;
-    -*) echo "sbatch (stand-in): option $a not known" >&2; exit 1 ;;
-    *) script=$a ;;
+    --output=*) output=${1#--output=} ;;
+    -*) echo "sbatch (stand-in): option $1 not known" >&2; exit 1 ;;
+    *) script=$1; shift; break ;;
   esac
+  shift
 done
-[[ $array =~ ^([0-9]+)-([0-9]+)$ ]] || { echo "sbatch: error: invalid job array specification: '$array'" >&2; exit 1; }
+if ! [[ $array =~ ^([0-9]+)-([0-9]+)$ ]] || ((BASH_REMATCH[1] > BASH_REMATCH[2])); then
+  echo "sbatch: error: invalid job array specification: '$array'" >&2
+  exit 1
+fi
 first=${BASH_REMATCH[1]} last=${BASH_REMATCH[2]}
-# The test's lists are short: an array sized for another list is told, not run a thousand times.
-((last - first < 100)) || { echo "sbatch (stand-in): an array of $((last - first + 1)) tasks" >&2; exit 1; }
-body=$(mktemp)
-if [ -n "$script" ]; then cp "$script" "$body"; else cat >"$body"; fi
-: >sbatch.tasks
-for ((task = first; task <= last; task++)); do
-  status=0
-  SLURM_ARRAY_JOB_ID=1 SLURM_ARRAY_TASK_ID=$task bash "$body" >"slurm-1_$task.out" 2>&1 || status=$?
-  echo "$task $status" >>sbatch.tasks
-done
-rm -f "$body"
-echo "Submitted batch job 1"
+if ((last >= SLURM_STANDIN_MAX_ARRAY_SIZE)); then
+  echo "sbatch: error: Batch job submission failed: Invalid job array specification" >&2
+  exit 1
+fi
+id=$(($(cat "$queue/last" 2>/dev/null || echo 1000) + 1))
+echo "$id" >"$queue/last"
+mkdir "$queue/$id"
+if [ -n "$script" ]; then cp "$script" "$queue/$id/script"; else cat >"$queue/$id/script"; fi
+for a in "$@"; do printf '%s\0' "$a"; done >"$queue/$id/args"
+echo "$first $last" >"$queue/$id/array"
+pwd >"$queue/$id/dir"
+echo "$output" >"$queue/$id/output"
+echo "$id" >>"$queue/jobs"
+echo "Submitted batch job $id"
 SH
-chmod +x "$work/slurm/sbatch"
+chmod +x "$work/slurm/sbatch" "$work/slurm/scontrol"
+
+# Runs what the queue in $1 holds, then empties it: the jobs one after another, the tasks of each
+# side by side as a cluster runs them, one a processor.
+cat >"$work/slurm/run-task" <<'SH'
+#!/bin/bash
+queue=$1 id=$2 task=$3
+out=$(<"$queue/$id/output")
+out=${out//%A/$id}
+out=${out//%a/$task}
+mapfile -d '' args <"$queue/$id/args"
+status=0
+(cd "$(<"$queue/$id/dir")" &&
+  SLURM_ARRAY_JOB_ID=$id SLURM_ARRAY_TASK_ID=$task exec bash "$queue/$id/script" "${args[@]}" >"$out" 2>&1) ||
+  status=$?
+echo "$task $status" >>"$queue/$id/tasks"
+SH
+chmod +x "$work/slurm/run-task"
+run_queue() {
+  local queue=$1 id first last task
+  [ -f "$queue/jobs" ] || return 0
+  while read -r id; do
+    read -r first last <"$queue/$id/array"
+    for ((task = first; task <= last; task++)); do
+      grep -qx "$id $task" "$queue/lost" 2>/dev/null || echo "$task"
+    done | xargs -P "$(nproc)" -n 1 "$work/slurm/run-task" "$queue" "$id"
+  done <"$queue/jobs"
+  rm "$queue/jobs"
+}
+
+# Runs the Slurm recipe (or the recipe file $3) in folder $1 with the MaxArraySize $2, its queue in
+# $1/.queue, without running the queue.
+submit() {
+  local dir=$1 max=$2 recipe=${3:-$work/recipes/slurm.sh}
+  mkdir -p "$dir/.queue"
+  (cd "$dir" && PATH="$work/slurm:$PATH" SLURM_STANDIN_QUEUE="$dir/.queue" SLURM_STANDIN_MAX_ARRAY_SIZE=$max \
+    bash "$recipe")
+}
 
 # Two dairy farms of one name in two folders, the second one year shorter so that each workbook
 # can be told from the other; each folder holds the climate, as a user keeps it.
@@ -125,22 +204,51 @@ PY
   done
 }
 
-# Runs a recipe in its folder, the Slurm one submitted to the stand-in sbatch: there each file must
-# have had one task, and each task must have ended 0 with its file "Done" in its output.
-run_recipe() {
-  local recipe=$1 dir=$2 name task status files tasks
-  name=$(basename "$recipe" .sh)
-  (cd "$dir" && PATH="$work/slurm:$PATH" bash "$recipe") 2>"$dir/stderr" ||
-    { echo "recipe $name failed:"; cat "$dir/stderr"; return 1; }
-  if grep -q SLURM_ARRAY_TASK_ID "$recipe"; then
-    [ -f "$dir/sbatch.tasks" ] || { echo "recipe $name: no job was submitted"; return 1; }
-    files=$(find "$dir/runs" -name '*.ztsx' | wc -l)
-    tasks=$(wc -l <"$dir/sbatch.tasks")
-    [ "$tasks" -eq "$files" ] || { echo "recipe $name: $tasks tasks for $files files"; return 1; }
+# Checks job $2 queued in folder $1 (its queue in $1/.queue) ran: each file of its own list once, in
+# list order, each task ending 0 (with $3 = all) or as each of its files ended. Its list is the copy
+# in the job's folder, the script's first argument.
+check_job() {
+  local dir=$1 id=$2 every=${3:-all} job expected ran task status
+  job=$(head -z -n 1 "$dir/.queue/$id/args" | tr -d '\0')
+  expected=$(tr '\0' '\n' <"$dir/$job/files.list")
+  ran=$(ran_files_of "$dir" "$id")
+  if [ "$ran" != "$expected" ]; then
+    echo "job $id: the files run are not its list, each once in list order:"
+    diff <(echo "$expected") <(echo "$ran") | head -20 || true
+    return 1
+  fi
+  if [ "$every" = all ]; then
     while read -r task status; do
-      [ "$status" -eq 0 ] || { echo "recipe $name: task $task ended $status:"; cat "$dir/slurm-1_$task.out"; return 1; }
-      grep -q "Done" "$dir/slurm-1_$task.out" || { echo "recipe $name: task $task: no file Done"; return 1; }
-    done <"$dir/sbatch.tasks"
+      [ "$status" -eq 0 ] || { echo "job $id: task $task ended $status"; return 1; }
+    done < <(sort -n "$dir/.queue/$id/tasks")
+  fi
+}
+
+# The files job $2 queued in folder $1 ran, in list order, as its list names them: the rows of the
+# file lists its tasks' processes printed (a file that could not be read has its row too).
+ran_files_of() {
+  local dir=$1 id=$2 task status out
+  [ -f "$dir/.queue/$id/tasks" ] || return 0
+  while read -r task status; do
+    out=$(<"$dir/.queue/$id/output")
+    out=${out//%A/$id}
+    out=${out//%a/$task}
+    awk -F'\t' '$1 ~ /^[0-9]+$/ {print $2}' "$dir/$out" | sed "s|^$dir/||"
+  done < <(sort -n "$dir/.queue/$id/tasks")
+}
+
+# Runs a recipe in its folder, the Slurm one submitted to the stand-in and its queue run: there
+# each file must have run once, in list order, and each task must have ended 0.
+run_recipe() {
+  local recipe=$1 dir=$2 name id
+  name=$(basename "$recipe" .sh)
+  if [ "$name" = slurm ]; then
+    submit "$dir" 1001 2>"$dir/stderr" || { echo "recipe $name failed:"; cat "$dir/stderr"; return 1; }
+    id=$(cat "$dir/.queue/last")
+    run_queue "$dir/.queue"
+    check_job "$dir" "$id" || { echo "recipe $name: job $id"; return 1; }
+  else
+    (cd "$dir" && bash "$recipe") 2>"$dir/stderr" || { echo "recipe $name failed:"; cat "$dir/stderr"; return 1; }
   fi
 }
 
@@ -163,7 +271,7 @@ for recipe in "$work"/recipes/*.sh; do
   paste <(echo "$first") <(echo "$again") | while read -r a b; do
     [ "$a" != none ] && [ "$a" != "$b" ] || { echo "recipe $name: the rerun did not replace a workbook"; exit 1; }
   done || failed=1
-  if ! grep -q SLURM_ARRAY_TASK_ID "$recipe" && ! grep -q -- ' -s' "$recipe"; then
+  if [ "$name" = parallel ]; then
     # The job log has a line a file, each with exit status 0, and each file's list names it.
     if [ "$(awk -F'\t' 'NR > 1 && $7 == 0' "$dir/out/jobs.log" | wc -l)" -ne 2 ]; then
       echo "recipe $name: the job log does not show two files ending 0:"; cat "$dir/out/jobs.log"; failed=1
@@ -179,15 +287,104 @@ done
 
 # The Slurm recipe over a folder that holds no simulation file: it submits nothing (sbatch refuses
 # the array an empty list would size, 0--1), says so and ends 0.
-slurm_recipe=$(grep -l SLURM_ARRAY_TASK_ID "$work"/recipes/*.sh)
 dir="$work/empty"
 mkdir -p "$dir/runs"
 rc=0
-(cd "$dir" && PATH="$work/slurm:$PATH" bash "$slurm_recipe") >"$dir/stdout" 2>"$dir/stderr" || rc=$?
+submit "$dir" 1001 >"$dir/stdout" 2>"$dir/stderr" || rc=$?
 [ "$rc" -eq 0 ] || { echo "empty list: the Slurm recipe ended $rc:"; cat "$dir/stderr"; failed=1; }
-[ ! -e "$dir/sbatch.calls" ] || { echo "empty list: sbatch was called with: $(cat "$dir/sbatch.calls")"; failed=1; }
+[ ! -e "$dir/.queue/calls" ] || { echo "empty list: sbatch was called with: $(cat "$dir/.queue/calls")"; failed=1; }
 grep -q "nothing submitted" "$dir/stderr" || { echo "empty list: not told:"; cat "$dir/stderr"; failed=1; }
 echo "readme_recipes: the Slurm recipe over no simulation file checked"
+
+# The Slurm recipe over 2,500 files, more than a MaxArraySize of 1001 lets one task a file, in 25
+# folders of 100 one-day farms beside their climate. The first submission's tasks wait in the
+# queue while a second list (a folder of three more farms) is made and submitted from the same
+# folder; then the queue runs, with three files made unreadable and one task of the first job lost
+# before it ran. Each job must run its own list: every file once, in list order, whatever the
+# other submitted. The rerun recipe must then list, for the first job, exactly the unreadable files
+# and the lost task's, in list order, and for the second none; submitted as the README says, with
+# the files mended, that list runs, each file once, and ends "Done".
+dir="$work/many"
+mkdir -p "$dir/runs"
+sed 's|<dt_End>30/06/2010</dt_End>|<dt_End>01/07/2005</dt_End>|' "$examples/dairy_farm.ztsx" >"$work/one-day.ztsx"
+cmp -s "$examples/dairy_farm.ztsx" "$work/one-day.ztsx" && { echo "no end date to shorten"; exit 1; }
+for ((d = 0; d < 25; d++)); do
+  printf -v folder '%s/runs/site %02d' "$dir" "$d"
+  mkdir -p "$folder"
+  cp "$examples/ruakura.silo.txt" "$folder/"
+  names=()
+  for ((f = 0; f < 100; f++)); do printf -v 'names[f]' '%s/farm %03d.ztsx' "$folder" "$f"; done
+  tee "${names[@]}" <"$work/one-day.ztsx" >/dev/null
+done
+submit "$dir" 1001 >"$dir/stdout1" 2>"$dir/stderr1" || { echo "many: the submission failed:"; cat "$dir/stderr1"; failed=1; }
+if [ ! -f "$dir/.queue/last" ]; then
+  echo "many: no job was queued:"
+  cat "$dir/stderr1"
+  exit 1
+fi
+first=$(cat "$dir/.queue/last")
+job1=$(head -z -n 1 "$dir/.queue/$first/args" | tr -d '\0')
+cp "$dir/$job1/files.list" "$work/first.list"
+[ "$(tr -cd '\0' <"$work/first.list" | wc -c)" -eq 2500 ] || { echo "many: the first list does not hold the 2,500 files"; failed=1; }
+read -r a b <"$dir/.queue/$first/array"
+echo "readme_recipes: 2,500 files submitted as the array $a-$b"
+# The second list, as a user makes one for another folder, submitted from the same folder.
+mkdir -p "$dir/later"
+cp "$examples/ruakura.silo.txt" "$dir/later/"
+for f in x y z; do cp "$work/one-day.ztsx" "$dir/later/$f.ztsx"; done
+(cd "$dir" && find later -name '*.ztsx' -print0 | sort -z >files.list)
+submit "$dir" 1001 "$work/slurm-submit.sh" >"$dir/stdout2" 2>"$dir/stderr2" || { echo "many: the second submission failed:"; cat "$dir/stderr2"; failed=1; }
+second=$(cat "$dir/.queue/last")
+[ "$second" != "$first" ] || { echo "many: the second list was not submitted"; failed=1; }
+cmp -s "$work/first.list" "$dir/$job1/files.list" || { echo "many: the second submission changed the first one's list"; failed=1; }
+# Three files made unreadable and a task lost, then the queue runs.
+mapfile -d '' listed <"$work/first.list"
+broken=("${listed[10]}" "${listed[1234]}" "${listed[2499]}")
+for f in "${broken[@]}"; do : >"$dir/$f"; done
+echo "$first 500" >"$dir/.queue/lost"
+run_queue "$dir/.queue"
+# The first job: every file once in list order but the lost task's, which never ran.
+per=$(((2500 + 1001 - 1) / 1001))
+expected=$(for ((i = 0; i < 2500; i++)); do ((i / per == 500)) || echo "${listed[i]}"; done)
+ran=$(ran_files_of "$dir" "$first")
+if [ "$ran" != "$expected" ]; then
+  echo "many: job $first did not run its list's files (the lost task's aside) once each in list order:"
+  diff <(echo "$expected") <(echo "$ran") | head -20 || true
+  failed=1
+fi
+while read -r task status; do
+  holds_broken=0
+  for f in "${broken[@]}"; do
+    for ((i = task * per; i < task * per + per && i < 2500; i++)); do [ "${listed[i]}" != "$f" ] || holds_broken=1; done
+  done
+  [ "$status" -eq "$holds_broken" ] || { echo "many: task $task ended $status"; failed=1; }
+done <"$dir/.queue/$first/tasks"
+[ "$(wc -l <"$dir/.queue/$first/tasks")" -eq $((b - a)) ] || { echo "many: not every task but the lost one ran"; failed=1; }
+check_job "$dir" "$second" || failed=1
+for f in x y z; do [ -f "$dir/out/later/$f.xlsx" ] || { echo "many: no workbook for later/$f.ztsx"; failed=1; }; done
+echo "readme_recipes: two submissions from one folder: each ran its own list, in list order"
+# The rerun list: the unreadable files and the lost task's, in list order.
+(cd "$dir" && bash "$work/slurm-rerun.sh") >"$dir/rerun.out" 2>&1 || { echo "many: the rerun recipe failed:"; cat "$dir/rerun.out"; failed=1; }
+expected=$(for ((i = 0; i < 2500; i++)); do
+  keep=0
+  ((i / per == 500)) && keep=1
+  for f in "${broken[@]}"; do [ "${listed[i]}" != "$f" ] || keep=1; done
+  ((keep == 0)) || echo "${listed[i]}"
+done)
+got=$(tr '\0' '\n' <"$dir/$job1/rerun.list")
+[ "$got" = "$expected" ] || { echo "many: the rerun list is not the files that did not end Done:"; diff <(echo "$expected") <(echo "$got") | head || true; failed=1; }
+job2=$(head -z -n 1 "$dir/.queue/$second/args" | tr -d '\0')
+[ ! -s "$dir/$job2/rerun.list" ] || { echo "many: the second job's rerun list is not empty"; failed=1; }
+# Mended and submitted as the README says, the rerun list runs and ends Done.
+for f in "${broken[@]}"; do cp "$work/one-day.ztsx" "$dir/$f"; done
+cp "$dir/$job1/rerun.list" "$dir/files.list"
+submit "$dir" 1001 "$work/slurm-submit.sh" >"$dir/stdout3" 2>"$dir/stderr3" || { echo "many: the rerun's submission failed:"; cat "$dir/stderr3"; failed=1; }
+third=$(cat "$dir/.queue/last")
+run_queue "$dir/.queue"
+check_job "$dir" "$third" || failed=1
+for f in "${broken[@]}"; do [ -f "$dir/out/${f%.ztsx}.xlsx" ] || { echo "many: no workbook for $f after the rerun"; failed=1; }; done
+[ "$(find "$dir/out" -name '*.xlsx' | wc -l)" -eq 2503 ] || { echo "many: $(find "$dir/out" -name '*.xlsx' | wc -l) workbooks, not 2,503"; failed=1; }
+echo "readme_recipes: the rerun list of the files that did not end Done checked"
 
 # The xargs recipe, one file a process, over a folder where one file's workbook would have the name
 # of another's climate workbook: runs/a/farm.ztsx with -s would write runs/a/farm.xlsx, which
