@@ -554,6 +554,10 @@ bool TDateTimePicker::CommitTyped() {
     return true;
 }
 
+void TDateTimePicker::EndFieldTyped() {
+    if (FTypedCount > 0 && !TypedPending()) FTypedCount = std::max(FTypedCount, FieldDigits(FSelected));
+}
+
 void TDateTimePicker::ToggleCheck() {
     FChecked = !FChecked;
     FTypedCount = 0;

@@ -773,6 +773,12 @@ TEST_F(DateTyping, EnterStoresWhatWasTypedOrRefuses) {
         {"a lone 0 day", edDateEdit, "dd/MM/yyyy", "0", date, "0/06/2021", true},
         {"a lone 0 month", edDateEdit, "dd/MM/yyyy", "030", date, "03/0/2021", true},
         {"a lone 0 at a separator", edDateEdit, "dd/MM/yyyy", "0/", date, "0/06/2021", true},
+        // A separator ends the last field as its last digit does: a digit after it is refused,
+        // not joined to the one typed.
+        {"seconds ended by a separator", edTimeEdit, "", "16:45:3:12", "16:45:03", nullptr, true},
+        {"minutes ended by a separator", edTimeEdit, "HH:mm", "16:4:12", "16:04", nullptr, true},
+        {"a last day ended by a separator", edDateEdit, "yyyy/MM/dd", "2011/9/3/12", "2011/09/03", nullptr,
+         true},
         // The time editor stores what it shows, in its own format.
         {"24-hour format", edTimeEdit, "HH:mm:ss", "081545", "08:15:45", nullptr, false},
         {"designator", edTimeEdit, "hh:mm tt", "0815", "08:15 AM", nullptr, false},
