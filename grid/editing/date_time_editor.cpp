@@ -68,9 +68,13 @@ bool RefusedPastLastField(const ui::TDateTimePicker& picker, char16_t key) {
 bool EndFieldBySeparator(ui::TDateTimePicker& picker, char16_t key, const std::function<void()>& moveOn) {
     if (picker.DroppedDown() || !picker.Checked() || !IsFieldSeparator(picker, key)) return false;
     if (picker.TypedDigits() > 0) {
-        if (picker.CommitTyped())
+        if (picker.CommitTyped()) {
+            // Ended as a complete field is: in the last field, which moving on leaves selected, the
+            // next digit joined the one typed ("16:45:3:12" stored 16:45:31) instead of being
+            // refused.
+            picker.EndFieldTyped();
             moveOn();
-        else
+        } else
             MessageBeep();
     }
     return true;

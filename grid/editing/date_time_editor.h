@@ -63,8 +63,9 @@ bool IsFieldSeparator(const ui::TDateTimePicker& picker, char16_t key);
 // typed anew.
 bool RefusedPastLastField(const ui::TDateTimePicker& picker, char16_t key);
 // A separator (IsFieldSeparator) while the calendar is closed and the value checked: it ends the
-// field typed into and moves on by moveOn, or beeps where the digits typed make no value; where
-// nothing was typed it does nothing, so "3/9/2011" and "03/09/2011" are the same date.
+// field typed into as its last digit would (so a last field is then complete, and refuses digits)
+// and moves on by moveOn, or beeps where the digits typed make no value; where nothing was typed
+// it does nothing, so "3/9/2011" and "03/09/2011" are the same date.
 bool EndFieldBySeparator(ui::TDateTimePicker& picker, char16_t key, const std::function<void()>& moveOn);
 
 class TCustomDateTimePicker : public datepickerlook::TFlatDatePicker {

@@ -178,7 +178,9 @@ public:
     void Start(ZOzeVuzuroVize& grid, ui::TWinControl& control, TEditorType, int, int,
                const QString& text) override {
         auto& picker = static_cast<TGridDateTimePicker&>(control);
-        grid.FStartEditChar = 0;  // no typed start character
+        // The typed character that opened the editor reaches it, as in the date editor: dropped,
+        // the first digit of a date typed into the closed cell was lost unseen, and the rest
+        // stored a date never typed.
         picker.SetParent(&grid);
         picker.Cancelled = false;
         rtl::TDateTime d = 0;

@@ -77,6 +77,9 @@ void TDateTimePicker::SetKind(TDateTimeKind v) {
     Parse();
     FSelected = 0;
     FTypedCount = 0;
+    // A day typed in the fields left, one its month lacks, made every value of the new kind no
+    // value: the time kind's Enter was refused for ever.
+    FTypedDay = 0;
     Invalidate();
 }
 
@@ -552,6 +555,10 @@ bool TDateTimePicker::CommitTyped() {
     FTypedCount = FieldDigits(FSelected);
     SetTypedValue(u'y', ExpandYear(FTyped, 2));
     return true;
+}
+
+void TDateTimePicker::EndFieldTyped() {
+    if (FTypedCount > 0 && !TypedPending()) FTypedCount = std::max(FTypedCount, FieldDigits(FSelected));
 }
 
 void TDateTimePicker::ToggleCheck() {

@@ -117,6 +117,10 @@ public:
     // two-digit year rule) or, where they cannot be (0, a three-digit year), false is answered
     // and they stay.
     bool CommitTyped();
+    // Ends the typing of the selected field as its last digit would (a separator typed after
+    // fewer digits than it takes): a further digit no longer joins the ones typed. Call it once
+    // CommitTyped has answered true.
+    void EndFieldTyped();
     // False while the typed day is one the typed month and year do not have (31 April): the
     // field shows the typed day; the value holds that month's last day until the date is typed
     // right.

@@ -117,14 +117,20 @@ public:
     }
     bool EditorOpen() const { return FGrid->EditMode && Editor()->Visible(); }
 
-    // The date cell of `row` holds `cell`; a click makes it current and F2 opens its editor, on the
-    // first field.
-    void Open(int row, const QString& cell) {
+    // The date cell of `row` holds `cell`, and a click makes it current with its editor closed:
+    // where it was current already, a click on another cell comes first (a click on the current
+    // cell opens its editor).
+    void Select(int row, const QString& cell) {
         Cancel();
         FGrid->SetTopRow(1);
         FIn.Settle();
         FGrid->SetCells(kDateCol, row, cell);
+        if (FGrid->Col() == kDateCol && FGrid->Row() == row) ClickCell(kTextCol, row);
         ClickCell(kDateCol, row);
+    }
+    // As Select, then F2 opens the cell's editor, on the first field.
+    void Open(int row, const QString& cell) {
+        Select(row, cell);
         Key(Qt::Key_F2);
     }
     // An edit still open (a refused Enter, or one left open while the focus went elsewhere) ends with

@@ -144,19 +144,27 @@ TEST_F(DateEndings, DigitsPastTheLastFieldAreRefused) {
 // The date-and-time editor keeps the focus in its grid once its seconds are typed, as the date
 // editor keeps it at its year: a further digit is refused with a beep. Moving on to the form's next
 // control once put the digits past the seconds into the second grid's current cell, with no beep.
-// Backspace lets the seconds be typed anew.
+// A separator ends the last field as its last digit does (a digit after it joined the one typed:
+// "16:45:3:12" stored 16:45:31). Backspace lets the seconds be typed anew.
 TEST_F(DateEndings, DigitsPastTheSecondsAreRefusedInTheGrid) {
     struct TCase {
         const char* what;
         const char* keys;  // '<' Backspace; Enter follows
         const char* stored;
         int beeps;
+        const char* timeFormat = "";  // the caller's, empty for the program's long time format
     };
     const TCase cases[] = {
         {"a whole date and time, then two digits", "0309201116453012", "03/09/2011 16:45:30", 2},
         {"with separators", "3/9/11 16:45:30 12", "03/09/2011 16:45:30", 2},
+        {"the seconds ended by a separator", "3/9/2011 16:45:3:12", "03/09/2011 16:45:03", 2},
+        {"the seconds ended by a blank", "3/9/2011 16:45:3 12", "03/09/2011 16:45:03", 2},
+        {"the minutes of an hour-and-minute format ended by a separator", "3/9/2011 16:4:12",
+         "03/09/2011 16:04:00", 2, "HH:mm"},
         {"a digit refused, then the seconds' last digit taken back", "030920111645305<2",
          "03/09/2011 16:45:32", 1},
+        {"a separator, then the seconds' digit taken back and typed anew", "3/9/2011 16:45:3:<7",
+         "03/09/2011 16:45:07", 0},
     };
     bench->UseDateTime(true);
     grid::ZOzeVuzuroVize& second = bench->SecondGrid();
@@ -164,9 +172,10 @@ TEST_F(DateEndings, DigitsPastTheSecondsAreRefusedInTheGrid) {
     const int row = 2;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
+        grid::TGridDateTimePicker* picker = bench->Grid().DateAndTimePicker();
+        picker->SetTimeFormat(QString::fromLatin1(c.timeFormat));
         bench->Open(row, QStringLiteral("05/03/2021 14:30:00"));
         ASSERT_TRUE(bench->EditorOpen());
-        grid::TGridDateTimePicker* picker = bench->Grid().DateAndTimePicker();
         const int beeps = ui::MessageBeepCount();
         bench->Type(QString::fromLatin1(c.keys));
         EXPECT_EQ(ui::MessageBeepCount() - beeps, c.beeps);
@@ -177,6 +186,42 @@ TEST_F(DateEndings, DigitsPastTheSecondsAreRefusedInTheGrid) {
         EXPECT_EQ(second.Cells(second.Col(), second.Row()).toStdString(), secondText.toStdString());
         EXPECT_FALSE(second.EditMode);
         EXPECT_EQ(bench->Edit().Text().toStdString(), "");
+        bench->Cancel();
+    }
+    bench->Grid().DateAndTimePicker()->SetTimeFormat(QString());
+}
+
+// A date typed into the closed cell, with no F2 first: its first digit opens the editor and is the
+// first field's, in the date editor and in the date-and-time editor alike (the date-and-time editor
+// dropped it, and "1203201116453012" stored 20/03/2011 16:45:30, with no beep).
+TEST_F(DateEndings, TypingIntoTheClosedCellKeepsTheFirstDigit) {
+    struct TCase {
+        bool dateTime;
+        const char* keys;  // Enter follows
+        const char* stored;
+        int beeps;
+    };
+    const TCase cases[] = {
+        {false, "12032011", "12/03/2011", 0},
+        {false, "3/9/2011", "03/09/2011", 0},
+        {true, "1203201116453012", "12/03/2011 16:45:30", 2},
+        {true, "3/9/2011 16:45:30", "03/09/2011 16:45:30", 0},
+        {true, "12032011", "12/03/2011 14:30:00", 0},
+    };
+    const int row = 2;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.dateTime ? "date-and-time editor" : "date editor") << ", typed " << c.keys);
+        bench->UseDateTime(c.dateTime);
+        bench->Select(row, c.dateTime ? QStringLiteral("05/03/2021 14:30:00") : QStringLiteral("05/03/2021"));
+        ASSERT_FALSE(bench->Grid().EditMode);
+        const int beeps = ui::MessageBeepCount();
+        bench->Type(QString::fromLatin1(c.keys));
+        ASSERT_TRUE(bench->EditorOpen());
+        EXPECT_EQ(ui::MessageBeepCount() - beeps, c.beeps);
+        bench->Type(QStringLiteral("\r"));
+        EXPECT_FALSE(bench->EditorOpen());
+        EXPECT_EQ(bench->Grid().Cells(kDateCol, row).toStdString(), c.stored);
         bench->Cancel();
     }
 }

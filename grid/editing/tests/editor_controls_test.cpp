@@ -773,6 +773,12 @@ TEST_F(DateTyping, EnterStoresWhatWasTypedOrRefuses) {
         {"a lone 0 day", edDateEdit, "dd/MM/yyyy", "0", date, "0/06/2021", true},
         {"a lone 0 month", edDateEdit, "dd/MM/yyyy", "030", date, "03/0/2021", true},
         {"a lone 0 at a separator", edDateEdit, "dd/MM/yyyy", "0/", date, "0/06/2021", true},
+        // A separator ends the last field as its last digit does: a digit after it is refused,
+        // not joined to the one typed.
+        {"seconds ended by a separator", edTimeEdit, "", "16:45:3:12", "16:45:03", nullptr, true},
+        {"minutes ended by a separator", edTimeEdit, "HH:mm", "16:4:12", "16:04", nullptr, true},
+        {"a last day ended by a separator", edDateEdit, "yyyy/MM/dd", "2011/9/1/2", "2011/09/01", nullptr,
+         true},
         // The time editor stores what it shows, in its own format.
         {"24-hour format", edTimeEdit, "HH:mm:ss", "081545", "08:15:45", nullptr, false},
         {"designator", edTimeEdit, "hh:mm tt", "0815", "08:15 AM", nullptr, false},
@@ -849,6 +855,27 @@ TEST_F(DateTyping, ARefusedDateCanBeTypedRight) {
         Type(QString::fromLatin1(keys));
         g->HideInplaceEdit();
         EXPECT_EQ(g->Cells(1, 2), QStringLiteral("03/09/2022"));
+    }
+}
+
+// A date refused as typed, the edit then ended otherwise (the focus leaving), leaves nothing in
+// the picker for the next edit, the time editor's too (the same control): the day the month
+// lacks was kept, and the time typed next was refused at Enter and never stored.
+TEST_F(DateTyping, ARefusedDateLeavesNothingForTheNextEdit) {
+    for (const char* keys : {"31042021", "0", "0309202", "030"}) {
+        SCOPED_TRACE(keys);
+        ASSERT_NE(OpenOn(edDateEdit, QStringLiteral("15/06/2021"), QStringLiteral("dd/MM/yyyy")), nullptr);
+        Type(QString::fromLatin1(keys));
+        g->HideInplaceEdit();
+        ASSERT_EQ(g->Cells(1, 2), QStringLiteral("15/06/2021"));
+        TGridDatePicker* picker = OpenOn(edTimeEdit, QStringLiteral("10:20:30"), QString());
+        ASSERT_NE(picker, nullptr);
+        Type(QStringLiteral("081545"));
+        Enter();
+        EXPECT_FALSE(picker->Visible());
+        EXPECT_EQ(g->Cells(1, 2), QStringLiteral("08:15:45"));
+        g->HideInplaceEdit();
+        uitest::Flush();
     }
 }
 

@@ -312,17 +312,19 @@ TEST_F(EditorPreparation, AFreedControlIsMadeAnew) {
 namespace editingtest {
 namespace {
 
-// The typed character that started the edit reaches the spin editor; the time, date-and-time,
-// check box and button editors take none.
+// The typed character that started the edit reaches the spin, date and date-and-time editors (a
+// digit there is the first field's: dropped, the date typed into a closed cell lost its first
+// digit); the time, check box and button editors take none.
 TEST_F(EditorPreparation, TheStartCharacter) {
     struct Case {
         TEditorType kind;
         const char* cell;
-        bool takes;
+        const char* stored;  // after '7' started the edit
     };
-    for (const Case& c : {Case{edSpinEdit, "12", true}, Case{edTimeEdit, "10:30:00", false},
-                          Case{edDateTimeEdit, "01/02/2020 10:30:00", false}, Case{edCheckBox, "x", false},
-                          Case{edButton, "x", false}}) {
+    for (const Case& c :
+         {Case{edSpinEdit, "12", "7"}, Case{edDateEdit, "01/02/2020", "07/02/2020"},
+          Case{edDateTimeEdit, "01/02/2020 10:30:00", "07/02/2020 10:30:00"},
+          Case{edTimeEdit, "10:30:00", "10:30:00"}, Case{edCheckBox, "x", "x"}, Case{edButton, "x", "x"}}) {
         SCOPED_TRACE(static_cast<int>(c.kind));
         g->SetCells(1, 2, QString::fromLatin1(c.cell));
         UseKind(c.kind);
@@ -332,7 +334,7 @@ TEST_F(EditorPreparation, TheStartCharacter) {
         uitest::Flush();
         EXPECT_EQ(g->FStartEditChar, 0);
         g->HideInplaceEdit();
-        EXPECT_EQ(g->Cells(1, 2), c.takes ? QStringLiteral("7") : QString::fromLatin1(c.cell));
+        EXPECT_EQ(g->Cells(1, 2).toStdString(), c.stored);
         uitest::Flush();
     }
 }

@@ -9,8 +9,9 @@
 // on, and a real click on a day picks it. The screen after the click that ended the first edit is
 // saved to SCREENSHOT, the one after the first Tab beside it ("-tab.png"), the open calendar
 // ("-calendar.png"). Last, with a second grid next in the tab order, the date-and-time editor's
-// seconds typed whole and two digits more: each is refused with a beep, the cell stores the date
-// and time typed, and the second grid's current cell keeps its text.
+// seconds typed (whole after F2, ended by a separator, whole into the closed cell) and two digits
+// more: each is refused with a beep, the cell stores the date and time typed, and the second grid's
+// current cell keeps its text.
 // Usage: date_endings_probe SCREENSHOT. Prints each edit and "date endings: ok", or the broken rule;
 // exits 0 or 1.
 #include <QApplication>
@@ -97,43 +98,72 @@ QString Calendars(kindseq::TXDriver& in, TBench& bench, const QString& screensho
     return {};
 }
 
-// The date-and-time editor's seconds typed whole, then two digits more, with a second grid next in
-// the form's tab order: each further digit is refused with a beep and the time part keeps the
-// focus, Enter stores 03/09/2011 16:45:30, and the second grid's current cell keeps its text.
+// The date-and-time editor's seconds typed, then two digits more, with a second grid next in the
+// form's tab order: each further digit is refused with a beep and the time part keeps the focus,
+// Enter stores the date and time typed, and the second grid's current cell keeps its text. The
+// seconds are typed whole after F2, ended by a separator after one digit, and typed whole into the
+// closed cell (its first digit opens the editor and is the day's).
 QString PastTheSeconds(TBench& bench) {
+    struct TCase {
+        bool f2;  // F2 opens the editor; otherwise the first digit typed does
+        const char* keys;
+        const char* stored;
+    };
+    const TCase cases[] = {
+        {true, "03092011164530", "03/09/2011 16:45:30"},
+        {true, "3/9/2011 16:45:3:", "03/09/2011 16:45:03"},
+        {false, "12032011164530", "12/03/2011 16:45:30"},
+    };
     const int row = 2;
+    const QString cell = QStringLiteral("05/03/2021 14:30:00");
     bench.UseDateTime(true);
     grid::ZOzeVuzuroVize& second = bench.SecondGrid();
-    bench.Open(row, QStringLiteral("05/03/2021 14:30:00"));
-    if (!bench.EditorOpen()) return QStringLiteral("F2 opened no date-and-time editor");
     grid::TGridDateTimePicker* picker = bench.Grid().DateAndTimePicker();
-    bench.Type(QStringLiteral("03092011164530"));
     // Every rule broken is told, so a run shows where the digits went too.
     QStringList broken;
-    for (const QChar digit : QStringLiteral("12")) {
-        const int beeps = ui::MessageBeepCount();
-        bench.Type(QString(digit));
-        const int beeped = ui::MessageBeepCount() - beeps;
-        const bool kept = picker->TimePicker() && picker->TimePicker()->Focused();
-        std::printf("date endings: \"%s\" typed past the seconds: %d beeps, the time part %s the focus\n",
-                    qPrintable(QString(digit)), beeped, kept ? "keeps" : "lost");
-        if (beeped != 1)
-            broken << QStringLiteral("\"%1\" past the seconds gave %2 beeps, not 1").arg(digit).arg(beeped);
-        if (!kept) broken << QStringLiteral("the time part lost the focus at \"%1\"").arg(digit);
+    for (const TCase& c : cases) {
+        const QString typed = QString::fromLatin1(c.keys) + QStringLiteral("12");
+        const QString how = c.f2 ? QStringLiteral("after F2") : QStringLiteral("into the closed cell");
+        if (c.f2)
+            bench.Open(row, cell);
+        else
+            bench.Select(row, cell);
+        bench.Type(QString::fromLatin1(c.keys));
+        if (!bench.EditorOpen()) {
+            broken << QStringLiteral("\"%1\" typed %2 left no date-and-time editor open").arg(typed, how);
+            continue;
+        }
+        for (const QChar digit : QStringLiteral("12")) {
+            const int beeps = ui::MessageBeepCount();
+            bench.Type(QString(digit));
+            const int beeped = ui::MessageBeepCount() - beeps;
+            const bool kept = picker->TimePicker() && picker->TimePicker()->Focused();
+            std::printf("date endings: \"%s\" typed past \"%s\": %d beeps, the time part %s the focus\n",
+                        qPrintable(QString(digit)), c.keys, beeped, kept ? "keeps" : "lost");
+            if (beeped != 1)
+                broken << QStringLiteral("\"%1\" past \"%2\" gave %3 beeps, not 1")
+                              .arg(digit)
+                              .arg(c.keys)
+                              .arg(beeped);
+            if (!kept)
+                broken << QStringLiteral("the time part lost the focus at \"%1\" past \"%2\"")
+                              .arg(digit)
+                              .arg(c.keys);
+        }
+        bench.Type(QStringLiteral("\r"));
+        const QString stored = bench.Grid().Cells(kDateCol, row);
+        const QString other = second.Cells(second.Col(), second.Row());
+        std::printf(
+            "date endings: \"%s\" typed %s and Enter in the date-and-time editor: the cell holds %s, the "
+            "second grid's cell %s\n",
+            qPrintable(typed), qPrintable(how), qPrintable(stored), qPrintable(other));
+        if (stored != QLatin1String(c.stored))
+            broken << QStringLiteral("after \"%1\" the cell holds %2, not %3").arg(typed, stored, c.stored);
+        if (other != QLatin1String(kSecondGridText) || second.EditMode)
+            broken << QStringLiteral("the second grid's cell holds %1%2")
+                          .arg(other, second.EditMode ? QStringLiteral(", its editor open") : QString());
+        bench.Cancel();
     }
-    bench.Type(QStringLiteral("\r"));
-    const QString stored = bench.Grid().Cells(kDateCol, row);
-    const QString other = second.Cells(second.Col(), second.Row());
-    std::printf(
-        "date endings: \"0309201116453012\" and Enter in the date-and-time editor: the cell holds %s, the "
-        "second grid's cell %s\n",
-        qPrintable(stored), qPrintable(other));
-    if (stored != QLatin1String("03/09/2011 16:45:30"))
-        broken << QStringLiteral("the cell holds %1, not 03/09/2011 16:45:30").arg(stored);
-    if (other != QLatin1String(kSecondGridText) || second.EditMode)
-        broken << QStringLiteral("the second grid's cell holds %1%2")
-                      .arg(other, second.EditMode ? QStringLiteral(", its editor open") : QString());
-    bench.Cancel();
     bench.UseDateTime(false);
     return broken.join(QStringLiteral("; "));
 }
