@@ -157,15 +157,15 @@ struct TAnimalCeilings {
 // Sheep: above the heaviest on record (a Suffolk ram of 247.6 kg); that weight eating 4 % of itself
 // a day; twice the intake a ewe suckling twins or a lamb eats for its weight; above the milk of the
 // best milking ewes. A flock: one and a half times the intake a ewe suckling twins eats for her
-// weight; twice the mean milk of the best milking flocks. A day's gain: twice the best lambs'.
-inline constexpr TAnimalCeilings kSheepCeilings{"sheep", 250, 10, 0.12, 10, 0.09, 5, 1.2};
+// weight; twice the mean milk of the best milking flocks. A day's gain: above the best lambs'.
+inline constexpr TAnimalCeilings kSheepCeilings{"sheep", 250, 10, 0.12, 10, 0.09, 5, 1};
 // Cattle, beef and dairy alike: above the heaviest on record (a steer of 2,267 kg); the intake that
 // the record day's milk takes; over twice the intake for its weight at which a dairy cow's peaks;
-// above the record day's milk (127.57 kg, about 124 L). A herd: one and a half times the intake for
-// its weight at which a dairy cow's peaks; above the peak of the best herds' mean milk. A day's
-// gain: twice the best bulls' of performance tests.
-inline constexpr TAnimalCeilings kBeefCeilings{"beef cattle", 2300, 60, 0.10, 130, 0.06, 80, 6};
-inline constexpr TAnimalCeilings kDairyCeilings{"dairy cattle", 2300, 60, 0.10, 130, 0.06, 80, 6};
+// above the record day's milk (127.57 kg, about 124 L). A herd: twice the intake for its weight at
+// which a dairy cow's peaks; above the peak of the best herds' mean milk. A day's gain: above the
+// best bulls' of performance tests.
+inline constexpr TAnimalCeilings kBeefCeilings{"beef cattle", 2300, 60, 0.10, 130, 0.08, 80, 3.5};
+inline constexpr TAnimalCeilings kDairyCeilings{"dairy cattle", 2300, 60, 0.10, 130, 0.08, 80, 3.5};
 // A pregnancy starts with a conceptus of at most this share of its young's birth weight, W_kid_b
 // (the foetus reaches a tenth of its birth weight only about half way through a pregnancy, a calf's
 // in its fifth month of nine and a lamb's in its third of five); and a foetus never passes its
