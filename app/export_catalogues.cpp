@@ -72,29 +72,54 @@ constexpr TColumnRange kYield = Open("the crop's grain and the cut pasture, as m
 // a set whose birth or mature weight, or the most an animal of it weighs, passes them is refused at
 // load, and a run stops on the day an animal system passes one. Each lies above the published
 // records of its kind, far enough that the presets and examples stay far inside (in brackets, the
-// largest each reaches over the examples' runs, the test farms' and two years of breeding herds of
-// the three presets, as the slow test AnimalCeilingMargins prints them: sheep, beef cattle, dairy
-// cattle):
+// largest each reaches over the examples, the test farms and breeding herds of the three presets,
+// each run over the 30 years of both the tests' climates, Ruakura and Dalby, as the slow test
+// AnimalCeilingMargins prints them: sheep, beef cattle, dairy cattle; all their systems are herds):
 //  - live weight: sheep 250 kg, above the heaviest sheep on record, the Suffolk ram Stratford Whisper
 //    23H, 247.6 kg in 1991; cattle, beef and dairy, 2,300 kg, above the heaviest cattle on record,
 //    Mount Katahdin, a Holstein-Durham cross steer of 2,267 kg (5,000 lb) in 1906-1910 (both Guinness
-//    World Records). (73, 806, 644 kg.)
-//  - milk a day: cattle 110 L, above the most a cow is recorded to have given in a day, the 109.5 L of
-//    Ubre Blanca, a Holstein-zebu cross, in Cuba in 1982 (Guinness World Records); a beef set may be
-//    of any breed of cow, so beef cattle take it too. Sheep 10 L, twice and more the peak yield of the
-//    ewes of the best milking breeds (East Friesian, Lacaune, Awassi), a few litres a day. (1.5, 14.9,
-//    39.7 L.)
-//  - dry matter eaten a day: cattle 50 kg, what the record yield takes: 110 L at 5.3 MJ of ME a litre
-//    (the dairy preset's milk) from the richest diets, about 13 MJ a kg, is 45 kg, and a cow's
+//    World Records). (73.1, 811, 749 kg.)
+//  - milk a day: cattle 130 L, above the most a cow is recorded to have given in a day, 127.57 kg
+//    (about 124 L at 1.03 kg/L) on 3 August 2019, recognised as the record in 2020 (the 144.2 kg
+//    claimed in 2023 is not confirmed); a beef set may be of any breed of cow, so beef cattle take
+//    it too. Sheep 10 L, twice and more the peak yield of the ewes of the best milking breeds (East
+//    Friesian, Lacaune, Awassi), a few litres a day.
+//  - dry matter eaten a day: cattle 60 kg, what the record yield takes: 130 L at 5.3 MJ of ME a litre
+//    (the dairy preset's milk) from the richest diets, about 13 MJ a kg, is 53 kg, and a cow's
 //    maintenance about 5 kg more (high-yielding Holsteins peak at 25 to 30 kg). Sheep 10 kg, the
 //    heaviest sheep eating 4 % of its weight, about what a ewe suckling twins eats for hers. (1.72,
 //    13.3, 20.6 kg.)
 //  - dry matter eaten a day per kg of live weight: cattle 10 %, over twice the 4 % of their weight
 //    at which high-yielding dairy cows' intake peaks (NRC, Nutrient Requirements of Dairy Cattle,
 //    2001); sheep 12 %, twice the 5 to 6 % of ewes suckling twins and of early-weaned lambs (NRC,
-//    Nutrient Requirements of Small Ruminants, 2007). (5.8 %, a lamb of 11 kg; 2.5 %; 4.5 %.)
-// A column of these ends at its kind's ceiling, or where the sheet's system's set allows less, at
-// that (the checker takes the run's kind and sets).
+//    Nutrient Requirements of Small Ruminants, 2007).
+// A system of more than one animal is the mean of a herd, whose animals are not all at the record
+// on one day, and the run holds it to what herds reach (the workbook's columns end at the one
+// animal's ceilings above, which a system of one animal keeps):
+//  - a herd's mean milk a day: cattle 80 L, above the peak of the best herds' mean: the highest
+//    herd averages recorded, Holstein herds of about 16 to 17 t of milk a cow a year, are some 50 kg
+//    a cow a day over a lactation, and their cows peak at about 60 kg. Sheep 5 L, twice the mean of
+//    the best milking flocks (East Friesian, Lacaune), about 2 to 2.5 L a ewe a day over a lactation.
+//    (1.59, 15.6, 36.6 L.)
+//  - a herd's mean intake per kg of live weight: cattle 8 %, twice the 4 % of high-yielding dairy
+//    cows at their peak; sheep 9 %, one and a half times the 6 % of ewes suckling twins and of
+//    early-weaned lambs (NRC, as above). (6.6 %, lambs; 2.9 %; 3.8 %.)
+// And on every day of a run:
+//  - a day's gain of body (protein, fat and water; herd events, a purchase, a birth, a cohort moved
+//    in, are no gain, and a conceptus is held to its birth weight instead): cattle 3.5 kg, above the
+//    2.5 to 3 kg a day the best bulls of performance tests gain over a test (Charolais, Simmental);
+//    sheep 1 kg, above the 0.5 to 0.6 kg a day of the best lambs of the meat breeds. (0.44, 1.36,
+//    0.77 kg.)
+//  - the conceptus: at conception a tenth of its young's birth weight at the most (the model's
+//    foetus starts at 2^(-1/(1 - lam_Preg)) of it, a 32nd for the presets; a real foetus reaches a
+//    tenth of its birth weight only about half way through a pregnancy), and never more than a
+//    quarter above that birth weight (the set's own foetus ends at it, and the day or two a
+//    pregnancy runs over adds a few percent). (A 32nd at conception and at most 0.99 of the birth
+//    weight, for all three.)
+//  - a breeding herd's young at foot no heavier than their dams. (0.54 and 0.25 of their dams'
+//    weight: lambs, calves.)
+// A weight, intake or milk column ends at its kind's ceiling of one animal, or where the sheet's
+// system's set allows less, at that (the checker takes the run's kind and sets).
 //
 // Every feed is capped at the day's intake capacity: the set's reference intake at the animal's
 // protein weight (which the model works out by growing one animal of the set, at most the table's

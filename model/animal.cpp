@@ -193,26 +193,65 @@ std::string Text(double value) {
 }
 }  // namespace
 
-std::string PastCeiling(const TQXanimal& animal, const TAnimalCeilings& c) {
+std::string PastCeiling(const TQXanimal& animal, const TAnimalCeilings& c, int animals) {
     const double weight = animal.Vars().W, milk = animal.Vars().Milk;
     // Dry matter as the carbon eaten over the carbon share, a hair above what the workbook records
     // (2.2222 kg a kg C), so that no recorded day passes a ceiling the run let through.
     const double intake = static_cast<double>(animal.Intake().Intake_tot_an[elC]) * kDMperC;
     const std::string kind = c.kind;
+    const bool herd = animals > 1;
+    // A herd's values are its mean animal's: say so, and of how many.
+    const std::string of = herd ? " over a herd of " + std::to_string(animals) : "";
+    const std::string whose = herd ? "a herd of " + kind : kind;
+    const double perWeight = herd ? c.herdIntakePerWeight : c.intakePerWeight;
+    const double mostMilk = herd ? c.herdMilk : c.milk;
     if (!(weight <= c.liveWeight))
         return "a live weight of " + PastText(weight, c.liveWeight) + " kg an animal, above the ceiling of " +
                Text(c.liveWeight) + " kg for " + kind;
     if (!(intake <= c.intake))
         return "a dry-matter intake of " + PastText(intake, c.intake) +
                " kg an animal a day, above the ceiling of " + Text(c.intake) + " kg a day for " + kind;
-    if (!(intake <= c.intakePerWeight * weight))
-        return "a dry-matter intake of " + PastText(intake, c.intakePerWeight * weight) +
-               " kg an animal a day on a live weight of " + Text(weight) + " kg, above the ceiling of " +
-               Text(c.intakePerWeight * 100) + " % of the live weight a day for " + kind;
-    if (!(milk <= c.milk))
-        return "milk of " + PastText(milk, c.milk) + " L an animal a day, above the ceiling of " +
-               Text(c.milk) + " L a day for " + kind;
+    if (!(intake <= perWeight * weight))
+        return "a dry-matter intake of " + PastText(intake, perWeight * weight) + " kg an animal a day" + of +
+               " on a live weight of " + Text(weight) + " kg, above the ceiling of " + Text(perWeight * 100) +
+               " % of the live weight a day for " + whose;
+    if (!(milk <= mostMilk))
+        return "milk of " + PastText(milk, mostMilk) + " L an animal a day" + of + ", above the ceiling of " +
+               Text(mostMilk) + " L a day for " + whose;
     return {};
+}
+
+std::string SystemPastCeiling(int system, const TAnimalCeilings& c, const std::string& past) {
+    return "Animal system " + std::to_string(system) + " (" + c.kind + "): " + past +
+           ": its set takes the animals past what any of their kind can be";
+}
+
+std::string PastDailyGain(double gain, const TAnimalCeilings& c) {
+    if (gain <= c.dailyGain) return {};
+    return "a day's gain of " + PastText(gain, c.dailyGain) +
+           " kg of body (protein, fat and water) an animal, above the ceiling of " + Text(c.dailyGain) +
+           " kg a day for " + c.kind;
+}
+
+std::string YoungPastDam(const TQXanimal& young, const TQXanimal& dam, int damSystem) {
+    const double w = young.Vars().W, most = dam.Vars().W;
+    if (w <= most) return {};
+    return "young of " + PastText(w, most) + " kg an animal, heavier than their dams of " + Text(most) +
+           " kg in animal system " + std::to_string(damSystem);
+}
+
+std::string PastConceptus(const TQXanimal& animal) {
+    if (!animal.Preg()) return {};
+    const double foetus = animal.Vars().W_foetus, birth = animal.Params().W_kid_b;
+    const bool conceived = animal.PregDay() == 0;
+    const double most = birth * (conceived ? kConceptusShareOfBirthWeight : kFoetusOverBirthWeight);
+    if (foetus <= most) return {};
+    return (conceived ? "a conceptus of " + PastText(foetus, most) + " kg on the day of conception"
+                      : "a foetus of " + PastText(foetus, most) + " kg on day " +
+                            std::to_string(animal.PregDay()) + " of pregnancy") +
+           ", above the ceiling of " + Text(most) + " kg, " +
+           (conceived ? Text(kConceptusShareOfBirthWeight) : Text(kFoetusOverBirthWeight)) +
+           " times the young's birth weight of " + Text(birth) + " kg";
 }
 
 void CompleteAnimalSupp(TAnimalSupp& supp) {

@@ -133,28 +133,46 @@ struct TFeedMan_Wt_an {
 using TFeedMan = RArray<RArray<TFeedMan_an, 1, kMonths>, 1, kAnimalCategories>;
 using TFeedMan_Wt = RArray<RArray<TFeedMan_Wt_an, 1, kMonths>, 1, kAnimalCategories>;
 
-// The most an animal of a kind can weigh, eat and give, each above the published records of its kind
-// (the sources and how each was chosen: the workbook's range table, app/export_catalogues.cpp). A
-// set whose birth or mature weight, or the most an animal of it can weigh (MostBody), passes its
-// kind's is refused at load; a trading stock's purchase weight past it stops the run on the purchase;
-// a run stops on the day an animal system passes one; and the workbook's weight, intake and milk
-// columns end at them.
+// The most an animal of a kind can weigh, eat, give and grow, each above the published records of
+// its kind (the sources and how each was chosen: the workbook's range table,
+// app/export_catalogues.cpp). A set whose birth or mature weight, or the most an animal of it can
+// weigh (MostBody), passes its kind's is refused at load; a trading stock's purchase weight past it
+// stops the run on the purchase; a run stops on the day an animal system passes one; and the
+// workbook's weight, intake and milk columns end at them.
 struct TAnimalCeilings {
     const char* kind;        // as a message names it: "sheep", "beef cattle", "dairy cattle"
     double liveWeight;       // kg
     double intake;           // dry matter, kg DM/animal/day
     double intakePerWeight;  // dry matter a day per kg of live weight
     double milk;             // L/animal/day
+    // A system of more than one animal is the mean of a herd, whose animals are not all the record
+    // animal on the same day: its mean intake per kg of live weight and its mean milk are held to
+    // what the best herds reach, below the one animal's ceilings above.
+    double herdIntakePerWeight;
+    double herdMilk;  // L/animal/day
+    // The day's gain of body (protein, fat and water; a conceptus is held to its birth weight
+    // instead), kg/animal/day.
+    double dailyGain;
 };
 // Sheep: above the heaviest on record (a Suffolk ram of 247.6 kg); that weight eating 4 % of itself
 // a day; twice the intake a ewe suckling twins or a lamb eats for its weight; above the milk of the
-// best milking ewes.
-inline constexpr TAnimalCeilings kSheepCeilings{"sheep", 250, 10, 0.12, 10};
+// best milking ewes. A flock: one and a half times the intake a ewe suckling twins eats for her
+// weight; twice the mean milk of the best milking flocks. A day's gain: above the best lambs'.
+inline constexpr TAnimalCeilings kSheepCeilings{"sheep", 250, 10, 0.12, 10, 0.09, 5, 1};
 // Cattle, beef and dairy alike: above the heaviest on record (a steer of 2,267 kg); the intake that
 // the record day's milk takes; over twice the intake for its weight at which a dairy cow's peaks;
-// above the record day's milk (109.5 L).
-inline constexpr TAnimalCeilings kBeefCeilings{"beef cattle", 2300, 50, 0.10, 110};
-inline constexpr TAnimalCeilings kDairyCeilings{"dairy cattle", 2300, 50, 0.10, 110};
+// above the record day's milk (127.57 kg, about 124 L). A herd: twice the intake for its weight at
+// which a dairy cow's peaks; above the peak of the best herds' mean milk. A day's gain: above the
+// best bulls' of performance tests.
+inline constexpr TAnimalCeilings kBeefCeilings{"beef cattle", 2300, 60, 0.10, 130, 0.08, 80, 3.5};
+inline constexpr TAnimalCeilings kDairyCeilings{"dairy cattle", 2300, 60, 0.10, 130, 0.08, 80, 3.5};
+// A pregnancy starts with a conceptus of at most this share of its young's birth weight, W_kid_b
+// (the foetus reaches a tenth of its birth weight only about half way through a pregnancy, a calf's
+// in its fifth month of nine and a lamb's in its third of five); and a foetus never passes its
+// young's birth weight by more than this factor (the set's own foetus ends at its birth weight, and
+// the two days a pregnancy may run over add at most a few percent).
+inline constexpr double kConceptusShareOfBirthWeight = 0.1;
+inline constexpr double kFoetusOverBirthWeight = 1.25;
 // The ceilings of a category (atSheep, atCattle, atDairy); any other category runs as sheep.
 const TAnimalCeilings& AnimalCeilings(int category);
 
@@ -427,6 +445,23 @@ private:
 // "" when the animal's day (its live weight, its dry-matter intake, absolute and per kg of its
 // weight, and its milk, as the workbook records them) lies within the ceilings; else the first it
 // passes, with its value and the ceiling. A value that is not a number passes every ceiling.
-std::string PastCeiling(const TQXanimal& animal, const TAnimalCeilings& ceilings);
+// A system of `animals` animals is held to the herd's ceilings when it holds more than one.
+std::string PastCeiling(const TQXanimal& animal, const TAnimalCeilings& ceilings, int animals = 1);
+
+// What a run stops with when animal system `system`'s day is past what `past` says.
+std::string SystemPastCeiling(int system, const TAnimalCeilings& ceilings, const std::string& past);
+
+// "" when a day's gain of body (kg an animal) lies within the kind's ceiling; else the gain and the
+// ceiling. A gain that is not a number passes it.
+std::string PastDailyGain(double gain, const TAnimalCeilings& ceilings);
+
+// "" when young (a breeding herd's, at foot) weigh no more than their dams, of system damSystem;
+// else both weights.
+std::string YoungPastDam(const TQXanimal& young, const TQXanimal& dam, int damSystem);
+
+// "" when the animal is not pregnant or its conceptus lies within what its young's birth weight
+// allows: on the day it is conceived (pregnancy day 0) a small share of it, on every later day a
+// little above it; else the conceptus and its ceiling.
+std::string PastConceptus(const TQXanimal& animal);
 
 }  // namespace model

@@ -421,7 +421,9 @@ public:
     // fire years are random.
     bool FireYear(int year);
     // An EModelError naming the first animal system with animals whose day passes a ceiling of its
-    // kind (AnimalCeilings), the value and the ceiling.
+    // kind (AnimalCeilings): its weight, intake or milk (a herd's by the herd's ceilings), the day's
+    // gain of body since the herd's events, its foetus, or, in a breeding herd, young heavier than
+    // their dams; with the value and the ceiling.
     void CheckAnimalsWithinCeilings() const;
     // The links between an animal system and the paddock it is on.
     void SetAnimalPastureInputs(TQXanimal& animal, TQXPaddock& pdk);
@@ -530,6 +532,9 @@ private:
     // The crop yield of a grain crop harvested at maturity today on the crop-grazing paddock.
     TPlantCropYieldVars FCropYieldToday{};
     bool FCropHarvestedToday = false;
+    // Each animal system's body (protein, fat and water) once the day's herd events are done: the
+    // day's gain is what its own growth adds to it, not a birth, a purchase or a cohort moved in.
+    RArray<double, 1, kAnimalSystems> FBodyAfterHerd{};
 
     void SetHerdDefaults();
     void ValidateRunSetup() const;
@@ -539,6 +544,9 @@ private:
     void HerdBreeding(int core, int s, int d, int m, int doy, bool lastDay);
     void HerdDairyCycle(int core, int s, int d, int m, int doy);
     void HerdSelfReplacing(int core, int s, int d, int m, int doy, bool lastDay);
+    // Starts the pregnancy of system s's dams; an EModelError when the conceptus their set starts it
+    // with is past what their young's birth weight allows.
+    void Conceive(int core, int s);
     void ApplyIrrigation(int p);
     void ApplyFertiliser(int p, int testPatch);
     void ApplyInhibitor(int p);

@@ -16,6 +16,12 @@ namespace {
 constexpr Single kUreaSplit[3] = {0.25f, 0.5f, 0.25f};
 constexpr int kUreaIdleDay = 4;
 
+// An animal's body, without a conceptus, kg.
+double BodyOf(const TQXanimal& an) {
+    const TAnimalVars& v = an.Vars();
+    return static_cast<double>(v.W_P) + v.W_F + v.W_H;
+}
+
 }  // namespace
 
 void TQXsim::RunOneDay() {
@@ -60,6 +66,7 @@ void TQXsim::RunOneDay() {
         }
     });
     if (FAnimalSim) DoHerdDynamics();
+    for (int s = 1; s <= kAnimalSystems; ++s) FBodyAfterHerd[s] = BodyOf(*Animals[s]);
 
     for (int p = 1; p <= kMaxPaddocks; ++p) {
         if (!FImplementPaddock[p]) continue;
@@ -110,16 +117,30 @@ void TQXsim::RunOneDay() {
 
 void TQXsim::CheckAnimalsWithinCeilings() const {
     // The systems the day's results record: those with animals. A set's responses (its intake and
-    // milk curves, its energy costs) can take an animal past what any of its kind can be, which only
-    // the run shows: the day that does so is none of a farm's.
+    // milk curves, its energy costs, its growth and its pregnancy) can take an animal past what any
+    // of its kind can be, which only the run shows: the day that does so is none of a farm's.
     const int core = Core();
     const TAnimalCeilings& ceilings = AnimalCeilings(core);
+    const auto stop = [&](int s, const std::string& past) {
+        throw rtl::EModelError(SystemPastCeiling(s, ceilings, past));
+    };
     for (int s = 1; s <= kAnimalSystems; ++s) {
-        if (!FImplementAnimalSysNo[core][s] || FNoAnimals[core][s] <= 0) continue;
-        const std::string past = PastCeiling(*Animals[s], ceilings);
-        if (!past.empty())
-            throw rtl::EModelError("Animal system " + std::to_string(s) + " (" + ceilings.kind + "): " +
-                                   past + ": its set takes the animals past what any of their kind can be");
+        const int animals = FNoAnimals[core][s];
+        if (!FImplementAnimalSysNo[core][s] || animals <= 0) continue;
+        const TQXanimal& an = *Animals[s];
+        std::string past = PastCeiling(an, ceilings, animals);
+        if (past.empty()) past = PastDailyGain(BodyOf(an) - FBodyAfterHerd[s], ceilings);
+        if (past.empty()) past = PastConceptus(an);
+        if (!past.empty()) stop(s, past);
+    }
+    // A breeding herd's young, while at foot, in the system after their dams'.
+    if (FManOption_stock[core] != 2) return;
+    for (int s = 1; s < kAnimalSystems; s += 2) {
+        if (!FKidOn[core][s] || !FImplementAnimalSysNo[core][s] || !FImplementAnimalSysNo[core][s + 1] ||
+            FNoAnimals[core][s] <= 0 || FNoAnimals[core][s + 1] <= 0)
+            continue;
+        const std::string past = YoungPastDam(*Animals[s + 1], *Animals[s], s);
+        if (!past.empty()) stop(s + 1, past);
     }
 }
 

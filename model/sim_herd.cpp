@@ -302,7 +302,7 @@ void TQXsim::HerdBreeding(int core, int s, int d, int m, int doy, bool lastDay) 
         dam.SetLact(true);
         dam.SetPreg(false);
     }
-    if (doy == mate_doy[s]) dam.SetPreg(true);
+    if (doy == mate_doy[s]) Conceive(core, s);
     if (s + 1 > kAnimalSystems) return;  // a dam in the last system has no system for her young
     TQXanimal& young = *Animals[s + 1];
     if (FKidOn[core][s]) {
@@ -323,6 +323,15 @@ void TQXsim::HerdBreeding(int core, int s, int d, int m, int doy, bool lastDay) 
     }
 }
 
+void TQXsim::Conceive(int core, int s) {
+    TQXanimal& dam = *Animals[s];
+    dam.SetPreg(true);
+    // As the day's check, only a system with animals is held to it.
+    if (FNoAnimals[core][s] <= 0) return;
+    const std::string past = PastConceptus(dam);
+    if (!past.empty()) throw rtl::EModelError(SystemPastCeiling(s, AnimalCeilings(core), past));
+}
+
 void TQXsim::HerdDairyCycle(int core, int s, int d, int m, int doy) {
     TQXanimal& an = *Animals[s];
     const TDamParams& p = FDamParams[core][s];
@@ -330,7 +339,7 @@ void TQXsim::HerdDairyCycle(int core, int s, int d, int m, int doy) {
         an.SetLact(true);
         an.SetPreg(false);
     }
-    if (doy == mate_doy[s]) an.SetPreg(true);
+    if (doy == mate_doy[s]) Conceive(core, s);
     if (an.Lact() && an.LactDay() == p.LactDays) an.SetLact(false);
 }
 
@@ -343,7 +352,7 @@ void TQXsim::HerdSelfReplacing(int core, int s, int d, int m, int doy, bool last
         dam.SetPreg(false);
     }
     if (doy == mate_doy[s]) {
-        dam.SetPreg(true);
+        Conceive(core, s);
         const int joining = s + r.ReplacementAge + 1;
         if (r.ReplacementAge >= 0 && joining <= kAnimalSystems) FNoAnimals[core][joining] = 0;
     }

@@ -35,6 +35,52 @@ std::string CustomDairyYear() {
     return testing::WithValue(testing::WithCustomSets(example), "dt_End", "30/06/2006");
 }
 
+std::string Source(const fs::path& name) {
+    return testing::ReadFileText(fs::path(ZELTO_SOURCE_DIR) / name);
+}
+
+// A temporary folder to run files in, with the full Ruakura series beside them and an "out" folder
+// for their workbooks.
+struct RunFolder {
+    os::testing::TTempFolder folder;
+    fs::path dir;
+    explicit RunFolder(const char* name) : folder(name), dir(folder.Path()) {
+        fs::create_directories(dir / "out");
+        fs::copy_file(testdata::ClimateFile("ruakura.silo.txt"), dir / "ruakura.silo.txt");
+    }
+};
+
+// Runs the file alone into dir/out and returns its note, expecting the status. A run stopped
+// "Run incomplete" says the day it stopped on, the one after the last the sheet of the stopped
+// system holds (or the run's first), and the days before it are the workbook's, every value
+// within its range.
+std::string RunAlone(const fs::path& dir, const fs::path& file, const std::string& status, double first,
+                     const char* sheet) {
+    testing::TOneFileBatch batch(dir / "user", dir / "out");
+    batch.Run(file);
+    const TBatchSession& session = batch.Session();
+    EXPECT_EQ(1, session.FileCount());
+    const std::string note = session.Note(1);
+    EXPECT_EQ(status, session.Status(1)) << note;
+    if (session.Status(1) != "Run incomplete") return note;
+    const testing::TBookCells cells =
+        testing::ReadBook(dir / "out" / fs::path(file).filename().replace_extension(".xlsx"));
+    const testing::TSheetCells* days = testing::FindSheet(cells, sheet);
+    EXPECT_NE(nullptr, days) << sheet;
+    if (days == nullptr) return note;
+    double stopDay = first;
+    if (days->cells.Rows() > 3) {
+        const auto last = testing::ranges_detail::Number(days->cells.At(days->cells.Rows() - 1, 0));
+        EXPECT_TRUE(last.has_value());
+        if (last) stopDay = *last + 1;
+    }
+    EXPECT_EQ(0u,
+              note.rfind("Stopped on " + rtl::DateToStr(stopDay, rtl::FormatSettings::Invariant()) + ": ", 0))
+        << note;
+    EXPECT_EQ("", testing::CheckRanges(cells, testing::RangeFacts(batch.Model().Sim())).Text());
+    return note;
+}
+
 TEST(AnimalCeilings, OneValueOfTheCustomDairySetPastBiologyIsRefusedOrStoppedByName) {
     os::testing::TTempFolder folder{"zelto_animal_ceilings"};
     const fs::path dir = folder.Path();
@@ -90,32 +136,65 @@ TEST(AnimalCeilings, OneValueOfTheCustomDairySetPastBiologyIsRefusedOrStoppedByN
         SCOPED_TRACE(std::string(c.element) + " = " + c.value);
         const fs::path file = dir / (std::string(c.element) + "_" + c.value + ".ztsx");
         std::ofstream(file, std::ios::binary) << testing::WithValue(base, c.element, c.value);
-        testing::TOneFileBatch batch(dir / "user", dir / "out");
-        batch.Run(file);
-        const TBatchSession& session = batch.Session();
-        ASSERT_EQ(1, session.FileCount());
-        const std::string note = session.Note(1);
-        EXPECT_EQ(c.status, session.Status(1)) << note;
+        const std::string note = RunAlone(dir, file, c.status, rtl::EncodeDate(2005, 7, 1), "Animal 1, data");
         for (const std::string& s : c.says) EXPECT_NE(std::string::npos, note.find(s)) << note;
         if (std::string(c.status) != "Run incomplete") continue;
-        // The day and the system; the days before it are the workbook's, every value within its range.
         EXPECT_NE(std::string::npos, note.find(": Animal system 1 (dairy cattle): ")) << note;
-        const testing::TBookCells cells =
-            testing::ReadBook(dir / "out" / file.filename().replace_extension(".xlsx"));
-        const testing::TSheetCells* animal = testing::FindSheet(cells, "Animal 1, data");
-        ASSERT_NE(nullptr, animal);
-        // The stop's day is the one after the last the sheet holds, or the run's first.
-        double stopDay = rtl::EncodeDate(2005, 7, 1);
-        if (animal->cells.Rows() > 3) {
-            const auto last = testing::ranges_detail::Number(animal->cells.At(animal->cells.Rows() - 1, 0));
-            ASSERT_TRUE(last.has_value());
-            stopDay = *last + 1;
-        }
-        EXPECT_EQ(
-            0u,
-            note.rfind("Stopped on " + rtl::DateToStr(stopDay, rtl::FormatSettings::Invariant()) + ": ", 0))
-            << note;
-        EXPECT_EQ("", testing::CheckRanges(cells, testing::RangeFacts(batch.Model().Sim())).Text());
+    }
+}
+
+// Sets within every ceiling of one animal that gave animals no farm has, each now refused at load
+// naming the element, or stopped "Run incomplete" on the day naming the system, the value and the
+// bound, while its base runs through: a beef breeding herd's calves with ten times the preset's
+// protein growth rate (mu_Pg 0.12 for 0.012), which gained over 4 kg a day; and the dairy example's
+// three cows with the lactation's intake peak and the fat mobilised at its start three times the
+// preset's, which gave 100 to 109.5 L a cow a day through each peak, the one cow's record for the
+// whole herd. (The run's own checks of a day's gain and of a herd's milk are held in the model's
+// tests: within the sets' domains no file reaches them.)
+TEST(AnimalCeilings, SetsThatGaveAnimalsNoFarmHasAreRefusedOrStoppedByName) {
+    const RunFolder run("zelto_animal_run_checks");
+    const fs::path& dir = run.dir;
+    // Twelve beef cows calving each July, their calves in the fourth system until weaned, over two
+    // years.
+    std::string beef = testing::AsBreedingHerd(Source("app/tests/data/farms/beef_set_stocked.ztsx"), "2");
+    beef.replace(beef.find("<NoAnimals2>12;0;0;"), 19, "<NoAnimals2>0;0;12;");
+    beef = testing::WithValue(beef, "dt_End", "31/12/1991");
+    beef = testing::WithCustomSets(beef);
+    struct Case {
+        const char* what;
+        std::string base;
+        std::vector<std::pair<const char*, const char*>> values;
+        double first;        // the run's first day
+        const char* sheet;   // a sheet of the stopped system's days
+        const char* status;  // "File error: 4" or "Run incomplete"
+        std::vector<std::string> says;
+    } cases[] = {
+        {"calves gaining over 4 kg a day",
+         beef,
+         {{"mu_Pg", "0.12"}},
+         rtl::EncodeDate(1990, 1, 1),
+         "Animal 4, data",
+         "File error: 4",
+         {"0.119999997 is not within ", "the domain for beef cattle", "(element qxAnimal/Parameters/mu_Pg)"}},
+        {"a herd at the one cow's record",
+         CustomDairyYear(),
+         {{"Ilact_mx_sf", "6"}, {"dWfd_lact_mx", "4.5"}},
+         rtl::EncodeDate(2005, 7, 1),
+         "Animal 1, data",
+         "File error: 4",
+         {"6 is outside ", "(element qxAnimal/Parameters/Ilact_mx_sf)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = c.base;
+        for (const auto& [element, value] : c.values) text = testing::WithValue(text, element, value);
+        const fs::path file = dir / "farm.ztsx";
+        std::ofstream(file, std::ios::binary) << text;
+        const std::string note = RunAlone(dir, file, c.status, c.first, c.sheet);
+        for (const std::string& s : c.says) EXPECT_NE(std::string::npos, note.find(s)) << note;
+        // The base itself runs through.
+        std::ofstream(file, std::ios::binary) << c.base;
+        RunAlone(dir, file, "Done", c.first, c.sheet);
     }
 }
 
@@ -189,13 +268,8 @@ TEST(AnimalCeilings, EachKindsSetIsHeldToItsOwnWeightCeiling) {
 // grows past its mature weight, its fat up to fFmx_mx's and a foetus) runs to "Done", with every
 // animal within the ranges; it never loads only to stop on a live weight past the ceiling.
 TEST(AnimalCeilings, TheLargestSetTheReaderAcceptsRunsWithoutPassingTheCeiling) {
-    os::testing::TTempFolder folder{"zelto_animal_weight_ceiling"};
-    const fs::path dir = folder.Path();
-    fs::create_directories(dir / "out");
-    fs::copy_file(testdata::ClimateFile("ruakura.silo.txt"), dir / "ruakura.silo.txt");
-    const auto source = [](const fs::path& name) {
-        return testing::ReadFileText(fs::path(ZELTO_SOURCE_DIR) / name);
-    };
+    const RunFolder run("zelto_animal_weight_ceiling");
+    const fs::path& dir = run.dir;
     struct Case {
         const char* base;
         const char* end;  // the run's last day: a year
@@ -207,7 +281,7 @@ TEST(AnimalCeilings, TheLargestSetTheReaderAcceptsRunsWithoutPassingTheCeiling) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.base);
-        const std::string base = testing::WithValue(testing::WithCustomSets(source(c.base)), "dt_End", c.end);
+        const std::string base = testing::WithValue(testing::WithCustomSets(Source(c.base)), "dt_End", c.end);
         const auto withWeight = [&](int kg) {
             return testing::WithValue(base, "Wmx_opt", std::to_string(kg));
         };

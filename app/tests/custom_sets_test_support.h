@@ -62,6 +62,22 @@ inline std::string AnimalSetXml(const model::TQXanimal& animal) {
            TableXml(simfile::AnimalParamsTable(), animal.Params()) + "</Parameters></qxAnimal>";
 }
 
+// The farm with the herd of the animal kind `n` (the number its elements end in: 1 sheep, 2 beef
+// cattle) kept as a breeding one (stock option 2), its dams in the third animal system and their
+// young in the fourth until weaned: a farm of one system of mature animals, which still lists its
+// dams' number in the first system for the caller to move.
+inline std::string AsBreedingHerd(std::string text, const std::string& n) {
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        if (at == std::string::npos) throw std::logic_error("the farm lacks " + from);
+        text.replace(at, from.size(), to);
+    };
+    replace("<ManOption_stock" + n + ">0<", "<ManOption_stock" + n + ">2<");
+    replace("<ImplementAnimalSysNo" + n + ">TRUE;FALSE;FALSE;FALSE;",
+            "<ImplementAnimalSysNo" + n + ">FALSE;FALSE;TRUE;TRUE;");
+    return text;
+}
+
 // The example (one paddock, preset plant in Plant1, preset water and nutrient, preset animal) with
 // those presets written out as custom sets.
 inline std::string WithCustomSets(const std::string& example) {

@@ -339,9 +339,9 @@ TEST_F(WorkbookRanges, AValueOutsideItsColumnIsNamedWithItsRowAndDay) {
     const Case cases[] = {
         {"Animal 1, data", "Lactation, ( L / animal ) / day", 40, -0.5,
          "'Animal 1, data' row 43 (2006-02-09), column \"Lactation, ( L / animal ) / day\": -0.5 is outside "
-         "0..110"},
-        // Milk ends at the dairy cows' ceiling, 110 L a day.
-        {"Animal 1, data", "Lactation, ( L / animal ) / day", 40, 110.5, "110.5 is outside 0..110"},
+         "0..130"},
+        // Milk ends at the dairy cows' ceiling, 130 L a day.
+        {"Animal 1, data", "Lactation, ( L / animal ) / day", 40, 130.5, "130.5 is outside 0..130"},
         {"Pdk 1, data", "GLF water", 3, 1.25, "column \"GLF water\": 1.25 is outside 0..1"},
         {"Pdk 1, data", "GLF water", 3, 1, ""},
         {"Pdk 1, data", "Total digestibility, %", 200, 100.5, "100.5 is outside 0..100"},
@@ -881,8 +881,8 @@ TEST_F(WorkbookRanges, EveryEndIsWorkedOutAgainFromItsFormula) {
 // The animals' columns end at the ceilings of the run's kind of animal, and at their own set's end
 // where that is lower (the dairy cows' own ends, below the ceilings, are held above): with the set's
 // ends taken far past the ceilings, the weights (each part no heavier than the whole's ceiling) and
-// the feeds end at the dairy cattle's 2300 kg and 50 kg DM a day, as the whole intake does, and milk
-// at their 110 L a day, its solids and N by the cows' milk; a run of sheep ends at the sheep's. Each
+// the feeds end at the dairy cattle's 2300 kg and 60 kg DM a day, as the whole intake does, and milk
+// at their 130 L a day, its solids and N by the cows' milk; a run of sheep ends at the sheep's. Each
 // end holds, in a day and summed over the days of a year, and a value just past it is named.
 TEST_F(WorkbookRanges, AnimalColumnsEndAtTheLowerOfTheSetsEndAndTheKindsCeiling) {
     ASSERT_NE(book_, nullptr);
@@ -905,16 +905,16 @@ TEST_F(WorkbookRanges, AnimalColumnsEndAtTheLowerOfTheSetsEndAndTheKindsCeiling)
         {&unbounded, "Animal 1, data", "Animal weight, kg", 2300},
         {&unbounded, "Animal 1, data", "Animal weight: protein, kg", 2300},
         {&unbounded, "Animal 1, data", "Animal weight; fat: kg", 2300},
-        {&unbounded, "Animal 1, data", "Pasture intake, ( kg / animal ) / day", 50},
-        {&unbounded, "Animal 1, data", "Concentrate intake, ( kg / animal ) / day", 50},
-        {&unbounded, "Animal 1, summary", "Forage intake, ( kg / animal ) / yr", 50 * 366},
-        {&unbounded, "Animal 1, data", "Intake, ( kg / animal ) / day", 50},
-        {&unbounded, "Animal 1, summary", "Intake, ( kg / animal ) / yr", 50 * 366},
-        {&unbounded, "Animal 1, data", "Lactation, ( L / animal ) / day", 110},
-        {&unbounded, "Animal 1, data", "Lactation, ( kg solids / animal ) / day", 110 * solids},
-        {&unbounded, "Animal 1, data", "Lactation, ( kg N / animal ) / day", 110 * nitrogen},
-        {&unbounded, "Animal 1, summary", "Lactation, ( L / animal ) / year", 110 * 366},
-        {&unbounded, "Animal 1, summary", "Lactation N, ( kg N / animal ) / year", 110 * 366 * nitrogen},
+        {&unbounded, "Animal 1, data", "Pasture intake, ( kg / animal ) / day", 60},
+        {&unbounded, "Animal 1, data", "Concentrate intake, ( kg / animal ) / day", 60},
+        {&unbounded, "Animal 1, summary", "Forage intake, ( kg / animal ) / yr", 60 * 366},
+        {&unbounded, "Animal 1, data", "Intake, ( kg / animal ) / day", 60},
+        {&unbounded, "Animal 1, summary", "Intake, ( kg / animal ) / yr", 60 * 366},
+        {&unbounded, "Animal 1, data", "Lactation, ( L / animal ) / day", 130},
+        {&unbounded, "Animal 1, data", "Lactation, ( kg solids / animal ) / day", 130 * solids},
+        {&unbounded, "Animal 1, data", "Lactation, ( kg N / animal ) / day", 130 * nitrogen},
+        {&unbounded, "Animal 1, summary", "Lactation, ( L / animal ) / year", 130 * 366},
+        {&unbounded, "Animal 1, summary", "Lactation N, ( kg N / animal ) / year", 130 * 366 * nitrogen},
         {&sheep, "Animal 1, data", "Animal weight, kg", 250},
         {&sheep, "Animal 1, data", "Pasture intake, ( kg / animal ) / day", 10},
         {&sheep, "Animal 1, data", "Lactation, ( L / animal ) / day", 10},

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "model/testing/sim_test_support.h"
 
 using namespace model;
+using simtest::D;
 
 namespace {
 
@@ -50,13 +52,13 @@ TEST(AnimalCeilings, EachKindHasItsOwnAndAnyOtherCategoryIsSheep) {
     struct Kind {
         int category;
         const char* kind;
-        double weight, intake, perWeight, milk;
+        double weight, intake, perWeight, milk, herdPerWeight, herdMilk, gain;
     } kinds[] = {
-        {atSheep, "sheep", 250, 10, 0.12, 10},
-        {atCattle, "beef cattle", 2300, 50, 0.10, 110},
-        {atDairy, "dairy cattle", 2300, 50, 0.10, 110},
-        {0, "sheep", 250, 10, 0.12, 10},
-        {4, "sheep", 250, 10, 0.12, 10},
+        {atSheep, "sheep", 250, 10, 0.12, 10, 0.09, 5, 1},
+        {atCattle, "beef cattle", 2300, 60, 0.10, 130, 0.08, 80, 3.5},
+        {atDairy, "dairy cattle", 2300, 60, 0.10, 130, 0.08, 80, 3.5},
+        {0, "sheep", 250, 10, 0.12, 10, 0.09, 5, 1},
+        {4, "sheep", 250, 10, 0.12, 10, 0.09, 5, 1},
     };
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.category);
@@ -66,6 +68,20 @@ TEST(AnimalCeilings, EachKindHasItsOwnAndAnyOtherCategoryIsSheep) {
         EXPECT_EQ(k.intake, c.intake);
         EXPECT_EQ(k.perWeight, c.intakePerWeight);
         EXPECT_EQ(k.milk, c.milk);
+        EXPECT_EQ(k.herdPerWeight, c.herdIntakePerWeight);
+        EXPECT_EQ(k.herdMilk, c.herdMilk);
+        EXPECT_EQ(k.gain, c.dailyGain);
+        // A herd's mean lies below what one record animal reaches.
+        EXPECT_LT(c.herdIntakePerWeight, c.intakePerWeight);
+        EXPECT_LT(c.herdMilk, c.milk);
+    }
+    // The one-day record of a cow, 127.57 kg of milk (about 124 L at 1.03 kg/L), lies within the
+    // cattle's milk ceiling, and the intake that milk takes (5.3 MJ of ME a litre from diets of
+    // 13 MJ a kg of dry matter, and some 5 kg for the cow's upkeep) within their intake ceiling.
+    for (int category : {atCattle, atDairy}) {
+        const TAnimalCeilings& c = AnimalCeilings(category);
+        EXPECT_GT(c.milk, 127.57 / 1.03) << category;
+        EXPECT_GT(c.intake, c.milk * 5.3 / 13 + 5) << category;
     }
     // Every preset's own mature weight lies far inside its kind's.
     for (int category = atSheep; category <= atDairy; ++category)
@@ -194,5 +210,244 @@ TEST(AnimalCeilings, ADayStopsOnASystemWithAnimalsPastACeilingOnly) {
                            "250 kg for sheep",
                            0))
             << text;
+    }
+}
+
+// A system of more than one animal is a herd's mean, held to what the best herds reach; a system of
+// one animal may be the record animal. A cow giving 125 L, above the one-day record of about 124 L,
+// is within the one animal's milk ceiling; three such cows on the same day are no herd's.
+TEST(AnimalCeilings, AHerdIsHeldToAHerdsMeanAndOneAnimalToTheRecordAnimals) {
+    for (int category = atSheep; category <= atDairy; ++category) {
+        const TAnimalCeilings& c = AnimalCeilings(category);
+        const std::string herd = std::string(" for a herd of ") + c.kind;
+        // A weight on which the herd's intake per kg stays inside the absolute intake ceiling.
+        const double weight = c.intake / 2 / c.intakePerWeight, intake = c.herdIntakePerWeight * weight / 2;
+        const double between = (c.herdMilk + c.milk) / 2;
+        struct Case {
+            const char* what;
+            int animals;
+            double intake, milk;
+            std::string named;  // "" when it holds
+        } cases[] = {
+            {"one animal, milk above a herd's", 1, intake, between, ""},
+            {"one animal, intake per kg above a herd's", 1, weight * c.intakePerWeight, c.herdMilk / 2, ""},
+            {"a herd on its milk ceiling", 3, intake, c.herdMilk, ""},
+            {"a herd above its milk ceiling", 3, intake, between,
+             "milk of " + Shown(static_cast<Single>(between)) + " L an animal a day over a herd of 3, " +
+                 "above the ceiling of " + Shown(c.herdMilk) + " L a day" + herd},
+            {"two animals above a herd's milk ceiling", 2, intake, c.herdMilk * kAbove, "over a herd of 2, "},
+            {"a herd on its intake per kg", 3, c.herdIntakePerWeight * weight, c.herdMilk / 2, ""},
+            {"a herd above its intake per kg", 3, c.herdIntakePerWeight * weight * kAbove, c.herdMilk / 2,
+             " kg an animal a day over a herd of 3 on a live weight of " + Shown(weight) +
+                 " kg, above the ceiling of " + Shown(c.herdIntakePerWeight * 100) +
+                 " % of the live weight a day" + herd},
+            {"a herd's milk not a number", 3, intake, std::numeric_limits<double>::quiet_NaN(), "milk of "},
+        };
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(c.kind) + ", " + k.what);
+            const std::string past =
+                PastCeiling(AnimalDayOf(category, weight, k.intake, k.milk).animal, c, k.animals);
+            if (k.named.empty()) {
+                EXPECT_EQ("", past);
+            } else {
+                EXPECT_NE(std::string::npos, past.find(k.named)) << past;
+            }
+        }
+    }
+    // The record cow: 125 L alone holds, in a herd of two it is stopped.
+    const TAnimalCeilings& dairy = AnimalCeilings(atDairy);
+    EXPECT_EQ("", PastCeiling(AnimalDayOf(atDairy, 700, 40, 125).animal, dairy, 1));
+    EXPECT_NE("", PastCeiling(AnimalDayOf(atDairy, 700, 40, 125).animal, dairy, 2));
+}
+
+// A day's gain of body on its kind's ceiling holds; a hair above it, or a gain that is not a
+// number, is named with the ceiling and the kind.
+TEST(AnimalCeilings, ADaysGainHoldsOnItsCeilingAndIsNamedAboveIt) {
+    for (int category = atSheep; category <= atDairy; ++category) {
+        const TAnimalCeilings& c = AnimalCeilings(category);
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ("", PastDailyGain(c.dailyGain, c));
+        EXPECT_EQ("", PastDailyGain(-c.dailyGain * 10, c));  // a loss is none of this ceiling's
+        EXPECT_EQ("a day's gain of " + Shown(c.dailyGain * kAbove) +
+                      " kg of body (protein, fat and water) an animal, above the ceiling of " +
+                      Shown(c.dailyGain) + " kg a day for " + c.kind,
+                  PastDailyGain(c.dailyGain * kAbove, c));
+        EXPECT_EQ(0u, PastDailyGain(std::numeric_limits<double>::quiet_NaN(), c).find("a day's gain of "));
+    }
+}
+
+// A conceptus is held to its young's birth weight W_kid_b: at conception to a tenth of it (the
+// presets' start at a 32nd), later to a quarter above it. A set whose foetus would start past its
+// birth weight and shrink to it (lam_Preg above 1) or start at a quarter of it (lam_Preg 0.5) is
+// named on the day of conception.
+TEST(AnimalCeilings, AConceptusIsHeldToItsYoungsBirthWeight) {
+    struct Case {
+        const char* what;
+        int category;
+        double lam_Preg;
+        int n_foetus;
+        int pregDay;        // 0: the day of conception
+        double foetus;      // times W_kid_b on a later day; at conception the set's own
+        std::string named;  // "" when it holds
+    } cases[] = {
+        {"the dairy preset", atDairy, 0.8, 1, 0, 0, ""},
+        {"the sheep preset, twins", atSheep, 0.8, 2, 0, 0, ""},
+        {"a tenth less a little", atDairy, 0.7, 1, 0, 0, ""},
+        {"above a tenth", atDairy, 0.68, 1, 0, 0,
+         "kg on the day of conception, above the ceiling of 5 kg, 0.1 times the young's birth weight of 50 "
+         "kg"},
+        {"a quarter", atCattle, 0.5, 1, 0, 0, "a conceptus of 12.5 kg on the day of conception"},
+        {"a foetus that shrinks to its birth weight", atDairy, 2.4, 1, 0, 0, "a conceptus of 82.0"},
+        {"a quarter above the birth weight", atDairy, 0.8, 1, 200, 1.25, ""},
+        {"past a quarter above", atDairy, 0.8, 1, 200, 1.25 * kAbove,
+         " kg on day 200 of pregnancy, above the ceiling of 62.5 kg, 1.25 times the young's birth weight of "
+         "50 kg"},
+        {"a twin lamb's", atSheep, 0.8, 2, 140, 1.25 * kAbove, "1.25 times the young's birth weight of 4 kg"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TQXanimal an(k.category);
+        TAnimalParams p = an.Params();
+        p.lam_Preg = static_cast<Single>(k.lam_Preg);
+        p.n_foetus = k.n_foetus;
+        an.SetParams(p);
+        EXPECT_EQ("", PastConceptus(an)) << "not pregnant";
+        an.SetPreg(true);
+        if (k.pregDay > 0) {
+            for (int d = 0; d < k.pregDay; ++d) an.SetToday(d);
+            an.Vars().W_foetus = static_cast<Single>(k.foetus * an.Params().W_kid_b);
+        }
+        ASSERT_EQ(k.pregDay, an.PregDay());
+        const std::string past = PastConceptus(an);
+        if (k.named.empty()) {
+            EXPECT_EQ("", past);
+        } else {
+            EXPECT_NE(std::string::npos, past.find(k.named)) << past;
+        }
+    }
+}
+
+// A herd whose set conceives past its young's birth weight stops on the day of conception, naming
+// the system; the preset's herd runs its pregnancies through.
+TEST(AnimalCeilings, ConceptionPastTheYoungsBirthWeightStopsTheDay) {
+    for (const double lam : {0.8, 2.4}) {
+        SCOPED_TRACE(lam);
+        auto sim = TQXsim::Create(2);  // dairy cows whose calves are not kept, mated on 8 October
+        TAnimalParams p = sim->Animals[1]->Params();
+        p.lam_Preg = static_cast<Single>(lam);
+        sim->Animals[1]->SetParams(p);
+        sim->Init();
+        ASSERT_GT(sim->GetNoAnimals(atDairy, 1), 0);
+        std::string text;
+        TDateTime day = D(2001, 1, 1);
+        try {
+            for (; day <= D(2002, 12, 31); day += 1) {
+                sim->SetToday(day);
+                sim->DoHerdDynamics();
+            }
+        } catch (const rtl::EModelError& e) {
+            text = e.what();
+        }
+        if (lam < 1) {
+            EXPECT_EQ("", text);
+            continue;
+        }
+        EXPECT_EQ(D(2001, 10, 8), day);
+        EXPECT_EQ(0u, text.rfind("Animal system 1 (dairy cattle): a conceptus of 82.", 0)) << text;
+        EXPECT_NE(std::string::npos, text.find("above the ceiling of 5 kg")) << text;
+    }
+}
+
+namespace {
+
+// A farm on Dalby weather of the given herd (the dairy preset's animals), from 1 January 1971, on
+// one paddock grazed by set stocking.
+std::unique_ptr<TQXsim> DairyHerdOnDalby(int stockOption, const std::function<void(TQXsim&)>& set) {
+    auto sim = simtest::FarmOnDalby(1972, 2);
+    for (int p = 2; p <= kMaxPaddocks; ++p) sim->SetImplementPaddock(p, false);
+    sim->FDates.dt_start = simtest::D(1971, 1, 1);
+    sim->SetManOption_stock(atDairy, stockOption);
+    for (int s = 1; s <= kAnimalSystems; ++s) {
+        sim->SetImplementAnimalSysNo(atDairy, s, false);
+        sim->SetNoAnimals_init(atDairy, s, 0);
+    }
+    set(*sim);
+    sim->Init();
+    return sim;
+}
+
+// The day's step, and the stop's text ("" when the day runs through).
+std::string StepStop(TQXsim& sim, TDateTime day) {
+    try {
+        simtest::Step(sim, day);
+    } catch (const rtl::EModelError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+}  // namespace
+
+// A purchase brings its stock in at the purchase weight, whatever the system's animal weighed
+// before: the day's gain is what the stock grows after it, not the purchase.
+TEST(AnimalCeilings, APurchaseIsNoGain) {
+    auto sim = DairyHerdOnDalby(1, [](TQXsim& s) {
+        s.SetImplementAnimalSysNo(atDairy, 2, true);
+        s.SetNoAnimals_init(atDairy, 2, 10);
+        TWeanerParams w = s.GetWeanerParams(atDairy, 2);
+        w.dy_start = 2, w.mn_start = 1, w.Wt_start = 180, w.Wt_end = 400;
+        s.SetWeanerParams(atDairy, 2, w);
+    });
+    ASSERT_EQ("", StepStop(*sim, D(1971, 1, 1)));
+    ASSERT_EQ(0, sim->GetNoAnimals(atDairy, 2));
+    // The system's animal is a newborn calf the day before the stock of 180 kg comes in.
+    sim->Animals[2]->DoBirth();
+    ASSERT_LT(sim->Animals[2]->Vars().W, 60);
+    for (TDateTime day = D(1971, 1, 2); day <= D(1971, 1, 10); day += 1) ASSERT_EQ("", StepStop(*sim, day));
+    EXPECT_EQ(10, sim->GetNoAnimals(atDairy, 2));
+    EXPECT_GE(sim->Animals[2]->Vars().W, 180);
+}
+
+// Young at foot heavier than their dams stop the day, naming the young's system and the dams'; the
+// same herd with its young as they grow runs on.
+TEST(AnimalCeilings, YoungHeavierThanTheirDamsStopTheDay) {
+    for (const bool heavy : {false, true}) {
+        SCOPED_TRACE(heavy);
+        // Cows in system 1 calving on 3 January, their calves in system 2.
+        auto sim = DairyHerdOnDalby(2, [](TQXsim& s) {
+            s.SetImplementAnimalSysNo(atDairy, 1, true);
+            s.SetImplementAnimalSysNo(atDairy, 2, true);
+            s.SetNoAnimals_init(atDairy, 1, 10);
+            TDamParams d = s.GetDamParams(atDairy, 1);
+            d.Birth_dy = 3, d.Birth_mn = 1;
+            s.SetDamParams(atDairy, 1, d);
+        });
+        for (TDateTime day = D(1971, 1, 1); day <= D(1971, 1, 3); day += 1)
+            ASSERT_EQ("", StepStop(*sim, day));
+        ASSERT_EQ(10, sim->GetNoAnimals(atDairy, 2));
+        const TQXanimal& dam = *sim->Animals[1];
+        TQXanimal& young = *sim->Animals[2];
+        if (heavy) {
+            // Calves of their dams' protein and more fat.
+            young.Vars().W_P = dam.Vars().W_P;
+            young.Vars().W_H = dam.Vars().W_H;
+            young.Vars().W_F = dam.Vars().W_F + 30;
+        }
+        const std::string text = StepStop(*sim, D(1971, 1, 4));
+        if (!heavy) {
+            EXPECT_EQ("", text);
+            continue;
+        }
+        ASSERT_EQ(0u, text.rfind("Animal system 2 (dairy cattle): young of ", 0)) << text;
+        const std::size_t at = std::strlen("Animal system 2 (dairy cattle): young of ");
+        const std::size_t damAt = text.find("heavier than their dams of ");
+        ASSERT_NE(std::string::npos, damAt) << text;
+        const double youngSaid = std::strtod(text.c_str() + at, nullptr);
+        const double damSaid =
+            std::strtod(text.c_str() + damAt + std::strlen("heavier than their dams of "), nullptr);
+        EXPECT_NEAR(young.Vars().W, youngSaid, 1e-3 * youngSaid) << text;
+        EXPECT_NEAR(dam.Vars().W, damSaid, 1e-3 * damSaid) << text;
+        EXPECT_GT(youngSaid, damSaid) << text;
+        EXPECT_NE(std::string::npos, text.find(" kg in animal system 1: ")) << text;
     }
 }

@@ -60,16 +60,6 @@ std::string ElementOf(const std::string& text, const std::string& name) {
 
 // ---- The bases: each over two years, its presets written out as custom sets ------------------
 
-// The herd of the animal kind `n` (the number its elements end in: 1 sheep, 2 beef cattle) kept as a
-// breeding one (management option 2): its dams in the third animal system, their young in the
-// fourth until weaned. Each base moves its dams' number to the third system itself, as its file
-// lists the numbers.
-std::string Breeding(std::string text, const std::string& n) {
-    text = Replaced(text, "<ManOption_stock" + n + ">0<", "<ManOption_stock" + n + ">2<");
-    return Replaced(text, "<ImplementAnimalSysNo" + n + ">TRUE;FALSE;FALSE;FALSE;",
-                    "<ImplementAnimalSysNo" + n + ">FALSE;FALSE;TRUE;TRUE;");
-}
-
 struct Base {
     const char* name;
     std::function<std::string()> text;
@@ -88,7 +78,8 @@ const std::vector<Base>& Bases() {
         // Twelve beef cows calving each July, their calves in the next system until weaned.
         {"beef",
          [] {
-             std::string t = Breeding(Source("app/tests/data/farms/beef_set_stocked.ztsx"), "2");
+             std::string t =
+                 testing::AsBreedingHerd(Source("app/tests/data/farms/beef_set_stocked.ztsx"), "2");
              t = Replaced(t, "<NoAnimals2>12;0;0;", "<NoAnimals2>0;0;12;");
              return testing::WithCustomSets(Replaced(t, "<dt_End>31/12/1990", "<dt_End>31/12/1991"));
          },
@@ -97,7 +88,7 @@ const std::vector<Base>& Bases() {
         // next system until weaned.
         {"sheep",
          [] {
-             std::string t = Breeding(Source("examples/sheep_set_stocked.ztsx"), "1");
+             std::string t = testing::AsBreedingHerd(Source("examples/sheep_set_stocked.ztsx"), "1");
              t = Replaced(t, "<NoAnimals1>120;", "<NoAnimals1>0;0;120;");
              t = Replaced(
                  t, "<Single_pdk>",
@@ -371,65 +362,144 @@ TEST_P(AnimalCeilingSweep, EveryRunIsRefusedStoppedOrDoneWithinTheCeilings) {
               << std::endl;
 }
 
-// The ceilings are generous: every example over its own run, the test farms of a breeding flock and
-// of beef cows, and each base (the three presets as custom sets), keep each of their animals'
-// quantities within 60 % of its kind's ceiling. Prints the
-// largest of each kind, with where it was reached.
+// The farm on the 30 calendar years of the climate (SILO file of the tests' data): first to last.
+std::string OnClimate(std::string text, const std::string& climate, int first, int last) {
+    const auto element = [&](const std::string& name, const std::string& value) {
+        const std::string open = "<" + name + ">";
+        const std::size_t from = text.find(open), to = text.find("</" + name + ">", from);
+        if (from == std::string::npos || to == std::string::npos)
+            throw std::logic_error("a farm lacks " + name);
+        text.replace(from + open.size(), to - from - open.size(), value);
+    };
+    element("dt_Start", "01/01/" + std::to_string(first));
+    element("dt_End", "31/12/" + std::to_string(last));
+    element("SILO_ClimateFileName", climate);
+    return text;
+}
+
+// The ceilings are generous: every example, each test farm and each base (the three presets as
+// custom sets, two of them breeding herds) over the 30 years of each of the tests' two climates
+// keep each of their animals' quantities within a share of its kind's ceiling: 60 % of the one
+// animal's and of the day's gain, 80 % of a herd's, a conceptus at conception within 60 % of its
+// ceiling and a foetus within its young's birth weight (80 % of its ceiling), and young at foot
+// under 60 % of their dams' weight. Prints the largest of each kind, with where it was reached (a
+// quantity no system reached, such as one of a system of one animal, as 0).
 TEST(AnimalCeilingMargins, TheExamplesAndTheBasesStayFarInsideTheCeilings) {
     os::testing::TTempFolder folder{"zelto_ceiling_margins"};
     const fs::path dir = folder.Path();
     fs::create_directories(dir / "user");
-    for (const char* c : {"ruakura.silo.txt", "dalby.silo.txt"})
-        fs::copy_file(testdata::ClimateFile(c), dir / c);
+    struct Climate {
+        const char* file;
+        int first, last;
+    };
+    const Climate climates[] = {{"ruakura.silo.txt", 1986, 2015}, {"dalby.silo.txt", 1971, 2000}};
+    for (const Climate& c : climates) fs::copy_file(testdata::ClimateFile(c.file), dir / c.file);
     std::vector<std::pair<std::string, std::string>> farms;
     for (const char* e : {"dairy_farm", "dairy_rotation", "sheep_set_stocked", "old_build_rotation",
                           "cutting_trial", "wheat_crop"})
         farms.push_back({e, Source(std::string("examples/") + e + ".ztsx")});
-    for (const char* f : {"sheep_breeding_rotation", "beef_set_stocked"})
+    for (const char* f : {"sheep_breeding_rotation", "beef_set_stocked", "cattle_trading_rotational",
+                          "set_stocked_previous_animal_set"})
         farms.push_back({f, Source(std::string("app/tests/data/farms/") + f + ".ztsx")});
     for (const Base& b : Bases()) farms.push_back({std::string(b.name) + " base", b.text()});
-    // The largest of each quantity, by kind: live weight, intake, intake per kg, milk.
+    // The largest of each quantity, by kind, and the share of its ceiling it may reach.
+    enum Quantity {
+        kWeight,
+        kIntake,
+        kPerWeight,
+        kMilk,
+        kHerdPerWeight,
+        kHerdMilk,
+        kGain,
+        kConception,
+        kFoetus,
+        kYoung,
+        kQuantities
+    };
+    const char* quantities[kQuantities] = {"live weight, kg",
+                                           "dry-matter intake, kg a day",
+                                           "intake per kg of live weight",
+                                           "milk, L a day",
+                                           "a herd's intake per kg of live weight",
+                                           "a herd's milk, L a day",
+                                           "a day's gain of body, kg",
+                                           "conceptus at conception, of the young's birth weight",
+                                           "foetus, of the young's birth weight",
+                                           "young at foot, of their dams' weight"};
+    const double shares[kQuantities] = {0.6, 0.6, 0.6, 0.6, 0.8, 0.8, 0.6, 0.6, 0.8, 0.6};
     struct Most {
         double value = 0;
         std::string where;
     };
-    std::map<int, std::array<Most, 4>> most;
-    for (const auto& [name, text] : farms) {
-        SCOPED_TRACE(name);
-        std::ofstream(dir / "farm.ztsx", std::ios::binary) << text;
-        testing::TBatchRunner runner(dir / "user");
-        ASSERT_EQ(TLoadCode::Loaded, runner.Load(dir / "farm.ztsx"));
-        int day = 0;
-        const TRunOutcome outcome = runner.Model().RunSimulation([&] {
-            ++day;
-            const model::TQXsim& sim = runner.Model().Sim();
-            const int core = sim.Core();
-            for (int s = 1; s <= model::kAnimalSystems; ++s) {
-                if (!sim.GetImplementAnimalSysNo(core, s) || sim.GetNoAnimals(core, s) <= 0) continue;
-                const model::TQXanimal& a = *sim.Animals[s];
-                const double w = a.Vars().W, intake = a.Intake().Intake_tot_an[model::elC] / 0.45;
-                const double values[4] = {w, intake, w > 0 ? intake / w : 0, a.Vars().Milk};
-                for (int q = 0; q < 4; ++q)
-                    if (values[q] > most[core][static_cast<std::size_t>(q)].value)
-                        most[core][static_cast<std::size_t>(q)] = {
-                            values[q],
-                            name + ", system " + std::to_string(s) + ", day " + std::to_string(day)};
-            }
-            return false;
-        });
-        EXPECT_EQ(TRunOutcome::Completed, outcome.kind) << outcome.message;
+    std::map<int, std::array<Most, kQuantities>> most;
+    for (const Climate& climate : climates) {
+        for (const auto& [name, text] : farms) {
+            const std::string farm = name + " on " + climate.file;
+            SCOPED_TRACE(farm);
+            std::ofstream(dir / "farm.ztsx", std::ios::binary)
+                << OnClimate(text, climate.file, climate.first, climate.last);
+            testing::TBatchRunner runner(dir / "user");
+            ASSERT_EQ(TLoadCode::Loaded, runner.Load(dir / "farm.ztsx"));
+            int day = 0;
+            const TRunOutcome outcome = runner.Model().RunSimulation([&] {
+                ++day;
+                const model::TQXsim& sim = runner.Model().Sim();
+                const int core = sim.Core();
+                std::array<Most, kQuantities>& kind = most[core];
+                const auto keep = [&](Quantity q, double value, int s) {
+                    if (value > kind[q].value)
+                        kind[q] = {value,
+                                   farm + ", system " + std::to_string(s) + ", day " + std::to_string(day)};
+                };
+                const auto with = [&](int s) {
+                    return sim.GetImplementAnimalSysNo(core, s) && sim.GetNoAnimals(core, s) > 0;
+                };
+                for (int s = 1; s <= model::kAnimalSystems; ++s) {
+                    if (!with(s)) continue;
+                    const model::TQXanimal& a = *sim.Animals[s];
+                    const model::TAnimalVars& v = a.Vars();
+                    const model::TAnimalParams& p = a.Params();
+                    const double w = v.W, intake = a.Intake().Intake_tot_an[model::elC] / 0.45;
+                    const bool herd = sim.GetNoAnimals(core, s) > 1;
+                    keep(kWeight, w, s);
+                    keep(kIntake, intake, s);
+                    keep(herd ? kHerdPerWeight : kPerWeight, w > 0 ? intake / w : 0, s);
+                    keep(herd ? kHerdMilk : kMilk, v.Milk, s);
+                    // The day's own growth of protein, its water, and fat.
+                    keep(kGain, v.dW_P_net * (1 + static_cast<double>(p.W_H2P)) + v.dW_F_net, s);
+                    if (a.Preg()) {
+                        keep(kFoetus, v.W_foetus / p.W_kid_b, s);
+                        if (a.PregDay() == 1)
+                            keep(kConception, (v.W_foetus - v.dW_foetus_net) / p.W_kid_b, s);
+                    }
+                }
+                if (sim.GetManOption_stock(core) == 2)
+                    for (int s = 1; s < model::kAnimalSystems; s += 2)
+                        if (sim.FKidOn[core][s] && with(s) && with(s + 1))
+                            keep(kYoung, sim.Animals[s + 1]->Vars().W / sim.Animals[s]->Vars().W, s + 1);
+                return false;
+            });
+            EXPECT_EQ(TRunOutcome::Completed, outcome.kind) << outcome.message;
+        }
     }
     ASSERT_EQ(3u, most.size()) << "sheep, beef and dairy cattle";
-    const char* quantities[4] = {"live weight, kg", "dry-matter intake, kg a day",
-                                 "intake per kg of live weight", "milk, L a day"};
     for (const auto& [core, kind] : most) {
         const model::TAnimalCeilings& c = model::AnimalCeilings(core);
-        const double ceilings[4] = {c.liveWeight, c.intake, c.intakePerWeight, c.milk};
-        for (int q = 0; q < 4; ++q) {
+        const double ceilings[kQuantities] = {c.liveWeight,
+                                              c.intake,
+                                              c.intakePerWeight,
+                                              c.milk,
+                                              c.herdIntakePerWeight,
+                                              c.herdMilk,
+                                              c.dailyGain,
+                                              model::kConceptusShareOfBirthWeight,
+                                              model::kFoetusOverBirthWeight,
+                                              1};
+        for (int q = 0; q < kQuantities; ++q) {
             const Most& m = kind[static_cast<std::size_t>(q)];
             std::printf("%s, %s: %.4g of %g (%.0f %%), %s\n", c.kind, quantities[q], m.value, ceilings[q],
                         100 * m.value / ceilings[q], m.where.c_str());
-            EXPECT_LE(m.value, 0.6 * ceilings[q]) << c.kind << ", " << quantities[q] << ": " << m.where;
+            EXPECT_LE(m.value, shares[q] * ceilings[q]) << c.kind << ", " << quantities[q] << ": " << m.where;
         }
     }
 }
