@@ -240,7 +240,9 @@ private:
               const std::string& at) {
         const bool within =
             lower ? value >= bound : value <= bound;  // false for a value that is not a number
-        const double share = !within ? 1e300 : lower ? bound / value : value / bound;
+        // Past the bound, a share above 1 (of a value that is no number, or not above 0, infinite).
+        const double ratio = lower ? bound / value : value / bound;
+        const double share = within ? ratio : std::isfinite(ratio) && ratio > 1 ? ratio : HUGE_VAL;
         const std::string key = std::string(b.kind) + ", " + what + (lower ? " (least)" : " (most)");
         Most& m = most[key];
         if (share > m.share) m = {share, value, bound, at};
