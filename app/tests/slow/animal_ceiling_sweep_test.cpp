@@ -1,16 +1,20 @@
 // Every numeric parameter of a custom animal set, as the reader's own table lists it, set in turn to
-// ten times and a tenth of its preset's value and to both ends of its domain, over whole runs of a
-// dairy herd, a beef breeding herd and a breeding flock of sheep, each with its presets written out
-// as custom sets. Every run is refused at load naming the parameter, stops on a day naming what it
-// made impossible (an animal system past a ceiling of its kind, or another quantity), or ends "Done"
-// with every animal of every day within the ceilings of its kind (held here day by day, from the
-// animals' own state) and every value of its workbook within its column's range; a stopped run's
-// days before the stop are held to the ranges too.
+// three and ten times and a third and a tenth of its preset's value and to both ends of its domain,
+// and the parameters that govern intake, milk, growth and pregnancy set two at a time to three times
+// and a third of their values, over whole runs of a dairy herd, a beef breeding herd and a breeding
+// flock of sheep, each with its presets written out as custom sets. Every run is refused at load
+// naming a parameter it changed, stops on a day naming what it made impossible (an animal system
+// past a ceiling of its kind, or another quantity), or ends "Done" with every animal of every day
+// within the ceilings of its kind, within the bounds of biology this test keeps of its own (live
+// weight, a day's gain, a herd's milk and intake, fat, the foetus, the young against their dam;
+// held day by day from the animals' own state) and every value of its workbook within its
+// column's range; a stopped run's days before the stop are held to the ranges too.
 //
 // Two passes. The CI pass runs a share of the trials of each base, drawn by a seeded generator
 // (ZELTO_CEILING_SWEEP_SEED sets the seed, which the test prints); the full pass (CTest label
 // full_sweep, which CI leaves out) runs them all, dealt over shards that ctest -j runs side by side.
-// Each test prints its figures: runs, refused, stopped (on a ceiling, on another quantity), "Done".
+// Each test prints its figures: runs, refused, stopped (on a ceiling, on another quantity), "Done",
+// and the runs that ended "Done" outside biology.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,12 +105,166 @@ const std::vector<Base>& Bases() {
     return bases;
 }
 
+// ---- Biology: bounds of this test's own --------------------------------------------------------
+// What animals of each kind do, from what farms, trials and records have measured; not the
+// program's ceilings nor its reader's domains, so that a run is held to biology whatever those
+// say. Each bound is the far end of what is known, with a margin; a herd is an animal system of
+// more than one animal, whose values are the mean of its animals.
+struct Biology {
+    const char* kind;
+    double lightest, heaviest;  // live weight of any animal of the kind, kg
+    double lightestGrown;       // live weight of a grown animal (a dam, a mature system), kg
+    double heaviestNewborn;     // kg: no foetus weighs more, nor the young on their first day
+    double dayGain;             // live-weight gain of a day, kg
+    double herdMilk, oneMilk;   // milk a day, L: a herd's mean, one animal's
+    double intakePerWeight;     // dry matter eaten a day per kg of live weight
+    double leanest, fattest;    // fat's share of the body (live weight without the foetus)
+    // The foetus against the birth weight Wb its set names: at most this share of it on the day of
+    // conception, and never more than this share above it.
+    double conceptus, foetusPast;
+};
+
+// Sheep. Newborn lambs of large litters of small breeds weigh 1 to 2 kg; the smallest breed's ewes
+// (Ouessant) about 13 kg; the heaviest breeds' rams (Suffolk, Lincoln, Oxford Down) 110 to 160 kg
+// (breed standards, Oklahoma State University's Breeds of Livestock). Single lambs of the heaviest
+// breeds are born at 5 to 7 kg. The fastest-growing lambs (Texel and Suffolk crosses, creep fed)
+// gain 0.4 to 0.6 kg a day, the best performance-tested ram lambs about 0.7. The best dairy flocks
+// (East Friesian, Lacaune, Assaf) average 2 to 3.5 L a ewe a day at their peak; a single ewe's best
+// days are near 6 L. Ewes suckling twins eat 3.5 to 4.5 % of their weight in dry matter a day, weaned
+// lambs up to 5 % (AFRC 1993; NRC 2007, small ruminants).
+constexpr Biology kSheepBiology{"sheep", 1, 200, 10, 10, 0.8, 4, 8, 0.06, 0.015, 0.5, 0.1, 0.1};
+// Beef cattle. Twin calves of the smallest breeds weigh 12 to 15 kg at birth; the smallest breed's
+// cows (Vechur) 100 to 130 kg; bulls of the heaviest breed (Chianina) 1,100 to 1,700 kg. Calves of
+// the heaviest breeds (Chianina, Charolais, Belgian Blue) are born at 40 to 55 kg; past 70 kg a birth
+// is a rarity. The best feedlot steers gain 3 to 4 kg a day at most, over weeks 2 to 2.5. Beef cows
+// give 5 to 12 kg of milk a day at their peak, the heaviest-milking breeds (Simmental, Braunvieh)
+// 15 to 18 (NRC 2000, beef cattle); a single cow of them about 30. Lactating cows and growing cattle
+// eat 2.5 to 3 % of their weight in dry matter a day (NRC 2000).
+constexpr Biology kBeefBiology{"beef cattle", 10, 1700, 100, 80, 4, 25, 40, 0.05, 0.015, 0.5, 0.1, 0.1};
+// Dairy cattle. Weights and gains as beef cattle's, but the heaviest: Holstein bulls, 1,000 to
+// 1,300 kg. The best herds' yearly mean is 14,000 to 16,000 kg a cow, about 50 kg a day over a
+// lactation and 60 to 65 at its peak; the one-cow record is 127.57 kg in a day (2019), 124 L. Cows of
+// the best herds at their peak eat 4 to 4.5 % of their weight in dry matter a day (NRC 2001, dairy).
+constexpr Biology kDairyBiology{"dairy cattle", 10, 1300, 100, 80, 4, 70, 124, 0.05, 0.015, 0.5, 0.1, 0.1};
+
+// Every animal on earth, whatever the fat: its body is at least 1.5 % fat (membranes and nerves
+// hold 2 to 3 % of a lean body as structural lipid) and at most half (the fattest show cattle and
+// sheep carry 40 to 45 %). A conceptus of a month weighs grams, and a calf's foetus reaches a tenth
+// of its birth weight only after mid-pregnancy (about 5 kg at day 150 of 280; Ferrell and others,
+// 1976); at birth it is its birth weight, and the young then drink and grow.
+const Biology& BiologyOf(int category) {
+    return category == model::atCattle  ? kBeefBiology
+           : category == model::atDairy ? kDairyBiology
+                                        : kSheepBiology;
+}
+
+// A run's animals held to the bounds day by day. The first day outside them is kept, and, for the
+// margins, the largest share of each bound any day reaches.
+class BiologyWatch {
+public:
+    struct Most {
+        double share = 0, value = 0, bound = 0;
+        std::string where;
+    };
+
+    // The day's animals (the day numbered from 1), after the day has run.
+    void Day(const model::TQXsim& sim, int day) {
+        const int core = sim.Core();
+        const Biology& b = BiologyOf(core);
+        std::array<bool, model::kAnimalSystems + 1> heldToday{};
+        for (int s = 1; s <= model::kAnimalSystems; ++s) {
+            if (!sim.GetImplementAnimalSysNo(core, s) || sim.GetNoAnimals(core, s) <= 0) continue;
+            heldToday[static_cast<std::size_t>(s)] = true;
+            const model::TQXanimal& a = *sim.Animals[s];
+            const model::TAnimalVars& v = a.Vars();
+            const std::string at = "system " + std::to_string(s) + ", day " + std::to_string(day);
+            const bool herd = sim.GetNoAnimals(core, s) > 1;
+            const double w = v.W, body = v.W_P + v.W_F + v.W_H;
+            Hold(b, "live weight, kg", w, b.lightest, true, at);
+            Hold(b, "live weight, kg", w, b.heaviest, false, at);
+            if (a.Mature()) Hold(b, "live weight of a grown animal, kg", w, b.lightestGrown, true, at);
+            Hold(b, "fat's share of the body", v.W_F / body, b.leanest, true, at);
+            Hold(b, "fat's share of the body", v.W_F / body, b.fattest, false, at);
+            const double intake = a.Intake().Intake_tot_an[model::elC] / 0.45;
+            Hold(b, "dry matter a day per kg of live weight", intake / w, b.intakePerWeight, false, at);
+            Hold(b, herd ? "a herd's milk, L a day" : "one animal's milk, L a day", v.Milk,
+                 herd ? b.herdMilk : b.oneMilk, false, at);
+            const std::size_t i = static_cast<std::size_t>(s);
+            if (held[i]) Hold(b, "live-weight gain of a day, kg", w - lastW[i], b.dayGain, false, at);
+            if (a.Preg()) {
+                const double wb = a.Params().Wb;
+                if (!pregnant[i])
+                    Hold(b, "the conceptus, share of the birth weight", v.W_foetus / wb, b.conceptus, false,
+                         at);
+                Hold(b, "the foetus, share of the birth weight", v.W_foetus / wb, 1 + b.foetusPast, false,
+                     at);
+                Hold(b, "the foetus, kg", v.W_foetus, b.heaviestNewborn, false, at);
+            }
+            lastW[i] = w;
+            pregnant[i] = a.Preg();
+        }
+        // The young of a breeding herd are in the system after their dams' (a grown one followed by
+        // one growing up).
+        for (int s = 1; s < model::kAnimalSystems; ++s) {
+            const std::size_t i = static_cast<std::size_t>(s);
+            if (!heldToday[i] || !heldToday[i + 1] || !sim.Animals[s]->Mature() ||
+                sim.Animals[s + 1]->Mature())
+                continue;
+            const double young = sim.Animals[s + 1]->Vars().W;
+            const std::string at = "systems " + std::to_string(s) + " and " + std::to_string(s + 1) +
+                                   ", day " + std::to_string(day);
+            Hold(b, "the young's weight, share of their dam's", young / sim.Animals[s]->Vars().W, 1, false,
+                 at);
+            // Their first day: born, and grown a day.
+            if (!held[i + 1])
+                Hold(b, "the young on their first day, kg", young, b.heaviestNewborn + b.dayGain, false, at);
+        }
+        held = heldToday;
+    }
+
+    std::string fault;                 // the first day outside each of the first bounds passed ("" for none)
+    std::map<std::string, Most> most;  // the largest share of each bound, by kind and bound
+
+private:
+    // A lower bound's share is the bound over the value: how near the value comes to it from above.
+    void Hold(const Biology& b, const char* what, double value, double bound, bool lower,
+              const std::string& at) {
+        const bool within =
+            lower ? value >= bound : value <= bound;  // false for a value that is not a number
+        // Past the bound, a share above 1 (of a value that is no number, or not above 0, infinite).
+        const double ratio = lower ? bound / value : value / bound;
+        const double share = within ? ratio : std::isfinite(ratio) && ratio > 1 ? ratio : HUGE_VAL;
+        const std::string key = std::string(b.kind) + ", " + what + (lower ? " (least)" : " (most)");
+        Most& m = most[key];
+        if (share > m.share) m = {share, value, bound, at};
+        // The first day outside each bound, of the first few bounds passed.
+        if (!within && ++broken[key] == 1 && broken.size() <= 3)
+            fault += (fault.empty() ? "" : "; ") + std::string(b.kind) + ", " + at + ": " + what + " " +
+                     std::to_string(value) + (lower ? " below " : " above ") + std::to_string(bound);
+    }
+
+    std::map<std::string, int> broken;  // the days outside each bound passed
+    std::array<double, model::kAnimalSystems + 1> lastW{};
+    std::array<bool, model::kAnimalSystems + 1> held{}, pregnant{};
+};
+
 // ---- The trials ------------------------------------------------------------------------------
 
-struct Trial {
+struct Change {
     std::string element;  // the parameter's name in the set
     std::string value;    // as the file holds it (a list: every entry)
-    std::string what;     // "x10", "/10", "lowest", "highest"
+    std::string what;     // "x10", "/3", "lowest", "highest"...
+};
+
+// One run's changes: one parameter, or two.
+struct Trial {
+    std::vector<Change> changes;
+    std::string Text() const {
+        std::string t;
+        for (const Change& c : changes)
+            t += (t.empty() ? "" : ", ") + c.element + " = " + c.value + " (" + c.what + ")";
+        return t;
+    }
 };
 
 std::string Written(double v, bool whole) {
@@ -124,43 +282,84 @@ std::string EachEntry(const std::string& text, const std::function<std::string(d
     return out;
 }
 
-// Ten times and a tenth of the base's value, and the domain's ends; each value once.
+// The parameter's value as the base's own set gives it.
+std::string OwnValue(const std::string& base, const std::string& name) {
+    const std::string own = ElementOf(ElementOf(base, "qxAnimal"), name);
+    return own.substr(name.size() + 2, own.size() - 2 * name.size() - 5);
+}
+
+// The base's value of the parameter times k, as the file would hold it.
+Change Scaled(const std::string& base, const simfile::Field<model::TAnimalParams>& f, double k,
+              const char* what) {
+    return {f.name, EachEntry(OwnValue(base, f.name), [&](double v) { return Written(v * k, f.whole); }),
+            what};
+}
+
+// Three and ten times and a third and a tenth of the base's value, and the domain's ends; each
+// value once.
 std::vector<Trial> TrialsOf(const std::string& base) {
-    // The base's own set, as its file gives it.
-    const std::string set = ElementOf(base, "qxAnimal");
     std::vector<Trial> out;
     for (const auto& f : simfile::AnimalParamsTable()) {
         if (!f.numeric) continue;
-        const std::string own = ElementOf(set, f.name);
-        const std::string value =
-            own.substr(std::string(f.name).size() + 2, own.size() - 2 * std::string(f.name).size() - 5);
+        const std::string value = OwnValue(base, f.name);
         const double lo = f.whole ? std::ceil(f.domain.lo) : f.domain.lo;
         const double hi = f.whole ? std::floor(f.domain.hi) : f.domain.hi;
-        const auto scaled = [&](double k) {
-            return EachEntry(value, [&](double v) { return Written(v * k, f.whole); });
-        };
-        const auto constant = [&](double v) {
-            return EachEntry(value, [&](double) { return Written(v, f.whole); });
+        const auto constant = [&](double v, const char* what) {
+            return Change{f.name, EachEntry(value, [&](double) { return Written(v, f.whole); }), what};
         };
         std::vector<std::string> seen = {value};
-        for (const auto& [v, what] :
-             {std::pair{scaled(10), "x10"}, std::pair{scaled(0.1), "/10"}, std::pair{constant(lo), "lowest"},
-              std::pair{constant(hi), "highest"}}) {
-            if (std::find(seen.begin(), seen.end(), v) != seen.end()) continue;
-            seen.push_back(v);
-            out.push_back({f.name, v, what});
+        for (const Change& c :
+             {Scaled(base, f, 10, "x10"), Scaled(base, f, 0.1, "/10"), Scaled(base, f, 3, "x3"),
+              Scaled(base, f, 1.0 / 3, "/3"), constant(lo, "lowest"), constant(hi, "highest")}) {
+            if (std::find(seen.begin(), seen.end(), c.value) != seen.end()) continue;
+            seen.push_back(c.value);
+            out.push_back({{c}});
         }
     }
     return out;
 }
 
-// The base with the set's parameter set to the value.
+// The parameters set in pairs, chosen from the reader's table by what each governs: the intake (its
+// peak in lactation, its response to the feed's digestibility and to the pasture on offer), the milk
+// (the efficiency of its making, the fat given to it early in lactation, the day that ends), growth
+// (the protein's rate, the fat's rate, the mature weight and its share of fat) and pregnancy (its
+// length, the share of it before the foetus grows at its full rate, the birth weight).
+constexpr const char* kPaired[] = {"Ilact_mx_sf", "q_dig_I",  "Wpas_h_I", "Y_L",     "dWfd_lact_mx",
+                                   "Flact_dy0",   "mu_Pg",    "k_Fg",     "Wmx_opt", "fFmx_opt",
+                                   "lam_Preg",    "tau_Preg", "Wb"};
+
+// Each pair of those, each at three times and a third of its base's value.
+std::vector<Trial> PairsOf(const std::string& base) {
+    std::vector<const simfile::Field<model::TAnimalParams>*> fields;
+    for (const char* name : kPaired) {
+        const auto& table = simfile::AnimalParamsTable();
+        const auto f = std::find_if(table.begin(), table.end(),
+                                    [&](const auto& g) { return g.name == std::string(name); });
+        if (f == table.end() || !f->numeric)
+            throw std::logic_error(std::string("no numeric parameter ") + name);
+        fields.push_back(&*f);
+    }
+    std::vector<Trial> out;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        for (std::size_t j = i + 1; j < fields.size(); ++j)
+            for (const auto& [ki, kj] : {std::pair{3.0, 3.0}, std::pair{1.0 / 3, 1.0 / 3},
+                                         std::pair{3.0, 1.0 / 3}, std::pair{1.0 / 3, 3.0}})
+                out.push_back({{Scaled(base, *fields[i], ki, ki > 1 ? "x3" : "/3"),
+                                Scaled(base, *fields[j], kj, kj > 1 ? "x3" : "/3")}});
+    return out;
+}
+
+// The base with the trial's parameters set to its values.
 std::string WithTrial(const std::string& base, const Trial& t) {
-    const std::size_t set = base.find("<qxAnimal>");
-    const std::string open = "<" + t.element + ">";
-    const std::size_t from = base.find(open, set) + open.size(), to = base.find("</" + t.element + ">", from);
     std::string text = base;
-    return text.replace(from, to - from, t.value);
+    for (const Change& c : t.changes) {
+        const std::size_t set = text.find("<qxAnimal>");
+        const std::string open = "<" + c.element + ">";
+        const std::size_t from = text.find(open, set) + open.size(),
+                          to = text.find("</" + c.element + ">", from);
+        text.replace(from, to - from, c.value);
+    }
+    return text;
 }
 
 // ---- The runs --------------------------------------------------------------------------------
@@ -170,20 +369,23 @@ constexpr auto kRunBoundPerYear = std::chrono::seconds(60);
 constexpr int kBaseYears = 2;
 
 struct Counts {
-    int runs = 0, refused = 0, stoppedOnCeiling = 0, stoppedOther = 0, done = 0, faults = 0;
+    int runs = 0, refused = 0, stoppedOnCeiling = 0, stoppedOther = 0, done = 0, doneOutsideBiology = 0,
+        faults = 0;
     void Add(const Counts& c) {
         runs += c.runs;
         refused += c.refused;
         stoppedOnCeiling += c.stoppedOnCeiling;
         stoppedOther += c.stoppedOther;
         done += c.done;
+        doneOutsideBiology += c.doneOutsideBiology;
         faults += c.faults;
     }
     std::string Text() const {
         return "runs " + std::to_string(runs) + ", refused " + std::to_string(refused) + ", stopped " +
                std::to_string(stoppedOnCeiling + stoppedOther) + " (on a ceiling " +
                std::to_string(stoppedOnCeiling) + ", on another quantity " + std::to_string(stoppedOther) +
-               "), Done " + std::to_string(done) + ", faults " + std::to_string(faults);
+               "), Done " + std::to_string(done) + " (outside biology " + std::to_string(doneOutsideBiology) +
+               "), faults " + std::to_string(faults);
     }
 };
 
@@ -217,33 +419,41 @@ public:
         fs::copy_file(testdata::ClimateFile("ruakura.silo.txt"), dir / "ruakura.silo.txt");
     }
 
-    // "" when the run is refused naming the element, stops naming a quantity, or ends "Done" with
-    // every animal within the ceilings and every value within its column's range; else the fault.
-    std::string Run(const std::string& text, const std::string& element) {
+    // "" when the run is refused naming a parameter it changed, stops naming a quantity, or ends
+    // "Done" with every animal within the ceilings and biology and every value within its column's
+    // range; else the fault. The base itself changes nothing.
+    std::string Run(const std::string& text, const Trial& trial) {
         const fs::path file = dir / "sweep.ztsx";
         std::ofstream(file, std::ios::binary) << text;
         ++counts.runs;
         mostYoung = 0;
+        const auto names = [&](const std::string& what, const std::string& stem) {
+            for (const Change& c : trial.changes)
+                if (what.find(stem + c.element + (stem.empty() ? "" : ")")) != std::string::npos) return true;
+            return false;
+        };
         TLoadCode code;
         try {
             code = runner.Load(file);
         } catch (const std::exception& e) {
             ++counts.refused;
-            const std::string named = "(element qxAnimal/Parameters/" + element + ")";
-            return element.empty() || std::string(e.what()).find(named) == std::string::npos
-                       ? std::string("refused without naming the parameter: ") + e.what()
-                       : "";
+            return names(e.what(), "(element qxAnimal/Parameters/")
+                       ? ""
+                       : std::string("refused without naming the parameter: ") + e.what();
         }
         if (code != TLoadCode::Loaded)
             return "load code " + std::to_string(static_cast<int>(code)) + ": " +
                    runner.Model().LoadProblem();
         const auto until = std::chrono::steady_clock::now() + kRunBoundPerYear * kBaseYears;
         std::string past;
+        BiologyWatch biology;
+        int day = 0;
         TRunOutcome outcome;
         try {
             outcome = runner.Model().RunSimulation([&] {
                 const model::TQXsim& sim = runner.Model().Sim();
                 if (past.empty()) past = PastTheCeilings(sim);
+                biology.Day(sim, ++day);
                 if (sim.GetImplementAnimalSysNo(sim.Core(), 4))
                     mostYoung = std::max(mostYoung, sim.GetNoAnimals(sim.Core(), 4));
                 return std::chrono::steady_clock::now() > until;
@@ -252,8 +462,9 @@ public:
             // A set the run cannot start with (a herd calendar the pregnancy's length makes
             // impossible) is refused as it starts: "Simulation error", naming the parameter.
             ++counts.refused;
-            return std::string(e.what()).find(element) != std::string::npos || element.empty()
-                       ? (element.empty() ? std::string("the base refused: ") + e.what() : "")
+            if (trial.changes.empty()) return std::string("the base refused: ") + e.what();
+            return names(e.what(), "")
+                       ? ""
                        : std::string("refused as the run starts without naming the parameter: ") + e.what();
         }
         if (outcome.kind == TRunOutcome::Refused) return "the run was refused: " + outcome.reason;
@@ -273,6 +484,10 @@ public:
         }
         ++counts.done;
         if (!past.empty()) return "Done past a ceiling, " + past;
+        if (!biology.fault.empty()) {
+            ++counts.doneOutsideBiology;
+            return "Done outside biology, " + biology.fault;
+        }
         if (!report.faults.empty()) return "Done outside a range:\n" + report.Text(3);
         return "";
     }
@@ -287,7 +502,7 @@ public:
 
 // ---- The tests -------------------------------------------------------------------------------
 
-// One test: a base's trials, or a shard of them.
+// One test: a share of a base's trials.
 struct Shard {
     int base;
     int index, count;
@@ -295,15 +510,26 @@ struct Shard {
 };
 
 // The full pass deals each base's trials over shards of about this many runs, a minute or two on a
-// core; the CI pass draws this many of each base's.
+// core. The CI pass draws this many of each base's single trials and of its pairs, dealt over
+// kCiShards tests, so that ctest -j runs them side by side.
 constexpr int kFullShardRuns = 24;
-constexpr int kCiRuns = 24;
+constexpr int kCiSingles = 24;
+constexpr int kCiPairs = 16;
+constexpr int kCiShards = 2;
+
+// A base's trials: its single ones, then its pairs.
+std::vector<Trial> AllTrialsOf(const std::string& base) {
+    std::vector<Trial> all = TrialsOf(base);
+    const std::vector<Trial> pairs = PairsOf(base);
+    all.insert(all.end(), pairs.begin(), pairs.end());
+    return all;
+}
 
 std::vector<Shard> Shards(bool full) {
     std::vector<Shard> out;
     for (int b = 0; b < static_cast<int>(Bases().size()); ++b) {
-        const int trials = static_cast<int>(TrialsOf(Bases()[static_cast<std::size_t>(b)].text()).size());
-        const int count = full ? (trials + kFullShardRuns - 1) / kFullShardRuns : 1;
+        const int trials = static_cast<int>(AllTrialsOf(Bases()[static_cast<std::size_t>(b)].text()).size());
+        const int count = full ? (trials + kFullShardRuns - 1) / kFullShardRuns : kCiShards;
         for (int i = 0; i < count; ++i) out.push_back({b, i, count, full});
     }
     return out;
@@ -318,32 +544,41 @@ std::uint32_t Seed() {
     return text != nullptr ? static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10)) : 121u;
 }
 
+// The CI pass's draw of a base's trials: a seeded share of its single trials and of its pairs.
+std::vector<Trial> Drawn(const std::string& base, const char* name) {
+    std::vector<Trial> singles = TrialsOf(base), pairs = PairsOf(base);
+    const std::uint32_t seed = Seed();
+    std::printf("%s: %d of %zu single trials and %d of %zu pairs drawn from seed %u\n", name, kCiSingles,
+                singles.size(), kCiPairs, pairs.size(), seed);
+    std::mt19937 random(seed);
+    std::shuffle(singles.begin(), singles.end(), random);
+    std::shuffle(pairs.begin(), pairs.end(), random);
+    std::vector<Trial> out(singles.begin(),
+                           singles.begin() + std::min<std::ptrdiff_t>(kCiSingles, std::ssize(singles)));
+    out.insert(out.end(), pairs.begin(),
+               pairs.begin() + std::min<std::ptrdiff_t>(kCiPairs, std::ssize(pairs)));
+    return out;
+}
+
 class AnimalCeilingSweep : public ::testing::TestWithParam<Shard> {};
 
-TEST_P(AnimalCeilingSweep, EveryRunIsRefusedStoppedOrDoneWithinTheCeilings) {
+TEST_P(AnimalCeilingSweep, EveryRunIsRefusedStoppedOrDoneWithinTheCeilingsAndBiology) {
     const Shard s = GetParam();
     const Base& base = Bases()[static_cast<std::size_t>(s.base)];
     const std::string text = base.text();
-    std::vector<Trial> trials = TrialsOf(text);
-    ASSERT_GT(trials.size(), 100u) << "the set's parameters, each at four values";
+    ASSERT_GT(TrialsOf(text).size(), 300u) << "the set's parameters, each at six values";
+    const std::vector<Trial> trials = s.full ? AllTrialsOf(text) : Drawn(text, base.name);
     std::vector<Trial> mine;
-    if (s.full) {
-        for (std::size_t i = static_cast<std::size_t>(s.index); i < trials.size();
-             i += static_cast<std::size_t>(s.count))
-            mine.push_back(trials[i]);
-    } else {
-        const std::uint32_t seed = Seed();
-        std::printf("%s: %d of %zu trials drawn from seed %u\n", base.name, kCiRuns, trials.size(), seed);
-        std::mt19937 random(seed);
-        std::shuffle(trials.begin(), trials.end(), random);
-        mine.assign(trials.begin(), trials.begin() + std::min<std::ptrdiff_t>(kCiRuns, std::ssize(trials)));
-    }
+    for (std::size_t i = static_cast<std::size_t>(s.index); i < trials.size();
+         i += static_cast<std::size_t>(s.count))
+        mine.push_back(trials[i]);
     Sweep sweep;
-    // The base itself ends "Done" within the ceilings (its first shard runs it).
+    // The base itself ends "Done" within the ceilings and biology (its first shard runs it).
     if (s.index == 0) {
-        EXPECT_EQ("", sweep.Run(text, "")) << "the base itself";
+        EXPECT_EQ("", sweep.Run(text, {})) << "the base itself";
         EXPECT_EQ(1, sweep.counts.done);
-        // A breeding base sweeps the young's ceilings too only if its young are born.
+        // A breeding base sweeps the young's ceilings, and holds them to their dams, only if its
+        // young are born.
         if (base.breeding) {
             EXPECT_GT(sweep.mostYoung, 0) << "the base's dams bore no young";
         }
@@ -351,12 +586,11 @@ TEST_P(AnimalCeilingSweep, EveryRunIsRefusedStoppedOrDoneWithinTheCeilings) {
     }
     for (const Trial& t : mine) {
         const std::size_t stops = sweep.stops.size();
-        const std::string fault = sweep.Run(WithTrial(text, t), t.element);
+        const std::string fault = sweep.Run(WithTrial(text, t), t);
         if (sweep.stops.size() > stops)
-            std::cout << base.name << ": " << t.element << " = " << t.value << " (" << t.what
-                      << "): " << sweep.stops.back() << std::endl;
+            std::cout << base.name << ": " << t.Text() << ": " << sweep.stops.back() << std::endl;
         if (!fault.empty()) ++sweep.counts.faults;
-        EXPECT_EQ("", fault) << base.name << ": " << t.element << " = " << t.value << " (" << t.what << ")";
+        EXPECT_EQ("", fault) << base.name << ": " << t.Text();
     }
     std::cout << base.name << " " << s.index + 1 << " of " << s.count << ": " << sweep.counts.Text()
               << std::endl;
@@ -382,9 +616,10 @@ std::string OnClimate(std::string text, const std::string& climate, int first, i
 // keep each of their animals' quantities within a share of its kind's ceiling: 60 % of the one
 // animal's and of the day's gain, 80 % of a herd's, a conceptus at conception within 60 % of its
 // ceiling and a foetus within its young's birth weight (80 % of its ceiling), and young at foot
-// under 60 % of their dams' weight. Prints the largest of each kind, with where it was reached (a
+// under 60 % of their dams' weight; and within the bounds of biology. Prints the largest of each kind
+// and the largest share of each bound of biology, with where it was reached (a
 // quantity no system reached, such as one of a system of one animal, as 0).
-TEST(AnimalCeilingMargins, TheExamplesAndTheBasesStayFarInsideTheCeilings) {
+TEST(AnimalCeilingMargins, TheExamplesAndTheBasesStayFarInsideTheCeilingsAndWithinBiology) {
     os::testing::TTempFolder folder{"zelto_ceiling_margins"};
     const fs::path dir = folder.Path();
     fs::create_directories(dir / "user");
@@ -432,6 +667,7 @@ TEST(AnimalCeilingMargins, TheExamplesAndTheBasesStayFarInsideTheCeilings) {
         std::string where;
     };
     std::map<int, std::array<Most, kQuantities>> most;
+    std::map<std::string, BiologyWatch::Most> mostBiology;
     for (const Climate& climate : climates) {
         for (const auto& [name, text] : farms) {
             const std::string farm = name + " on " + climate.file;
@@ -441,9 +677,11 @@ TEST(AnimalCeilingMargins, TheExamplesAndTheBasesStayFarInsideTheCeilings) {
             testing::TBatchRunner runner(dir / "user");
             ASSERT_EQ(TLoadCode::Loaded, runner.Load(dir / "farm.ztsx"));
             int day = 0;
+            BiologyWatch biology;
             const TRunOutcome outcome = runner.Model().RunSimulation([&] {
                 ++day;
                 const model::TQXsim& sim = runner.Model().Sim();
+                biology.Day(sim, day);
                 const int core = sim.Core();
                 std::array<Most, kQuantities>& kind = most[core];
                 const auto keep = [&](Quantity q, double value, int s) {
@@ -480,8 +718,17 @@ TEST(AnimalCeilingMargins, TheExamplesAndTheBasesStayFarInsideTheCeilings) {
                 return false;
             });
             EXPECT_EQ(TRunOutcome::Completed, outcome.kind) << outcome.message;
+            EXPECT_EQ("", biology.fault);
+            for (const auto& [bound, bm] : biology.most)
+                if (bm.share > mostBiology[bound].share)
+                    mostBiology[bound] = {bm.share, bm.value, bm.bound, farm + ", " + bm.where};
         }
     }
+    // How near each bound of biology comes: its largest share (of a lower bound, the bound over the
+    // value).
+    for (const auto& [bound, m] : mostBiology)
+        std::printf("%s: %.4g of %g (%.0f %%), %s\n", bound.c_str(), m.value, m.bound, 100 * m.share,
+                    m.where.c_str());
     ASSERT_EQ(3u, most.size()) << "sheep, beef and dairy cattle";
     for (const auto& [core, kind] : most) {
         const model::TAnimalCeilings& c = model::AnimalCeilings(core);
