@@ -131,8 +131,9 @@ struct Biology {
 // gain 0.4 to 0.6 kg a day, the best performance-tested ram lambs about 0.7. The best dairy flocks
 // (East Friesian, Lacaune, Assaf) average 2 to 3.5 L a ewe a day at their peak; a single ewe's best
 // days are near 6 L. Ewes suckling twins eat 3.5 to 4.5 % of their weight in dry matter a day, weaned
-// lambs up to 5 % (AFRC 1993; NRC 2007, small ruminants).
-constexpr Biology kSheepBiology{"sheep", 1, 200, 10, 10, 0.8, 4, 8, 0.06, 0.015, 0.5, 0.1, 0.1};
+// lambs up to 5 % (AFRC 1993; NRC 2007, small ruminants); a suckling lamb drinks up to a fifth of its
+// weight in milk, 3.5 to 4 % of it as dry matter, beside the pasture it starts on, so up to about 7 %.
+constexpr Biology kSheepBiology{"sheep", 1, 200, 10, 10, 0.8, 4, 8, 0.07, 0.015, 0.5, 0.1, 0.1};
 // Beef cattle. Twin calves of the smallest breeds weigh 12 to 15 kg at birth; the smallest breed's
 // cows (Vechur) 100 to 130 kg; bulls of the heaviest breed (Chianina) 1,100 to 1,700 kg. Calves of
 // the heaviest breeds (Chianina, Charolais, Belgian Blue) are born at 40 to 55 kg; past 70 kg a birth
