@@ -384,6 +384,10 @@ run_queue "$dir/.queue"
 check_job "$dir" "$third" || failed=1
 for f in "${broken[@]}"; do [ -f "$dir/out/${f%.ztsx}.xlsx" ] || { echo "many: no workbook for $f after the rerun"; failed=1; }; done
 [ "$(find "$dir/out" -name '*.xlsx' | wc -l)" -eq 2503 ] || { echo "many: $(find "$dir/out" -name '*.xlsx' | wc -l) workbooks, not 2,503"; failed=1; }
+# Run again once the rerun has ended, the recipe lists none of the first job's files: each has
+# ended Done, in the rerun's submission.
+(cd "$dir" && bash "$work/slurm-rerun.sh") >"$dir/rerun2.out" 2>&1 || { echo "many: the second rerun recipe failed:"; cat "$dir/rerun2.out"; failed=1; }
+[ ! -s "$dir/$job1/rerun.list" ] || { echo "many: files that ended Done in the rerun are listed again:"; tr '\0' '\n' <"$dir/$job1/rerun.list" | head; failed=1; }
 echo "readme_recipes: the rerun list of the files that did not end Done checked"
 
 # The xargs recipe, one file a process, over a folder where one file's workbook would have the name
