@@ -7,6 +7,7 @@
 
 #include "app/batch_session_model.h"
 #include "app/file_utils.h"
+#include "app/load_cancel.h"
 #include "app/window/ispin_edit.h"
 #include "grid/core/string_grid.h"
 #include "platform/ui/application.h"
@@ -300,9 +301,21 @@ void TFrmZeltoBatch::Btn_LoadClick() {
         for (const QString& f : files) names.push_back(U(f));
         if (!files.isEmpty()) dlg_Load.InitialDir = Q(ExtractFilePath(names.front()));
     }
-    // The window answers between the files (ShowLoading).
+    // The window answers between the files (ShowLoading), Cancel and a close among it: they stop
+    // the reading, the file under way too. A cancel left from before must not stop this load.
+    g_loadCancelRequest.store(false);
     FLoading = true;
-    Working([&] { FSession->Load(names); }, false);
+    Working(
+        [&] {
+            // The request ends with the load it stopped: Run reads the files again, and must not
+            // take it for a cancel of its own.
+            struct Consumed {
+                ~Consumed() { g_loadCancelRequest.store(false); }
+            } consumed;
+            FSession->Load(names);
+            if (g_loadCancelRequest.load()) SetStatusLine("Cancelled");
+        },
+        false);
 }
 
 void TFrmZeltoBatch::Btn_removeClick() {
@@ -412,6 +425,7 @@ void TFrmZeltoBatch::Btn_RunClick() {
 }
 
 void TFrmZeltoBatch::Btn_CancelClick() {
+    if (FLoading) g_loadCancelRequest.store(true);
     FSession->Cancel();
 }
 
@@ -510,9 +524,10 @@ void TFrmZeltoBatch::Dispatch(ui::TMessage& m) {
         return;
     }
     if (m.Msg == ui::WM_CLOSE && FSession && Busy()) {
-        // The run or the load still uses the model and the list: a run is cancelled, and the
+        // The run or the load still uses the model and the list: either is cancelled, and the
         // window closes once it has returned.
         FCloseAfterRun = true;
+        if (FLoading) g_loadCancelRequest.store(true);
         if (FSession->Busy()) FSession->Cancel();
         return;
     }

@@ -462,16 +462,65 @@ TEST_F(MainWindowTest, LoadCountsTheFilesAndAnswersBetweenThem) {
     EXPECT_TRUE(Window->ISE_Remove->Enabled());
     EXPECT_TRUE(fs::is_empty(Output()));
 
-    // Closed while the files are read: the window closes once they are.
+    // Closed while the files are read: the reading stops, the file about to be read is not, and
+    // the window closes once the load has returned.
     int closed = 0;
     Window->OnClosed = [&] { ++closed; };
     Window->OnProcess = [&](int) {
-        if (closed == 0) Window->Close();
+        if (closed == 0 && Window->Lbl_Status->Caption() == QStringLiteral("Loading 2 of 3 ..."))
+            Window->Close();
     };
-    Load({Example("d.ztsx"), Example("e.ztsx")});
+    Load({Example("d.ztsx"), Example("e.ztsx"), Example("f.ztsx")});
     EXPECT_EQ(1, closed);
     EXPECT_FALSE(Window->Showing());
-    EXPECT_EQ(5, Window->Session().FileCount());
+    EXPECT_EQ(6, Window->Session().FileCount());
+    EXPECT_EQ(std::vector<std::string>({"Harvello", "Harvello", "Harvello", "Harvello", "", ""}), Column(3));
+    EXPECT_EQ(std::vector<std::string>(6, ""), Column(4));
+}
+
+// Cancel while the files are read stops the reading where it is: the files read before keep their
+// model, the file about to be read and those after it are listed unread, with neither a model nor
+// a status, and none is told as a file error. The status line says "Cancelled". The cancel ends
+// with that load: the next Run and the next Load read every file.
+TEST_F(MainWindowTest, CancelWhileLoadingLeavesTheRestUnreadAndEndsWithTheLoad) {
+    const std::string a = Example("a.ztsx"), b = Example("b.ztsx"), c = Example("c.ztsx"),
+                      d = Example("d.ztsx");
+    std::vector<std::string> seen;
+    Window->OnProcess = [&](int) {
+        const std::string status = Window->Lbl_Status->Caption().toStdString();
+        if (status.rfind("Loading ", 0) != 0 || (!seen.empty() && seen.back() == status)) return;
+        seen.push_back(status);
+        if (status == "Loading 2 of 4 ...") Click(Window->Btn_Cancel);
+    };
+    Load({a, b, c, d});
+    EXPECT_EQ(std::vector<std::string>({"Loading 1 of 4 ...", "Loading 2 of 4 ..."}), seen);
+    EXPECT_EQ(std::vector<std::string>({a, b, c, d}), Window->Session().SimFileNames());
+    EXPECT_EQ(std::vector<std::string>({"1", "2", "3", "4"}), Column(0));
+    EXPECT_EQ(std::vector<std::string>({"Harvello", "", "", ""}), Column(3));
+    EXPECT_EQ(std::vector<std::string>(4, ""), Column(4));
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ("", Window->Session().Note(i)) << "file " << i;
+    EXPECT_EQ(QStringLiteral("Cancelled"), Window->Lbl_Status->Caption());
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(Window->Btn_Load->Enabled());
+    EXPECT_TRUE(Window->Btn_Run->Enabled());
+
+    // Run reads each file again, one left unread too, and runs it: b alone is kept.
+    Window->OnProcess = nullptr;
+    Window->ISE_Remove->SetText(QStringLiteral("1"));
+    Window->Btn_removeClick();
+    Window->ISE_Remove->SetText(QStringLiteral("2"));
+    Window->Btn_removeClick();
+    Window->ISE_Remove->SetText(QStringLiteral("2"));
+    Window->Btn_removeClick();
+    ASSERT_EQ(std::vector<std::string>({b}), Window->Session().SimFileNames());
+    Click(Window->Btn_Run);
+    EXPECT_EQ(std::vector<std::string>({"Done"}), Column(4));
+    EXPECT_EQ(QString(), Window->Lbl_Status->Caption());
+
+    // The next Load reads every file it is given (Run leaves the Model column as Load wrote it).
+    Load({c, d});
+    EXPECT_EQ(std::vector<std::string>({"", "Harvello", "Harvello"}), Column(3));
+    EXPECT_EQ(QString(), Window->Lbl_Status->Caption());
 }
 
 // A path is shown whole only where the cell paints it whole: around the width a cell paints its
