@@ -128,6 +128,14 @@ uint64_t AvailableMemory() {
 }
 
 uint64_t AvailableMemory(const TMemorySources& sources) {
+    return std::min(MemoryRoom(sources), AddressSpaceLeft(sources));
+}
+
+uint64_t MemoryRoom() {
+    return MemoryRoom(ProcessMemorySources());
+}
+
+uint64_t MemoryRoom(const TMemorySources& sources) {
     uint64_t available = 0;
     uint64_t kb = 0;
     if (ReadNumber(sources.Meminfo, "MemAvailable:", kb)) {
@@ -158,7 +166,7 @@ uint64_t AvailableMemory(const TMemorySources& sources) {
             break;
         }
     }
-    return std::min(available, AddressSpaceLeft(sources));
+    return available;
 }
 
 uint64_t AddressSpaceLeft() {
@@ -257,6 +265,10 @@ std::terminate_handler g_previousTerminate = nullptr;
 }
 
 }  // namespace
+
+std::string OutOfMemoryTextStart() {
+    return kOutOfMemory;
+}
 
 std::string OutOfMemoryText() {
     char limit[96];
