@@ -1145,13 +1145,14 @@ TEST_F(MainWindowTest, FilesRefusedForMemoryAreNamedOnTheStatusLine) {
     Click(Window->Btn_Run);
     EXPECT_EQ(std::vector<std::string>({"Simulation error", "Simulation error", "Simulation error"}),
               Column(4));
-    const QString shown =
-        Window->Lbl_Status->Hint().isEmpty() ? Window->Lbl_Status->Caption() : Window->Lbl_Status->Hint();
-    const std::regex told(
-        "Not enough memory: file 1 \\(a\\.ztsx\\) needs about (\\d+) MiB of memory for its results and their "
-        "workbook, 3 MiB available; file 3 \\(c\\.ztsx\\) needs about (\\d+) MiB of memory for its results "
-        "and "
-        "their workbook, 3 MiB available");
+    const auto whole = [&] {
+        return Window->Lbl_Status->Hint().isEmpty() ? Window->Lbl_Status->Caption()
+                                                    : Window->Lbl_Status->Hint();
+    };
+    const QString shown = whole();
+    const std::string need = " MiB of memory for its results and their workbook, 3 MiB available";
+    const std::regex told("Not enough memory: file 1 \\(a\\.ztsx\\) needs about (\\d+)" + need +
+                          "; file 3 \\(c\\.ztsx\\) needs about (\\d+)" + need);
     std::smatch m;
     const std::string text = shown.toStdString();
     ASSERT_TRUE(std::regex_match(text, m, told)) << text;
@@ -1160,7 +1161,8 @@ TEST_F(MainWindowTest, FilesRefusedForMemoryAreNamedOnTheStatusLine) {
     EXPECT_EQ(std::string::npos, text.find("late.ztsx")) << text;
     // The row's own note says the same.
     ChooseRow(1);
-    EXPECT_NE(-1, Window->Lbl_Status->Hint().indexOf(QStringLiteral("needs about")));
+    EXPECT_TRUE(whole().startsWith(QStringLiteral("File 1: the run from "))) << whole().toStdString();
+    EXPECT_TRUE(whole().endsWith(QString::fromStdString(need))) << whole().toStdString();
 
     model.Storage().SetMemoryLimit(0);
     Click(Window->Btn_Run);

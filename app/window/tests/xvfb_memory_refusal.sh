@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A file refused for want of memory is told on the status line at the end of the batch, with the
 # memory it asked, without a row being chosen. The program runs its window under an address-space
-# limit (ulimit -v) of 1 GiB, room for the window and for the dairy farm, but not for the
+# limit (ulimit -v) of 900 MiB, room for the window and for the dairy farm, but not for the
 # four-paddock rotation over 150 years; through the real Load dialog the drive loads both and runs
 # them: the farm ends "Done", the rotation "Simulation error", and the status line, blank while
 # the files load and blank before the run, then shows the refusal (screenshot refused.png).
@@ -11,7 +11,7 @@ set -euo pipefail
 xvfb_name=xvfb_memory_refusal
 source "$(dirname "$0")/xvfb_window.sh"
 
-limit_kb=$((1024 << 10))
+limit_kb=$((900 << 10))
 runs="$documents"
 cp "$climates/ruakura.silo.txt" "$examples/dairy_farm.ztsx" "$runs/"
 # The rotation over 1901-2050 on Ruakura's thirty years repeated: year y takes the weather of
