@@ -597,16 +597,18 @@ uint64_t TExportSize::PeakBytes() const {
 }
 
 uint64_t TExportSize::AddressOnlyBytes() const {
-    // The cells' mappings hold more than the cells: a block that does not fit in what is left of
-    // one starts the next, so each but the last is filled to within the largest block of its end,
-    // and the last has its room. A block larger than a mapping has one of its own, of its size,
-    // and may leave the one before it nearly empty. Each thread maps its stack and, unless the
-    // threads share the allocator's arena, an arena of its own for its allocations.
-    const uint64_t cells = Cells * kCellBytes, largest = LargestBlock * kCellBytes;
-    const uint64_t mapped = largest * 2 <= kChunkBytes ? (cells / (kChunkBytes - largest) + 1) * kChunkBytes
-                                                       : cells + (Blocks + 1) * kChunkBytes;
-    return mapped - std::min(mapped, cells) +
-           kExportThreads * (os::TThread::MappedBytes() + os::ThreadArenaBytes());
+    // The cells' mappings keep no more than their cells, to the page, but for the room the last
+    // one has (a mapping left for the next gives its unused pages back). A mapping but the last
+    // is filled to within the next block, so with blocks of at most half a mapping each holds half
+    // of one or more. Each thread maps its stack and, unless the threads share the allocator's
+    // arena, an arena of its own for its allocations.
+    // Cells that fit in one mapping beside the Info sheet's are all in the first.
+    const uint64_t cells = Cells * kCellBytes, info = uint64_t{kInfoRows} * 4 * kCellBytes;
+    const uint64_t mappings =
+        LargestBlock * kCellBytes * 2 <= kChunkBytes ? cells * 2 / kChunkBytes + 1 : Blocks + 1;
+    const uint64_t room =
+        cells + info <= kChunkBytes ? kChunkBytes - cells : kChunkBytes + mappings * os::PageSize();
+    return room + kExportThreads * (os::TThread::MappedBytes() + os::ThreadArenaBytes());
 }
 
 }  // namespace app

@@ -386,6 +386,18 @@ ZeroPages& ZeroPages::operator=(ZeroPages&& other) noexcept {
     return *this;
 }
 
+void ZeroPages::Shrink(std::size_t bytes) noexcept {
+    const std::size_t page = PageSize();
+    const std::size_t kept = bytes >= FBytes ? FBytes : (bytes + page - 1) / page * page;
+    if (kept >= FBytes) return;
+    if (kept == 0) {
+        Release();
+        return;
+    }
+    munmap(static_cast<char*>(FData) + kept, FBytes - kept);
+    FBytes = kept;
+}
+
 void ZeroPages::Release() noexcept {
     if (FData != nullptr) munmap(FData, FBytes);
     FData = nullptr;

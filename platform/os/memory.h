@@ -137,6 +137,9 @@ public:
 
     void* data() const { return FData; }
     std::size_t size() const { return FBytes; }
+    // Gives back the whole pages past the first `bytes`, which stay as they were: for a mapping
+    // made generous whose end will never be used.
+    void Shrink(std::size_t bytes) noexcept;
 
 private:
     void Release() noexcept;
