@@ -3,17 +3,12 @@
 // the wall time it reports how the time splits between reading (the file and its climate),
 // simulating and exporting, and for the batch the process's peak resident memory.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,6 +21,7 @@
 #include "app/batch_view_cli.h"
 #include "app/options.h"
 #include "platform/os/memory.h"
+#include "platform/os/testing/memory_limit.h"
 #include "testdata/testdata.h"
 
 namespace {
@@ -185,64 +181,6 @@ void BM_ThirtyYearRotation(benchmark::State& state) {
 }
 BENCHMARK(BM_ThirtyYearRotation)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-// /proc/self/status's figure after `key`, in bytes.
-uint64_t StatusBytes(const char* key) {
-    std::ifstream status("/proc/self/status");
-    const std::string wanted = key;
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(wanted, 0) == 0) return std::stoull(line.substr(wanted.size())) * 1024;
-    return 0;
-}
-
-// The most address space mapped while it lives, read every millisecond by a thread of its own with
-// a small stack that allocates nothing.
-class MappedPeak {
-public:
-    MappedPeak() {
-        pthread_attr_t attr;
-        pthread_attr_init(&attr);
-        pthread_attr_setstacksize(&attr, std::size_t{64} << 10);
-        pthread_create(&thread_, &attr, &Sample, this);
-        pthread_attr_destroy(&attr);
-    }
-    ~MappedPeak() {
-        stop_ = true;
-        pthread_join(thread_, nullptr);
-    }
-    uint64_t Peak() {
-        Read();
-        return peak_.load();
-    }
-
-private:
-    static void* Sample(void* self) {
-        auto* s = static_cast<MappedPeak*>(self);
-        while (!s->stop_) {
-            s->Read();
-            const timespec pause{0, 1000000};
-            nanosleep(&pause, nullptr);
-        }
-        return nullptr;
-    }
-    void Read() {
-        char text[4096];
-        const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return;
-        const ssize_t n = ::read(fd, text, sizeof text - 1);
-        ::close(fd);
-        if (n <= 0) return;
-        text[n] = 0;
-        const char* at = std::strstr(text, "VmSize:");
-        if (at == nullptr) return;
-        const uint64_t bytes = std::strtoull(at + 7, nullptr, 10) * 1024;
-        for (uint64_t p = peak_.load(); bytes > p && !peak_.compare_exchange_weak(p, bytes);) {
-        }
-    }
-    pthread_t thread_{};
-    std::atomic<bool> stop_{false};
-    std::atomic<uint64_t> peak_{0};
-};
-
 // What the program asks before a run (the memory it will use, and the address space it will map)
 // against what the run then uses and maps, from the moment of asking to the workbook saved: each
 // bundled example and the four-paddock rotation over 30 years, every sheet exported, each in a
@@ -286,15 +224,15 @@ MemoryFigures MeasureMemory(const fs::path& file) {
     model.Storage().SetMemoryLimit(0);
     if (model.LoadSimFile(file.string(), text) != app::TLoadCode::Loaded) return f;
     os::ReleaseFreeMemory();
-    MappedPeak mapped;
+    os::testing::TMappedPeakSampler mapped;
     // The peak resident set starts again from here (5: reset VmHWM).
     std::ofstream("/proc/self/clear_refs") << "5" << std::flush;
-    const uint64_t used0 = StatusBytes("VmRSS:"), mapped0 = StatusBytes("VmSize:");
+    const uint64_t used0 = os::testing::StatusBytes("VmRSS:"), mapped0 = os::testing::MappedBytes();
     const app::TRunOutcome outcome = model.RunSimulation([] { return false; });
     if (outcome.kind != app::TRunOutcome::Completed) return f;
     if (!model.ExportResults(file.string(), all, outcome)) return f;
     model.SaveWorkbook((file.parent_path() / "out" / "book.xlsx").string());
-    f.usedPeak = StatusBytes("VmHWM:") - used0;
+    f.usedPeak = os::testing::StatusBytes("VmHWM:") - used0;
     f.mappedPeak = mapped.Peak() - mapped0;
     f.done = 1;
     return f;

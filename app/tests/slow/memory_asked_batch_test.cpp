@@ -62,14 +62,9 @@ protected:
     }
     // Becomes the program on the farm; returns only when it cannot start.
     int Exec(std::string& message) const {
-        std::vector<std::string> args = {
-            ZELTO_BATCH_PROGRAM, "--locale", "C", "-o", (dir / "out").string(), (dir / "farm.ztsx").string()};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        message = "cannot start " + args[0];
-        return 126;
+        return testing::ExecProgram({ZELTO_BATCH_PROGRAM, "--locale", "C", "-o", (dir / "out").string(),
+                                     (dir / "farm.ztsx").string()},
+                                    message);
     }
     // The farm's status in the list the program printed, "" when there is none.
     std::string Status() const {

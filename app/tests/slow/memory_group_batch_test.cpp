@@ -69,9 +69,6 @@ protected:
         return group.Run(
             [&](std::string& message) {
                 if (before) before();
-                std::vector<char*> argv;
-                for (std::string& a : args) argv.push_back(a.data());
-                argv.push_back(nullptr);
                 ::setenv("ZELTO_SETTINGS_FILE", (dir / "settings.reg").c_str(), 1);
                 ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
                 const int listFd = ::open(list.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -81,9 +78,7 @@ protected:
                     message = "cannot write the list or the log";
                     return 126;
                 }
-                ::execv(argv[0], argv.data());
-                message = "cannot start " + args[0];
-                return 126;
+                return testing::ExecProgram(args, message);
             },
             900);
     }
