@@ -29,11 +29,25 @@ bool IsStartAnniversary(double day, double start) {
     return d.month == s.month && d.day == s.day;
 }
 
-uint64_t RunAddressOnlyBytes(const model::TQXsim& sim) {
+uint64_t RunAddressOnlyBytes(const model::TQXsim& sim, const TExportSize& size) {
     int paddocks = 0;
     for (int p = 1; p <= model::kMaxPaddocks; ++p) paddocks += sim.GetImplementPaddock(p) ? 1 : 0;
-    return TExportSize::AddressOnlyBytes() +
+    return size.AddressOnlyBytes() +
            static_cast<uint64_t>(sim.PaddockTeam().HelpersToStart(paddocks)) * os::TThread::MappedBytes();
+}
+
+namespace {
+constexpr const char* kMemoryNeedText = " MiB of memory for its results and their workbook, ";
+}  // namespace
+
+std::string MemoryShortfall(const std::string& note) {
+    for (const std::string& told : {std::string(kMemoryNeedText), os::OutOfMemoryTextStart()}) {
+        const std::size_t at = note.find(told);
+        if (at == std::string::npos) continue;
+        const std::size_t from = note.rfind("needs ", at);
+        return from == std::string::npos ? std::string() : note.substr(from);
+    }
+    return {};
 }
 
 TRunOutcome RunSimulationDays(model::TQXsim& sim, model::TStorage& store, const rtl::FormatSettings& fs,
@@ -82,7 +96,7 @@ TRunOutcome RunSimulationDays(model::TQXsim& sim, model::TStorage& store, const 
         store.IncludeAn[k] = sim.GetImplementAnimalSysNo(core, k);
     if (measureExport) {
         const TExportSize size = measureExport();
-        store.SetOtherNeeds(size.PeakBytes(), RunAddressOnlyBytes(sim));
+        store.SetOtherNeeds(size.PeakBytes(), RunAddressOnlyBytes(sim, size));
     }
     if (!store.Init()) {
         // The need rounds up and what is available down, so that a refused run never reads as
@@ -90,9 +104,8 @@ TRunOutcome RunSimulationDays(model::TQXsim& sim, model::TStorage& store, const 
         const auto mbUp = [](uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20); };
         const auto mbDown = [](uint64_t bytes) { return std::to_string(bytes >> 20); };
         outcome.reason = "the run from " + date(sim.FDates.dt_start) + " to " + date(sim.FDates.dt_end) +
-                         " needs about " + mbUp(store.NeededBytes()) +
-                         " MiB of memory for its results and their workbook, " + mbDown(store.LimitBytes()) +
-                         " MiB available";
+                         " needs about " + mbUp(store.NeededBytes()) + kMemoryNeedText +
+                         mbDown(store.LimitBytes()) + " MiB available";
         return outcome;
     }
 

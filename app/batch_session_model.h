@@ -68,10 +68,16 @@ bool IsStartAnniversary(double day, double start);
 bool ClimateCoversSimDates(const model::TQXsim& sim);
 
 // Address space a run of the farm as it is set up maps beside what it fills, which counts against an
-// address-space limit alone: the export's threads' stacks and arenas, and the stacks of the paddock
-// helpers the days may start, which are still mapped while the export runs (their work allocates
-// nothing, so they reserve no arena).
-uint64_t RunAddressOnlyBytes(const model::TQXsim& sim);
+// address-space limit alone: what its export (of `size`) maps unwritten, and the stacks of the
+// paddock helpers the days may start, which are still mapped while the export runs (their work
+// allocates nothing, so they reserve no arena).
+uint64_t RunAddressOnlyBytes(const model::TQXsim& sim, const TExportSize& size);
+
+// The memory a file lacked, from the note of a file that ended for want of it: its run refused
+// before the first day ("needs about N MiB of memory for its results and their workbook, M MiB
+// available") or memory that ran out all the same ("needs more memory than the limit allows
+// (...)"), from "needs" on; "" for any other note.
+std::string MemoryShortfall(const std::string& note);
 
 // Runs a simulation whose set-up and climate are in place, the way a batch file runs: a
 // single-paddock simulation keeps only its paddock, the farm is initialised and admitted (paddocks,

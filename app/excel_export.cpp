@@ -578,24 +578,37 @@ namespace {
 
 // The export runs on a thread of its own and saves on up to eight (itself among them).
 constexpr uint64_t kExportThreads = 8;
+// The cells are carved one block after another from mappings of 16 MiB (office::CellArena).
+constexpr uint64_t kCellBytes = 16, kChunkBytes = uint64_t{16} << 20;
 
 }  // namespace
 
 uint64_t TExportSize::PeakBytes() const {
-    // A cell is kept in 16 bytes (office::CellValue); a block's title and a few labels are texts of
-    // their own, each a string besides its cell; the block being filled is an array of variants;
-    // the cells are carved from mappings of 16 MB, the last of which may be nearly all room. The
-    // save makes the sheets' XML and compresses it piece by piece, each thread with its buffers.
-    constexpr uint64_t kCellBytes = 16, kTextBytes = 64, kChunkBytes = uint64_t{16} << 20;
-    constexpr uint64_t kThreadBuffers = uint64_t{12} << 20;
+    // A cell is kept in 16 bytes (office::CellValue), written as its block is carved; a block's
+    // title and a few labels are texts of their own, each a string besides its cell; the block
+    // being filled is an array of variants. The save makes the sheets' XML and compresses it piece
+    // by piece, each thread with its compressor and buffers, a few pieces ahead of the writing:
+    // 8 to 11 MiB on eight threads over every bundled example and the rotation over 30 years
+    // (bench/batch_bench BM_MemoryAskedAndUsed), whatever the workbook's size.
+    constexpr uint64_t kTextBytes = 64;
+    constexpr uint64_t kSaveThreadBytes = uint64_t{3} << 19;
     return Cells * kCellBytes + Blocks * 4 * kTextBytes + LargestBlock * sizeof(office::Variant) +
-           kChunkBytes + kExportThreads * kThreadBuffers;
+           kExportThreads * kSaveThreadBytes;
 }
 
-uint64_t TExportSize::AddressOnlyBytes() {
-    // Each thread maps its stack and, unless the threads share the allocator's arena, an arena of
-    // its own for its allocations.
-    return kExportThreads * (os::TThread::MappedBytes() + os::ThreadArenaBytes());
+uint64_t TExportSize::AddressOnlyBytes() const {
+    // The cells' mappings keep no more than their cells, to the page, but for the room the last
+    // one has (a mapping left for the next gives its unused pages back). A mapping but the last
+    // is filled to within the next block, so with blocks of at most half a mapping each holds half
+    // of one or more. Each thread maps its stack and, unless the threads share the allocator's
+    // arena, an arena of its own for its allocations.
+    // Cells that fit in one mapping beside the Info sheet's are all in the first.
+    const uint64_t cells = Cells * kCellBytes, info = uint64_t{kInfoRows} * 4 * kCellBytes;
+    const uint64_t mappings =
+        LargestBlock * kCellBytes * 2 <= kChunkBytes ? cells * 2 / kChunkBytes + 1 : Blocks + 1;
+    const uint64_t room =
+        cells + info <= kChunkBytes ? kChunkBytes - cells : kChunkBytes + mappings * os::PageSize();
+    return room + kExportThreads * (os::TThread::MappedBytes() + os::ThreadArenaBytes());
 }
 
 }  // namespace app

@@ -174,12 +174,12 @@ struct TExportSize {
     uint64_t Cells = 0;
     uint64_t Blocks = 0;
     uint64_t LargestBlock = 0;
-    // Memory the export takes at its peak: the workbook's cells and texts, the block being filled
+    // Memory the export writes at its peak: the workbook's cells and texts, the block being filled
     // and the save's working room.
     uint64_t PeakBytes() const;
-    // Address space the export maps beside that without using it: the stacks and allocator arenas
-    // of its threads.
-    static uint64_t AddressOnlyBytes();
+    // Address space the export maps beside that without writing it: the room its cells' mappings
+    // keep unwritten, and the stacks and allocator arenas of its threads.
+    uint64_t AddressOnlyBytes() const;
 };
 
 class TZeltoExcelExport {

@@ -4,12 +4,14 @@
 // simulating and exporting, and for the batch the process's peak resident memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
@@ -18,6 +20,8 @@
 #include "app/batch_session_model.h"
 #include "app/batch_view_cli.h"
 #include "app/options.h"
+#include "platform/os/memory.h"
+#include "platform/os/testing/memory_limit.h"
 #include "testdata/testdata.h"
 
 namespace {
@@ -176,6 +180,111 @@ void BM_ThirtyYearRotation(benchmark::State& state) {
     fs::remove_all(dir);
 }
 BENCHMARK(BM_ThirtyYearRotation)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// What the program asks before a run (the memory it will use, and the address space it will map)
+// against what the run then uses and maps, from the moment of asking to the workbook saved: each
+// bundled example and the four-paddock rotation over 30 years, every sheet exported, each in a
+// process of its own started as the program starts. The peer of the figure asked is the peak
+// measured in the same run; an ask below its peak would let a run fail under a limit it was given.
+struct MemoryCase {
+    const char* file;     // in examples/
+    const char* climate;  // in the tests' data
+    bool thirtyYears;     // the rotation's dates widened to 1986-2015
+};
+const MemoryCase kMemoryCases[] = {
+    {"dairy_farm.ztsx", "ruakura.silo.txt", false},
+    {"dairy_rotation.ztsx", "ruakura.silo.txt", false},
+    {"sheep_set_stocked.ztsx", "ruakura.silo.txt", false},
+    {"cutting_trial.ztsx", "dalby.silo.txt", false},
+    {"old_build_rotation.ztsx", "ruakura.silo.txt", false},
+    {"wheat_crop.ztsx", "dalby.silo.txt", false},
+    {"dairy_rotation.ztsx", "ruakura.silo.txt", true},
+};
+
+struct MemoryFigures {
+    uint64_t askedUsed = 0, askedMapped = 0;  // what the program asks
+    uint64_t usedPeak = 0, mappedPeak = 0;    // beyond what was in use and mapped as it asked
+    int done = 0;
+};
+
+// In the child: the figures of one case.
+MemoryFigures MeasureMemory(const fs::path& file) {
+    MemoryFigures f;
+    app::TZTFrmOptions options(0, [](const std::string&) {});
+    app::TBatchModel model(options, rtl::FormatSettings::Invariant());
+    const app::TExportChoices all{true, true, true, true, true, 1};
+    model.PlanExport(all);
+    std::string text;
+    // A limit of the store's own refuses the run and leaves what it asked.
+    model.Storage().SetMemoryLimit(1);
+    if (model.LoadSimFile(file.string(), text) != app::TLoadCode::Loaded) return f;
+    if (model.RunSimulation([] { return false; }).kind != app::TRunOutcome::Refused) return f;
+    f.askedUsed = model.Storage().NeededBytes();
+    f.askedMapped = model.Storage().NeededAddressBytes();
+    model.Storage().SetMemoryLimit(0);
+    if (model.LoadSimFile(file.string(), text) != app::TLoadCode::Loaded) return f;
+    os::ReleaseFreeMemory();
+    os::testing::TMappedPeakSampler mapped;
+    // The peak resident set starts again from here (5: reset VmHWM).
+    std::ofstream("/proc/self/clear_refs") << "5" << std::flush;
+    const uint64_t used0 = os::testing::StatusBytes("VmRSS:"), mapped0 = os::testing::MappedBytes();
+    const app::TRunOutcome outcome = model.RunSimulation([] { return false; });
+    if (outcome.kind != app::TRunOutcome::Completed) return f;
+    if (!model.ExportResults(file.string(), all, outcome)) return f;
+    model.SaveWorkbook((file.parent_path() / "out" / "book.xlsx").string());
+    f.usedPeak = os::testing::StatusBytes("VmHWM:") - used0;
+    f.mappedPeak = mapped.Peak() - mapped0;
+    f.done = 1;
+    return f;
+}
+
+void BM_MemoryAskedAndUsed(benchmark::State& state) {
+    const MemoryCase& c = kMemoryCases[state.range(0)];
+    const fs::path dir = fs::temp_directory_path() / ("zelto_memory_bench_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "out");
+    fs::copy_file(testdata::ClimateFile(c.climate), dir / c.climate);
+    std::string text = ReadText(fs::path(ZELTO_SOURCE_DIR) / "examples" / c.file);
+    if (c.thirtyYears) {
+        text.replace(text.find("<dt_Start>01/01/2010"), 20, "<dt_Start>01/01/1986");
+        text.replace(text.find("<dt_End>31/12/2013"), 18, "<dt_End>31/12/2015");
+    }
+    const fs::path file = dir / c.file;
+    std::ofstream(file) << text;
+    state.SetLabel(std::string(c.file) + (c.thirtyYears ? " over 30 years" : ""));
+    MemoryFigures f;
+    for (auto _ : state) {
+        int fds[2];
+        if (::pipe(fds) != 0) break;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            // As the program starts its work.
+            os::ShareAllocatorArena();
+            os::NoteStartOfWork();
+            const MemoryFigures mine = MeasureMemory(file);
+            const ssize_t written = ::write(fds[1], &mine, sizeof mine);
+            ::_exit(written == static_cast<ssize_t>(sizeof mine) ? 0 : 1);
+        }
+        ::close(fds[1]);
+        if (::read(fds[0], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) f = MemoryFigures{};
+        ::close(fds[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    const auto mib = [](uint64_t bytes) { return static_cast<double>(bytes) / double(1 << 20); };
+    state.counters["asked_used_MiB"] = mib(f.askedUsed);
+    state.counters["used_peak_MiB"] = mib(f.usedPeak);
+    state.counters["asked_mapped_MiB"] = mib(f.askedMapped);
+    state.counters["mapped_peak_MiB"] = mib(f.mappedPeak);
+    state.counters["done"] = f.done;
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_MemoryAskedAndUsed)
+    ->DenseRange(0, static_cast<int>(std::size(kMemoryCases)) - 1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
 

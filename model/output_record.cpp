@@ -277,6 +277,13 @@ bool TStorage::Init() {
     run.dt_end = stQXsim->FDates.dt_end;
     run.SinglePdkSim = stQXsim->Single_pdk_sim();
     run.IncludePatches = stQXsim->ZTOptions().IncludePatches;
+    // The layers the recorders write: each stored paddock's own.
+    run.NoLayers = 0;
+    for (int p = 1; p <= kMaxPaddocks; ++p)
+        if (IncludePdk[p] || (run.SinglePdkSim && p == stQXsim->FSingle_pdk))
+            run.NoLayers = std::max(run.NoLayers, stQXsim->Paddocks[p]->SoilParams().NoSoilLayers);
+    // A store with no paddock of its own records the last one (fnPdkNo): counted at its most.
+    if (run.NoLayers <= 0) run.NoLayers = kMaxLayers;
     return Init(run);
 }
 

@@ -174,6 +174,20 @@ uint64_t TStorage::RequiredBytes(const TStorage_dates& dates, int noPdks, int no
            kClmOutVarCount * TSt_data::BytesFor(0, 0, years);
 }
 
+uint64_t TStorage::UsedBytes(const TStorage_dates& dates, int noPdks, int noAns, bool includePatches,
+                             int noLayers) {
+    const uint64_t all = RequiredBytes(dates, noPdks, noAns, includePatches);
+    if (noLayers >= kMaxLayers) return all;
+    // A variable's rows lie item by item, each item's layers side by side from sub-item 0: an
+    // item's written layers are one run of rows, which may start and end inside a page.
+    const int years = YearsOf(dates);
+    const int layerVars = includePatches ? kPdkLayerOutVarCountPatches : kPdkLayerOutVarCount;
+    const uint64_t layerRows = layerVars * TSt_data::BytesFor(noPdks, kMaxLayers, years);
+    const uint64_t written = layerVars * static_cast<uint64_t>(noPdks + 1) *
+                             (TSt_data::BytesFor(0, std::max(noLayers, 0), years) + os::PageSize());
+    return all - layerRows + std::min(layerRows, written);
+}
+
 uint64_t TStorage::AvailableMemory() {
     return os::AvailableMemory();
 }
@@ -190,23 +204,29 @@ bool TStorage::Init(const TStorageRunInfo& run) {
     FNoAns = 0;
     for (bool included : IncludeAn) FNoAns += included ? 1 : 0;
 
-    FLimit = FMemoryLimit != 0 ? FMemoryLimit : AvailableMemory();
-    const uint64_t own = RequiredBytes(FDates, FNoPdks, FNoAns, FIncludePatches);
     const auto sum = [](uint64_t a, uint64_t b) {
         return a > std::numeric_limits<uint64_t>::max() - b ? std::numeric_limits<uint64_t>::max() : a + b;
     };
+    const uint64_t other = std::exchange(FOtherNeeds, 0);
     const uint64_t addressOnly = std::exchange(FAddressOnly, 0);
-    FNeeded = sum(own, std::exchange(FOtherNeeds, 0));
-    if (FMemoryLimit == 0) {
-        // Under an address-space limit what the run maps without using counts as well.
+    FNeededMemory = sum(UsedBytes(FDates, FNoPdks, FNoAns, FIncludePatches, run.NoLayers), other);
+    FNeededAddress = sum(sum(RequiredBytes(FDates, FNoPdks, FNoAns, FIncludePatches), other), addressOnly);
+    FNeeded = FNeededMemory;
+    if (FMemoryLimit != 0) {
+        FLimit = FMemoryLimit;
+        if (FNeeded > FLimit) return false;
+    } else {
+        // A limit of memory (the machine's, a control group's) counts what the run writes; an
+        // address-space limit what it maps, written or not.
+        FLimit = os::MemoryRoom();
+        if (FNeeded > FLimit) return false;
         const uint64_t room = os::AddressSpaceLeft();
-        if (sum(FNeeded, addressOnly) > room) {
-            FNeeded = sum(FNeeded, addressOnly);
+        if (FNeededAddress > room) {
+            FNeeded = FNeededAddress;
             FLimit = room;
             return false;
         }
     }
-    if (FNeeded > FLimit) return false;
 
     // Each variable takes its page-aligned share of one of the two mappings.
     const int years = YearsOf(FDates);

@@ -144,6 +144,9 @@ struct TStorageRunInfo {
     TDateTime dt_end = 0;
     bool SinglePdkSim = false;
     bool IncludePatches = false;
+    // The most soil layers a stored paddock has: the layer variables' rows past them are never
+    // written and take no memory.
+    int NoLayers = kMaxLayers;
 };
 
 // What the totals take from the simulation after the last day.
@@ -197,22 +200,32 @@ public:
     void SetMemoryLimit(uint64_t bytes) { FMemoryLimit = bytes; }
     uint64_t MemoryLimit() const { return FMemoryLimit; }
     // Memory the run needs beside the stored variables while they are held (the export of the
-    // results): Init refuses when the two together exceed the limit. addressOnly: address space the
-    // run maps beside that without using it (thread stacks, allocator arenas), which counts against
-    // an address-space limit alone. Taken by the next Init only.
+    // results): bytes it writes, which count against every limit, and addressOnly, address space it
+    // maps beside them without using it (thread stacks, room left in its mappings), which counts
+    // against an address-space limit alone. Taken by the next Init only.
     void SetOtherNeeds(uint64_t bytes, uint64_t addressOnly = 0) {
         FOtherNeeds = bytes;
         FAddressOnly = addressOnly;
     }
-    // What the last Init needed in all (the stored variables and the other needs) and the limit it
-    // measured that against, for a refusal to name.
+    // What the last Init needed and the limit it measured that against, for a refusal to name:
+    // the address space and the address-space limit when that limit refused it, else the memory
+    // and the memory the process may still use.
     uint64_t NeededBytes() const { return FNeeded; }
     uint64_t LimitBytes() const { return FLimit; }
+    // What the last Init needed of each: the memory the run writes (the stored variables' rows it
+    // fills and the other needs), and the address space it maps (every stored variable's rows,
+    // the other needs and the address-only room beside them).
+    uint64_t NeededMemoryBytes() const { return FNeededMemory; }
+    uint64_t NeededAddressBytes() const { return FNeededAddress; }
     // Memory the process can still use: MemAvailable, lowered by its control groups' limits and
     // its address-space limit.
     static uint64_t AvailableMemory();
-    // Bytes the stored variables of a run take.
+    // Bytes the stored variables of a run map.
     static uint64_t RequiredBytes(const TStorage_dates& dates, int noPdks, int noAns, bool includePatches);
+    // Bytes of them a run writes: all but the layer variables' rows below a paddock's last layer,
+    // which stay on untouched small pages.
+    static uint64_t UsedBytes(const TStorage_dates& dates, int noPdks, int noAns, bool includePatches,
+                              int noLayers);
 
     TQXsim* stQXsim = nullptr;  // not owned
     RArray<bool, 1, kMaxPaddocks> IncludePdk{};
@@ -239,6 +252,8 @@ private:
     uint64_t FAddressOnly = 0;
     uint64_t FNeeded = 0;
     uint64_t FLimit = 0;
+    uint64_t FNeededMemory = 0;
+    uint64_t FNeededAddress = 0;
 };
 
 }  // namespace model

@@ -4,6 +4,7 @@
 // cell.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -192,6 +193,17 @@ inline std::vector<std::vector<std::string>> BatchListRows(const std::filesystem
         if (cells.size() == 5) rows.push_back(std::move(cells));
     }
     return rows;
+}
+
+// In a child process: becomes the program of args[0] with its arguments; returns 126, with why in
+// `message`, only when it cannot start.
+inline int ExecProgram(std::vector<std::string> args, std::string& message) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    message = "cannot start " + args[0];
+    return 126;
 }
 
 // Runs the independent checker (Python, openpyxl) on the workbook of the simulation's last run,

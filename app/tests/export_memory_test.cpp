@@ -4,11 +4,13 @@
 // sheet choice, and the run is refused, naming both figures, when they do not fit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
 #include "app/excel_export.h"
 #include "app/tests/batch_model_test_support.h"
+#include "model/paddock.h"
 #include "platform/office/sheet_store.h"
 #include "platform/os/testing/temp_folder.h"
 #include "testdata/testdata.h"
@@ -55,10 +57,23 @@ TEST(ExportMemory, TheMeasureCountsTheCellsTheWorkbookKeepsAndIsTakenBeforeTheRu
         ASSERT_EQ(TRunOutcome::Completed, outcome.kind) << outcome.reason;
         const model::TStorage& store = model.Storage();
         const TExportSize size = MeasureExport(ReadExportSim(model.Sim()), store.Dates(), c.choices);
-        // What the store was asked to leave room for is the export's peak as measured before the run.
-        EXPECT_EQ(store.NeededBytes(), model::TStorage::RequiredBytes(store.Dates(), store.NoPdks(),
-                                                                      store.NoAns(), store.IncludePatches()) +
-                                           size.PeakBytes());
+        // What the store was asked to leave room for is the export's peak as measured before the run:
+        // in memory, beside the stored rows the run writes (each paddock's layers); in address
+        // space, beside every stored row, with what the export and the days' helpers map unwritten.
+        int layers = 0;
+        for (int p = 1; p <= model::kMaxPaddocks; ++p)
+            if (model.Sim().GetImplementPaddock(p))
+                layers = std::max(layers, model.Sim().Paddocks[p]->SoilParams().NoSoilLayers);
+        ASSERT_LT(layers, model::kMaxLayers);
+        EXPECT_EQ(store.NeededMemoryBytes(),
+                  model::TStorage::UsedBytes(store.Dates(), store.NoPdks(), store.NoAns(),
+                                             store.IncludePatches(), layers) +
+                      size.PeakBytes());
+        EXPECT_EQ(store.NeededAddressBytes(),
+                  model::TStorage::RequiredBytes(store.Dates(), store.NoPdks(), store.NoAns(),
+                                                 store.IncludePatches()) +
+                      size.PeakBytes() + RunAddressOnlyBytes(model.Sim(), size));
+        EXPECT_LT(store.NeededMemoryBytes(), store.NeededAddressBytes());
 
         ASSERT_TRUE(model.ExportResults((folder.Path() / "farm.ztsx").string(), c.choices, outcome));
         ASSERT_NE(model.Exporter().xlBook, nullptr);

@@ -552,6 +552,26 @@ void TFrmZeltoBatch::ShowLoading(int file, int files) {
     ProcessMessages();
 }
 
+void TFrmZeltoBatch::ShowProgress(const TBatchProgress& progress) {
+    if (progress.stage != TBatchProgress::BatchEnded || !FSession) return;
+    // A file that ended for want of memory shows the status of any refused run or failed save, as
+    // one whose farm is at fault does: the status line tells which files lacked memory and how much
+    // they needed, with no row to be chosen first.
+    std::string lacking;
+    for (int r = 1; r <= FSession->FileCount(); ++r) {
+        const std::string status = FSession->Status(r);
+        if (status != kStatusSimulationError && status != kStatusExportError) continue;
+        const std::string shortfall = MemoryShortfall(FSession->Note(r));
+        if (shortfall.empty()) continue;
+        lacking +=
+            (lacking.empty() ? "" : "; ") +
+            ("file " + std::to_string(r) + " (" + ExtractFileName(FSession->SimFileNames()[r - 1]) + ") ") +
+            shortfall;
+    }
+    if (lacking.empty()) return;
+    SetStatusLine((FSession->RunCancelled() ? "Cancelled. " : "") + ("Not enough memory: " + lacking));
+}
+
 void TFrmZeltoBatch::SetCursor(TCursorKind cursor) {
     switch (cursor) {
         case TCursorKind::Default: ui::SetScreenCursor(ui::crDefault); break;

@@ -96,6 +96,7 @@ public:
     // ---- IBatchView ----
     void SetStatusLine(const std::string& text) override;
     void ShowLoading(int file, int files) override;
+    void ShowProgress(const TBatchProgress& progress) override;
     void SetCursor(TCursorKind cursor) override;
     void ShowMessage(TMessageKind kind, const std::string& text) override;
     void ProcessMessages() override;

@@ -135,6 +135,9 @@ CellValue* CellArena::Allocate(std::size_t count) {
         // Mapped room costs nothing until written, so chunks are generous: a results sheet's
         // blocks come out of a few of them.
         constexpr std::size_t kChunk = std::size_t{16} << 20;
+        // The room the last one keeps is given back: it would stay mapped, unused, as long as the
+        // workbook, which an address-space limit counts.
+        if (!chunks_.empty()) chunks_.back().Shrink(used_);
         chunks_.emplace_back(std::max(bytes, kChunk), os::ZeroPages::Pages::Small);
         used_ = 0;
     }

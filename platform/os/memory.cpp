@@ -128,6 +128,14 @@ uint64_t AvailableMemory() {
 }
 
 uint64_t AvailableMemory(const TMemorySources& sources) {
+    return std::min(MemoryRoom(sources), AddressSpaceLeft(sources));
+}
+
+uint64_t MemoryRoom() {
+    return MemoryRoom(ProcessMemorySources());
+}
+
+uint64_t MemoryRoom(const TMemorySources& sources) {
     uint64_t available = 0;
     uint64_t kb = 0;
     if (ReadNumber(sources.Meminfo, "MemAvailable:", kb)) {
@@ -158,7 +166,7 @@ uint64_t AvailableMemory(const TMemorySources& sources) {
             break;
         }
     }
-    return std::min(available, AddressSpaceLeft(sources));
+    return available;
 }
 
 uint64_t AddressSpaceLeft() {
@@ -257,6 +265,10 @@ std::terminate_handler g_previousTerminate = nullptr;
 }
 
 }  // namespace
+
+std::string OutOfMemoryTextStart() {
+    return kOutOfMemory;
+}
 
 std::string OutOfMemoryText() {
     char limit[96];
@@ -372,6 +384,18 @@ ZeroPages& ZeroPages::operator=(ZeroPages&& other) noexcept {
         FBytes = std::exchange(other.FBytes, 0);
     }
     return *this;
+}
+
+void ZeroPages::Shrink(std::size_t bytes) noexcept {
+    const std::size_t page = PageSize();
+    const std::size_t kept = bytes >= FBytes ? FBytes : (bytes + page - 1) / page * page;
+    if (kept >= FBytes) return;
+    if (kept == 0) {
+        Release();
+        return;
+    }
+    munmap(static_cast<char*>(FData) + kept, FBytes - kept);
+    FBytes = kept;
 }
 
 void ZeroPages::Release() noexcept {

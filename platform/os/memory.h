@@ -41,6 +41,10 @@ struct TMemorySources {
 // The sources of the running process, its address-space limit and the start of its work included.
 TMemorySources ProcessMemorySources();
 uint64_t AvailableMemory(const TMemorySources& sources);
+// The same without the address-space limit: the memory the process may still write, which is what
+// the machine and its control groups count (a mapping counts there only once written).
+uint64_t MemoryRoom();
+uint64_t MemoryRoom(const TMemorySources& sources);
 // The address space the process may still map under its address-space limit; the largest number
 // when there is no limit. Mappings the process never writes (thread stacks, allocator arenas)
 // count against this limit alone, and so do the allocator's free blocks, which a run's own
@@ -55,7 +59,8 @@ uint64_t AddressSpaceLeft(const TMemorySources& sources);
 // What these take varies by some kilobytes to a megabyte with the files listed, the files run
 // before and the allocator's layout, and would otherwise decide whether a file at
 // the edge of a limit fits; counted as this whole, a file fits under a limit among many as it fits
-// alone. Every bundled example, in a batch of many, maps under 24 MB of it.
+// alone. A bundled example maps 21 MiB of it by the time its run is measured, alone or in a batch
+// of many; now and then a later file of a batch finds 28.5 MiB mapped.
 constexpr uint64_t kOwnWorkingBytes = uint64_t{32} << 20;
 // Notes what the process uses now as the start of its work (first thing in main, after
 // ShareAllocatorArena).
@@ -86,6 +91,8 @@ void RethrowIfOutOfMemory(const std::exception& e);
 // "needs more memory than the limit allows", with the limit the process runs under: its
 // address-space limit (ulimit -v) when it has one, otherwise the memory it may still use.
 std::string OutOfMemoryText();
+// Its words before the limit: "needs more memory than the limit allows".
+std::string OutOfMemoryTextStart();
 // Writes "<program>: needs more memory than the limit allows (...)" to standard error without
 // allocating, for memory that ran out where nothing else can be done.
 void ReportOutOfMemory(const char* program) noexcept;
@@ -130,6 +137,9 @@ public:
 
     void* data() const { return FData; }
     std::size_t size() const { return FBytes; }
+    // Gives back the whole pages past the first `bytes`, which stay as they were: for a mapping
+    // made generous whose end will never be used.
+    void Shrink(std::size_t bytes) noexcept;
 
 private:
     void Release() noexcept;

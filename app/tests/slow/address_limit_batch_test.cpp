@@ -79,15 +79,7 @@ protected:
                 const rlimit cap{limit, limit};
                 return ::setrlimit(RLIMIT_AS, &cap) == 0;
             },
-            [&](std::string& message) {
-                std::vector<char*> argv;
-                for (std::string& a : args) argv.push_back(a.data());
-                argv.push_back(nullptr);
-                ::execv(argv[0], argv.data());
-                message = "cannot start " + args[0];
-                return 126;
-            },
-            600);
+            [&](std::string& message) { return testing::ExecProgram(args, message); }, 600);
         for (const std::vector<std::string>& cells : testing::BatchListRows(list))
             batch.statuses.push_back(cells[4]);
         batch.log = testing::ReadFileText(log);

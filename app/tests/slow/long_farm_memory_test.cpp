@@ -163,8 +163,12 @@ TEST(LongFarmMemory, ThirtyPaddocksOverOneHundredAndFiftyYearsAreRefusedUnderTwo
         << "README.md does not tell what thirty paddocks over 150 years need";
     EXPECT_EQ(said[1].str(), n[1].str()) << refused.reason;
     const auto mb = [](uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20); };
-    EXPECT_EQ(said[2].str(), mb(model.Storage().NeededBytes() + 15 * os::TThread::MappedBytes()));
-    EXPECT_EQ(m[1].str(), mb(model.Storage().NeededBytes() + RunAddressOnlyBytes(model.Sim()))) << *answer;
+    const model::TStorage& store = model.Storage();
+    const TExportSize size = MeasureExport(ReadExportSim(model.Sim()), store.Dates(),
+                                           TExportChoices{true, true, true, true, true, 1});
+    const uint64_t helpersHere = RunAddressOnlyBytes(model.Sim(), size) - size.AddressOnlyBytes();
+    EXPECT_EQ(said[2].str(), mb(store.NeededAddressBytes() - helpersHere + 7 * os::TThread::MappedBytes()));
+    EXPECT_EQ(m[1].str(), mb(store.NeededAddressBytes())) << *answer;
 }
 
 // Under an address-space limit the measure holds: thirty paddocks given just the room they ask for
@@ -218,8 +222,7 @@ TEST(LongFarmMemory, UnderAnAddressSpaceLimitTheRoomAskedForIsEnough) {
                             message = "the measuring run was not refused";
                             return false;
                         }
-                        const uint64_t need =
-                            model.Storage().NeededBytes() + RunAddressOnlyBytes(model.Sim());
+                        const uint64_t need = model.Storage().NeededAddressBytes();
                         model.Storage().SetMemoryLimit(0);
                         room = os::testing::MappedBytes() + need;
                         rlimit limit{};

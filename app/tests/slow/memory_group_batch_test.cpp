@@ -28,9 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint64_t kMB = uint64_t{1} << 20;
-// The dairy farm over thirty years needs about 173 MiB for its results and their workbook, the
-// rotation over thirty years about 278 MiB: one fits the group, the other does not.
-constexpr uint64_t kLimit = 256 * kMB;
+// The dairy farm over thirty years needs about 71 MiB for its results and their workbook, the
+// rotation over thirty years about 172 MiB (it writes 170 MiB at its peak, beside the program's
+// own): one fits the group, the other does not (it runs in a group of 200 MiB).
+constexpr uint64_t kLimit = 160 * kMB;
 
 std::string WithDates(std::string text, const std::string& start, const std::string& end) {
     const auto replace = [&](const std::string& tag, const std::string& value) {
@@ -68,9 +69,6 @@ protected:
         return group.Run(
             [&](std::string& message) {
                 if (before) before();
-                std::vector<char*> argv;
-                for (std::string& a : args) argv.push_back(a.data());
-                argv.push_back(nullptr);
                 ::setenv("ZELTO_SETTINGS_FILE", (dir / "settings.reg").c_str(), 1);
                 ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
                 const int listFd = ::open(list.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -80,9 +78,7 @@ protected:
                     message = "cannot write the list or the log";
                     return 126;
                 }
-                ::execv(argv[0], argv.data());
-                message = "cannot start " + args[0];
-                return 126;
+                return testing::ExecProgram(args, message);
             },
             900);
     }

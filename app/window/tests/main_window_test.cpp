@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -1163,6 +1164,59 @@ TEST_F(MainWindowTest, TheWindowAnswersWhileTheSheetsAreFilled) {
     EXPECT_EQ(std::vector<std::string>({"", ""}), Column(4));
     EXPECT_TRUE(fs::is_empty(Output()));
     EXPECT_TRUE(Window->Btn_Run->Enabled());
+    Window.reset();  // before the options it reads
+}
+
+// A file refused for want of memory shows "Simulation error" as any refused run does; the status
+// line then names it with the memory it asked, with no row chosen. A run refused for a fault of
+// the farm's (dates the climate does not cover) is not counted among them, and a batch without
+// such a file leaves the line empty.
+TEST_F(MainWindowTest, FilesRefusedForMemoryAreNamedOnTheStatusLine) {
+    app::TZTFrmOptions options(0);
+    options.ReadFromReg();
+    auto owned = std::make_unique<app::TBatchModel>(options, rtl::FormatSettings::FromLocale("C"));
+    app::TBatchModel& model = *owned;
+    app::TMainWindowSetup setup;
+    setup.Format = rtl::FormatSettings::FromLocale("C");
+    setup.OutputDir = Output().string();
+    setup.Model = std::move(owned);
+    Window = std::make_unique<TWatchedWindow>(nullptr, std::move(setup));
+    Window->Show();
+    ui::ActivateForm(Window.get());
+    const std::string a = Example("a.ztsx");
+    const std::string late = Variant("late.ztsx", "30/06/2010", "30/06/2031");
+    const std::string c = Example("c.ztsx");
+    Load({a, late, c});
+
+    // A limit of the store's own stands for the memory the process may use.
+    constexpr uint64_t kLimit = uint64_t{3} << 20;
+    model.Storage().SetMemoryLimit(kLimit);
+    Click(Window->Btn_Run);
+    EXPECT_EQ(std::vector<std::string>({"Simulation error", "Simulation error", "Simulation error"}),
+              Column(4));
+    const auto whole = [&] {
+        return Window->Lbl_Status->Hint().isEmpty() ? Window->Lbl_Status->Caption()
+                                                    : Window->Lbl_Status->Hint();
+    };
+    const QString shown = whole();
+    const std::string need = " MiB of memory for its results and their workbook, 3 MiB available";
+    const std::regex told("Not enough memory: file 1 \\(a\\.ztsx\\) needs about (\\d+)" + need +
+                          "; file 3 \\(c\\.ztsx\\) needs about (\\d+)" + need);
+    std::smatch m;
+    const std::string text = shown.toStdString();
+    ASSERT_TRUE(std::regex_match(text, m, told)) << text;
+    EXPECT_GT(std::stoull(m[1]), kLimit >> 20);
+    EXPECT_EQ(m[1].str(), m[2].str());
+    EXPECT_EQ(std::string::npos, text.find("late.ztsx")) << text;
+    // The row's own note says the same.
+    ChooseRow(1);
+    EXPECT_TRUE(whole().startsWith(QStringLiteral("File 1: the run from "))) << whole().toStdString();
+    EXPECT_TRUE(whole().endsWith(QString::fromStdString(need))) << whole().toStdString();
+
+    model.Storage().SetMemoryLimit(0);
+    Click(Window->Btn_Run);
+    EXPECT_EQ(std::vector<std::string>({"Done", "Simulation error", "Done"}), Column(4));
+    EXPECT_EQ(QString(), Window->Lbl_Status->Caption());
     Window.reset();  // before the options it reads
 }
 

@@ -79,6 +79,28 @@ TEST(ZeroPages, MovesOwnershipAndReleases) {
     EXPECT_EQ(ZeroPages(0).data(), nullptr);
 }
 
+// A mapping shrunk keeps the pages holding its first bytes, with what they hold, and unmaps the
+// rest: the process maps that much less. A size past its end changes nothing; none releases it.
+TEST(ZeroPages, ShrinkGivesBackThePagesPastItsSize) {
+    const std::size_t page = os::PageSize();
+    ZeroPages pages(64 * page, ZeroPages::Pages::Small);
+    auto* bytes = static_cast<unsigned char*>(pages.data());
+    bytes[page + 5] = 9;
+    bytes[40 * page] = 1;
+    pages.Shrink(100 * page);
+    EXPECT_EQ(pages.size(), 64 * page);
+    const uint64_t mapped = os::testing::MappedBytes();
+    pages.Shrink(page + 10);
+    EXPECT_EQ(pages.size(), 2 * page);
+    EXPECT_EQ(pages.data(), bytes);
+    EXPECT_EQ(bytes[page + 5], 9);
+    EXPECT_EQ(mapped - os::testing::MappedBytes(), 62 * page);
+    EXPECT_EQ(CommittedBytes(bytes, 2 * page), page);
+    pages.Shrink(0);
+    EXPECT_EQ(pages.data(), nullptr);
+    EXPECT_EQ(pages.size(), 0u);
+}
+
 // Blocks just below, at and above the threshold hold what is written into them; a block of its
 // own mapping is released whole (neither its first nor its last page stays mapped).
 TEST(WholePages, BlocksHoldTheirValuesAndLargeOnesAreUnmappedWhole) {
