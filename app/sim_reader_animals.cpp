@@ -337,9 +337,10 @@ struct KindDomain {
 
 const std::vector<KindDomain>& KindDomains() {
     static const std::vector<KindDomain> t = {
-        // Lambs are born from about 1 kg (triplets of the small breeds) to 8 or 9 kg (singles of
-        // the large ones); calves from about 12 kg (Vechur, Dexter) to 70 or 80 kg (double-muscled
-        // Belgian Blue, Chianina).
+        // The birth weight of a single young; each of a litter of n_foetus weighs 2 Wb / (n_foetus +
+        // 1). Single lambs are born from about 1.5 kg (Soay, Ouessant) to 8 or 9 kg (the large
+        // breeds); calves from about 12 kg (Vechur, Dexter) to 70 or 80 kg (double-muscled Belgian
+        // Blue, Chianina). Against the mature weight, CheckBirthShare.
         ZELTO_KIND(Wb, (Domain{0.5, 15}), (Domain{10, 100}), (Domain{10, 100})),
         // The smallest mature sheep (Ouessant ewes) weigh 13 to 16 kg, the smallest mature cattle
         // (Vechur cows) about 130 kg; the heaviest of each kind is its weight ceiling.
@@ -348,11 +349,12 @@ const std::vector<KindDomain>& KindDomains() {
         // Most fat a mature animal gains or loses in a day: ewes about 0.1 to 0.2 kg, cows up to 1
         // to 1.5 kg in the first weeks of lactation.
         ZELTO_KIND(dW_F_mx_mature, (Domain{0.01, 0.3}), (Domain{0.03, 1.5}), (Domain{0.03, 1.5})),
-        // At birth a day adds W_Pb (1 + W_H2P) mu_Pg of lean: at the top, 0.65 kg for a lamb of the
-        // sheep preset and 1.9 kg for a calf of the cattle presets, above the fastest lambs (0.5 to
-        // 0.6 kg a day) and calves (1.5 kg a day, veal calves on milk); at the bottom about a tenth
-        // of that, below any young that thrives.
-        ZELTO_KIND(mu_Pg, (Domain{0.01, 0.12}), (Domain{0.003, 0.04}), (Domain{0.003, 0.04})),
+        // Protein grows fastest at W_Pmx / e, some 1.45 times its gain on the day of birth: at the
+        // top the fastest day's protein, water and fat is about 0.57 kg for a lamb of the sheep
+        // preset and 2 kg for a calf of the cattle presets, the fastest lambs (0.5 to 0.6 kg a day)
+        // and calves (1.5 to 2 kg a day) on record; at the bottom about a tenth of that, below any
+        // young that thrives. The presets, 0.04 and 0.012, grow lambs 0.38 and calves 0.8 kg a day.
+        ZELTO_KIND(mu_Pg, (Domain{0.01, 0.06}), (Domain{0.003, 0.03}), (Domain{0.003, 0.03})),
         // The area one urination wets: about 0.03 to 0.1 m2 for a sheep, 0.2 to 0.7 m2 for a cow
         // (Haynes and Williams 1993), the wetted soil around it included.
         ZELTO_KIND(Urine_area, (Domain{0.01, 0.5}), (Domain{0.05, 2}), (Domain{0.05, 2})),
@@ -365,8 +367,9 @@ const std::vector<KindDomain>& KindDomains() {
         // Intake peaks 4 to 8 weeks into a ewe's lactation and 8 to 12 weeks into a cow's.
         ZELTO_KIND(Ilact_dymx, (Domain{14, 100}), (Domain{28, 150}), (Domain{28, 150})),
         // Lactation raises intake: a ewe suckling twins eats up to about twice a dry ewe's, a beef cow
-        // up to about 1.5 times, a high-yielding dairy cow 3.5 to 4 % of her weight against 2 % dry.
-        ZELTO_KIND(Ilact_mx_sf, (Domain{1, 2.5}), (Domain{1, 2.5}), (Domain{1, 3})),
+        // up to about 1.5 times, a high-yielding dairy cow about twice her dry intake (3.5 to 4 % of
+        // her weight against 2 %); the top leaves a quarter over twice the dry intake.
+        ZELTO_KIND(Ilact_mx_sf, (Domain{1, 2.5}), (Domain{1, 2.5}), (Domain{1, 2.5})),
         // Condition is at its lowest 4 to 8 weeks into a ewe's lactation and 40 to 100 days into a
         // cow's, and regained after.
         ZELTO_KIND(Flact_dy0, (Domain{14, 120}), (Domain{30, 200}), (Domain{30, 200})),
@@ -418,15 +421,16 @@ const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
         // The fattest: obese ewes about 40 %, cows at score 9 of 9 35 to 40 % of the empty body.
         F("fFmx_mx", &A::fFmx_mx, Domain{0.15, 0.5}),
         // Water and ash a kg of protein of the fat-free body: about 3.3 to 3.8 in adult ruminants
-        // (73 % water, 21 % protein, 5 % ash), up to 4.8 in the newborn (80 % water).
-        F("W_H2P", &A::W_H2P, Domain{2.5, 5.5}),
+        // (73 % water, 21 % protein, 5 % ash), up to 4.8 in the newborn (80 % water). Below 3 the
+        // lean is more than a quarter protein, which no animal's is.
+        F("W_H2P", &A::W_H2P, Domain{3, 5.5}),
         F("dW_F_mx_mature", &A::dW_F_mx_mature, Union("dW_F_mx_mature")),
         F("mu_Pg", &A::mu_Pg, Union("mu_Pg")),
         F("D_Pg", &A::D_Pg, kDerived),
         // Whole-body protein turnover of adult sheep and cattle is 1.5 to 4 % a day (Lobley 2003),
-        // and it sets the maintenance: at 0.06 a day a cow of the presets needs 2.6 times the 67 MJ
-        // of ME a day they give her, past any breed's.
-        F("k_P", &A::k_P, Domain{0.01, 0.06}),
+        // and it sets the maintenance: past the fastest measured, a cow of the presets (0.023) would
+        // need over 1.7 times the 67 MJ of ME a day they give her, past any breed's.
+        F("k_P", &A::k_P, Domain{0.01, 0.04}),
         // At most k_Fd of the fat above the minimum is burnt in a day: the fastest losses, 1 to 1.5
         // kg a day of a cow's 100 kg and 0.1 to 0.15 kg of a ewe's 10, are 1 to 1.5 % of it.
         F("k_Fd", &A::k_Fd, Domain{0.0005, 0.02}),
@@ -462,9 +466,10 @@ const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
         F("Urine_area", &A::Urine_area, Union("Urine_area")),
         F("W_kid_b", &A::W_kid_b, kDerived),
         // The share of pregnancy before the foetus grows at its full rate. Below 1, and held by the
-        // conceptus it starts from (CheckConceptus); at 0.95 the foetus already grows at 5 % a day
-        // on average from conception to birth, the rate of a real one from its embryo of a month.
-        F("lam_Preg", &A::lam_Preg, Domain{0, 0.95}),
+        // conceptus it starts from (CheckConceptus). At term the foetus gains k_foetus W_kid_b a day,
+        // k_foetus = ln 2 / (tau_Preg (1 - lam_Preg)): at 0.9 twice the preset's 0.8 (1.2 kg a day
+        // for a calf of 50 kg, where real ones gain 0.3 to 0.6), at 0.95 four times.
+        F("lam_Preg", &A::lam_Preg, Domain{0, 0.9}),
         F("preg_E_fac", &A::preg_E_fac, kDerived),
         F("k_foetus", &A::k_foetus, kDerived),
         // Tissues of pregnancy besides the foetus: at term the gravid uterus weighs 1.5 to 1.8 times
@@ -473,8 +478,9 @@ const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
         F("gam_Preg", &A::gam_Preg, Domain{0, 4}),
         F("E_milk_L", &A::E_milk_L, kDerived),
         F("E_milk_solids", &A::E_milk_solids, kDerived),
-        // Efficiency of ME used for milk: 0.6 to 0.7 measured (ARC 1980 0.62, NRC 2001 0.64).
-        F("Y_L", &A::Y_L, Domain{0.4, 0.85}),
+        // Efficiency of ME used for milk: 0.6 to 0.7 measured (ARC 1980 0.62, NRC 2001 0.64); the
+        // top leaves a little over the best measured.
+        F("Y_L", &A::Y_L, Domain{0.4, 0.75}),
         // The lactation intake curve's rise and fall about its peak: at 10 it falls to a third by
         // 0.6 and 1.6 times the peak's day, where real intake rises over weeks and falls over months.
         F("Ilact_al_1", &A::Ilact_al_1, Domain{0, 10}),
@@ -677,6 +683,12 @@ void CheckGrowth(XmlNode params, const model::TAnimalParams& p) {
     CheckFatGrowth(params, p);
 }
 
+std::string PercentText(double share) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%.3g %%", share * 100);
+    return t;
+}
+
 std::string EndText(double v) {
     char t[32];
     std::snprintf(t, sizeof t, "%.9g", v);
@@ -715,26 +727,52 @@ void CheckFatOrder(XmlNode params, const model::TAnimalParams& p) {
 }
 
 // Share of the young's birth weight a conceptus may start from. A foetus of cattle or sheep reaches
-// a tenth of its birth weight only about half-way through pregnancy (a calf some 4 kg at 150 days,
-// a lamb some 0.5 kg at 90).
-constexpr double kMostConceptusShare = 0.1;
+// a twentieth of its birth weight only about half-way through pregnancy (a calf some 2 kg at 140
+// days, a lamb some 0.25 kg at 75); the preset's 0.8 starts from 3.1 %.
+constexpr double kMostConceptusShare = 0.05;
 
 // A pregnancy starts from a conceptus of W_kid_b exp(-k_foetus tau_Preg) = W_kid_b
 // 2^(-1 / (1 - lam_Preg)) and grows it to W_kid_b by birth.
 void CheckConceptus(XmlNode params, const model::TAnimalParams& p) {
     const double share = std::exp(-static_cast<double>(p.k_foetus) * p.tau_Preg);
     if (share <= kMostConceptusShare) return;
-    char percent[32];
-    std::snprintf(percent, sizeof percent, "%.3g %%", share * 100);
     Refuse(PathOf(params, "lam_Preg"),
            ValueText(p.lam_Preg) +
                " starts each pregnancy with a conceptus of W_kid_b x 2^(-1 / (1 - lam_Preg)) = " +
-               ValueText(static_cast<float>(p.W_kid_b * share)) + " kg, " + percent +
+               ValueText(static_cast<float>(p.W_kid_b * share)) + " kg, " + PercentText(share) +
                " of the young's birth weight W_kid_b of " + ValueText(p.W_kid_b) + " kg (from " +
                NamedValue(params, "Wb", p.Wb) + " and " +
                NamedValue(params, "n_foetus", static_cast<float>(p.n_foetus)) + "), past the " +
                EndText(kMostConceptusShare * 100) +
                " % a foetus reaches only half-way through its pregnancy");
+}
+
+// Most a young at birth, and a whole litter, weigh of their dam's mature weight. A calf is born at
+// about 6 to 12 % of its dam's weight (a Dexter's 18 kg of 300, a Holstein's 45 of 650), twins
+// together up to about 15 %; a single lamb at about 10 % of its dam's, twins and triplets together
+// up to 25 to 30 % in the prolific breeds (Romanov, Finnsheep). Past these the young of the set
+// outweigh what any dam carries, and on farms with a breeding herd soon their dams.
+struct BirthShare {
+    double young, litter;
+};
+constexpr BirthShare kSheepBirthShare{0.15, 0.3}, kCattleBirthShare{0.15, 0.2};
+
+void CheckBirthShare(XmlNode set, XmlNode params, const model::TAnimalParams& p, int core) {
+    const BirthShare most = core == atCattle || core == atDairy ? kCattleBirthShare : kSheepBirthShare;
+    const double young = p.W_kid_b, litter = young * p.n_foetus;
+    const double youngShare = young / p.Wmx_opt, litterShare = litter / p.Wmx_opt;
+    if (youngShare <= most.young && litterShare <= most.litter) return;
+    const bool one = youngShare > most.young;
+    const auto v = [&](const char* name, float value) { return NamedValue(params, name, value); };
+    Refuse(
+        PathOf(params, "Wb"),
+        ValueText(p.Wb) + " kg gives each young W_kid_b = 2 Wb / (n_foetus + 1) = " + ValueText(p.W_kid_b) +
+            " kg and the litter n_foetus x W_kid_b = " + ValueText(static_cast<float>(litter)) + " kg (" +
+            v("n_foetus", static_cast<float>(p.n_foetus)) + "), " +
+            PercentText(one ? youngShare : litterShare) + " of the mature weight " + v("Wmx_opt", p.Wmx_opt) +
+            ", past the " + PercentText(one ? most.young : most.litter) + (one ? " a young" : " a litter") +
+            " weighs at most of its dam's for " + model::AnimalCeilings(core).kind + ", the set's kind (" +
+            NamedValue(set, kCoreAnimalType.name, static_cast<float>(core)) + ")");
 }
 }  // namespace
 
@@ -767,6 +805,7 @@ int ReadAnimalSet(XmlNode set, TFileProps& fp, model::TQXanimal& animal, const r
     CheckKindDomains(set, params, a.Params(), core);
     CheckFatOrder(params, a.Params());
     CheckConceptus(params, a.Params());
+    CheckBirthShare(set, params, a.Params(), core);
     SetFirstName(a.Names(), setName);
     a.SetCoreAnimalType(core);
     animal.Assign(&a);

@@ -106,7 +106,7 @@ TEST(AnimalCeilings, OneValueOfTheCustomDairySetPastBiologyIsRefusedOrStoppedByN
         {"Ilact_mx_sf",
          "20",
          "File error: 4",
-         {"20 is outside 1..3 (element qxAnimal/Parameters/Ilact_mx_sf)"}},
+         {"20 is outside 1..2.5 (element qxAnimal/Parameters/Ilact_mx_sf)"}},
         {"Wmx_opt",
          "6000",
          "File error: 4",
@@ -118,7 +118,7 @@ TEST(AnimalCeilings, OneValueOfTheCustomDairySetPastBiologyIsRefusedOrStoppedByN
          {"1000000 kg is a mature weight above the ceiling of 2300 kg for dairy cattle",
           "(element qxAnimal/Parameters/Wmx_opt)"}},
         // Each gave 299 kg of dry matter a day.
-        {"k_P", "1e6", "File error: 4", {"1000000 is outside 0.01..0.06 (element qxAnimal/Parameters/k_P)"}},
+        {"k_P", "1e6", "File error: 4", {"1000000 is outside 0.01..0.04 (element qxAnimal/Parameters/k_P)"}},
         {"al_travel",
          "1e6",
          "File error: 4",
@@ -175,7 +175,7 @@ TEST(AnimalCeilings, SetsThatGaveAnimalsNoFarmHasAreRefusedOrStoppedByName) {
          rtl::EncodeDate(1990, 1, 1),
          "Animal 4, data",
          "File error: 4",
-         {"0.119999997 is not within ", "the domain for beef cattle", "(element qxAnimal/Parameters/mu_Pg)"}},
+         {"0.119999997 is outside 0.003..0.06", "(element qxAnimal/Parameters/mu_Pg)"}},
         {"a herd at the one cow's record",
          CustomDairyYear(),
          {{"Ilact_mx_sf", "6"}, {"dWfd_lact_mx", "4.5"}},
@@ -225,7 +225,7 @@ TEST(AnimalCeilings, EachKindsSetIsHeldToItsOwnWeightCeiling) {
          "2978.52592 kg is the most an animal of the set weighs: protein 402.5 kg"},
         {model::atCattle, "Wmx_opt", 2301,
          "2301 kg is a mature weight above the ceiling of 2300 kg for beef cattle"},
-        {model::atCattle, "Wmx_opt", 300, ""},
+        {model::atCattle, "Wmx_opt", 400, ""},
         {model::atSheep, "Wmx_opt", 200, ""},
         {model::atSheep, "Wmx_opt", 250, "286.13453 kg is the most an animal of the set weighs"},
         {model::atSheep, "Wmx_opt", 251, "251 kg is a mature weight above the ceiling of 250 kg for sheep"},
@@ -274,10 +274,11 @@ TEST(AnimalCeilings, TheLargestSetTheReaderAcceptsRunsWithoutPassingTheCeiling) 
         const char* base;
         const char* end;  // the run's last day: a year
         int ceiling;
+        int preset;  // the preset's own Wmx_opt
     } cases[] = {
-        {"examples/dairy_farm.ztsx", "30/06/2006", 2300},
-        {"app/tests/data/farms/beef_set_stocked.ztsx", "31/12/1990", 2300},
-        {"examples/sheep_set_stocked.ztsx", "31/12/1988", 250},
+        {"examples/dairy_farm.ztsx", "30/06/2006", 2300, 600},
+        {"app/tests/data/farms/beef_set_stocked.ztsx", "31/12/1990", 2300, 600},
+        {"examples/sheep_set_stocked.ztsx", "31/12/1988", 250, 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.base);
@@ -297,7 +298,7 @@ TEST(AnimalCeilings, TheLargestSetTheReaderAcceptsRunsWithoutPassingTheCeiling) 
                 return false;
             }
         };
-        int lo = c.ceiling / 10, hi = c.ceiling;
+        int lo = c.preset, hi = c.ceiling;
         ASSERT_TRUE(accepted(lo));
         ASSERT_FALSE(accepted(hi));
         while (hi - lo > 1) {

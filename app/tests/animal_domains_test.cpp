@@ -124,29 +124,72 @@ TEST(AnimalDomains, SlipsPastBiologyAreRefusedAtLoadByName) {
         {"a beef dam 90 % fat at maturity", testing::WithValue(beef, "fFmx_opt", "0.9"), "fFmx_opt",
          "0.899999976 is outside 0.1..0.4"},
         {"a beef dam at the fattest optimum", testing::WithValue(beef, "fFmx_opt", "0.4"), "", ""},
-        // Calves gaining 5 kg a day.
-        {"beef calves growing at a sheep's rate", testing::WithValue(beef, "mu_Pg", "0.12"), "mu_Pg",
-         "0.119999997 is not within 0.003..0.04, the domain for beef cattle" + cattle},
-        {"lambs growing at a sheep's rate", testing::WithValue(sheep, "mu_Pg", "0.12"), "", ""},
+        // Calves gaining over 3 kg on their fastest day, lambs over 0.6 kg.
+        {"beef calves growing at a sheep's rate", testing::WithValue(beef, "mu_Pg", "0.05"), "mu_Pg",
+         "0.0500000007 is not within 0.003..0.03, the domain for beef cattle" + cattle},
+        {"beef calves at the fastest on record", testing::WithValue(beef, "mu_Pg", "0.03"), "", ""},
+        {"lambs growing at a sheep's rate", testing::WithValue(sheep, "mu_Pg", "0.05"), "", ""},
+        {"lambs past the fastest on record", testing::WithValue(sheep, "mu_Pg", "0.07"), "mu_Pg",
+         "0.0700000003 is outside 0.003..0.06"},
+        // Calves outweighing their dams: born at 50 kg to dams mature at 130.
+        {"calves of 38 % of their dams", testing::WithValue(beef, "Wmx_opt", "130"), "Wb",
+         "50 kg gives each young W_kid_b = 2 Wb / (n_foetus + 1) = 50 kg and the litter n_foetus x W_kid_b = "
+         "50 kg (n_foetus 1 (element qxAnimal/Parameters/n_foetus)), 38.5 % of the mature weight Wmx_opt 130 "
+         "(element qxAnimal/Parameters/Wmx_opt), past the 15 % a young weighs at most of its dam's for beef "
+         "cattle" +
+             cattle},
+        {"calves of 15.2 % of their dams", testing::WithValue(beef, "Wmx_opt", "330"), "Wb",
+         "50 kg gives each young"},
+        {"calves of 14.7 % of their dams", testing::WithValue(beef, "Wmx_opt", "340"), "", ""},
+        {"twin calves together 21 % of their dam",
+         testing::WithValue(testing::WithValue(dairy, "Wb", "95"), "n_foetus", "2"), "Wb",
+         "95 kg gives each young W_kid_b = 2 Wb / (n_foetus + 1) = 63.3333321 kg and the litter n_foetus x "
+         "W_kid_b = 126.666664 kg (n_foetus 2 (element qxAnimal/Parameters/n_foetus)), 21.1 % of the mature "
+         "weight Wmx_opt 600 (element qxAnimal/Parameters/Wmx_opt), past the 20 % a litter weighs at most"},
+        {"twin calves of the preset", testing::WithValue(dairy, "n_foetus", "2"), "", ""},
+        {"a single lamb of 16.7 % of its dam", testing::WithValue(sheep, "Wb", "10"), "Wb",
+         "10 kg gives each young"},
+        {"quadruplet lambs together 32 % of their dam",
+         testing::WithValue(testing::WithValue(sheep, "Wb", "12"), "n_foetus", "4"), "Wb",
+         "12 kg gives each young W_kid_b = 2 Wb / (n_foetus + 1) = 4.80000019 kg and the litter n_foetus x "
+         "W_kid_b = 19.2000008 kg"},
+        {"triplet lambs together 15 % of their dam", testing::WithValue(sheep, "n_foetus", "3"), "", ""},
+        // Turnover past the fastest measured; milk made more efficiently than any cow makes it; a dairy
+        // cow eating past twice her dry intake; lean more than a quarter protein.
+        {"protein turnover of 5 % a day", testing::WithValue(dairy, "k_P", "0.05"), "k_P",
+         "0.0500000007 is outside 0.01..0.04"},
+        {"protein turnover of 4 % a day", testing::WithValue(dairy, "k_P", "0.04"), "", ""},
+        {"milk at 0.8 of its ME", testing::WithValue(dairy, "Y_L", "0.8"), "Y_L",
+         "0.800000012 is outside 0.4..0.75"},
+        {"milk at 0.75 of its ME", testing::WithValue(dairy, "Y_L", "0.75"), "", ""},
+        {"a dairy cow eating 2.8 times her dry intake", testing::WithValue(dairy, "Ilact_mx_sf", "2.8"),
+         "Ilact_mx_sf", "2.79999995 is outside 1..2.5"},
+        {"a dairy cow eating 2.5 times her dry intake", testing::WithValue(dairy, "Ilact_mx_sf", "2.5"), "",
+         ""},
+        {"lean 26 % protein", testing::WithValue(sheep, "W_H2P", "2.8"), "W_H2P",
+         "2.79999995 is outside 3..5.5"},
+        {"lean a quarter protein", testing::WithValue(sheep, "W_H2P", "3"), "", ""},
         {"beef cows carrying lambs' pregnancies", testing::WithValue(beef, "tau_Preg", "150"), "tau_Preg",
          "150 is not within 265..300, the domain for beef cattle" + cattle},
         // A conceptus of 82 kg on every conception day: the foetus shrank to its birth weight.
         {"a conceptus above the birth weight", testing::WithValue(dairy, "lam_Preg", "2.4"), "lam_Preg",
-         "2.4000001 is outside 0..0.95"},
+         "2.4000001 is outside 0..0.9"},
         {"a foetus that shrinks", testing::WithValue(dairy, "lam_Preg", "1.1"), "lam_Preg",
-         "1.10000002 is outside 0..0.95"},
+         "1.10000002 is outside 0..0.9"},
         {"a conceptus of 42 % of the birth weight", testing::WithValue(dairy, "lam_Preg", "0.2"), "lam_Preg",
          "0.200000003 starts each pregnancy with a conceptus of W_kid_b x 2^(-1 / (1 - lam_Preg)) = "
          "21.0224113 "
          "kg, 42 % of the young's birth weight W_kid_b of 50 kg (from Wb 50 (element qxAnimal/Parameters/Wb) "
-         "and n_foetus 1 (element qxAnimal/Parameters/n_foetus)), past the 10 % a foetus reaches only "
+         "and n_foetus 1 (element qxAnimal/Parameters/n_foetus)), past the 5 % a foetus reaches only "
          "half-way through its pregnancy"},
-        // 2^(-1 / 0.31) is 10.7 % and 2^(-1 / 0.3) 9.9 %.
-        {"a conceptus just past a tenth", testing::WithValue(dairy, "lam_Preg", "0.69"), "lam_Preg",
-         "0.689999998 starts each pregnancy with a conceptus of W_kid_b x 2^(-1 / (1 - lam_Preg)) = "
-         "5.34448051 "
-         "kg, 10.7 % of"},
-        {"a conceptus just within a tenth", testing::WithValue(dairy, "lam_Preg", "0.7"), "", ""},
+        // 2^(-1 / 0.24) is 5.6 % and 2^(-1 / 0.23) 4.9 %.
+        {"a conceptus just past a twentieth", testing::WithValue(dairy, "lam_Preg", "0.76"), "lam_Preg",
+         "0.75999999 starts each pregnancy with a conceptus of W_kid_b x 2^(-1 / (1 - lam_Preg)) = "},
+        {"a conceptus just within a twentieth", testing::WithValue(dairy, "lam_Preg", "0.77"), "", ""},
+        // A calf's foetus gaining 2.5 kg a day at term, four times the preset's.
+        {"a foetus growing at four times the preset's", testing::WithValue(dairy, "lam_Preg", "0.95"),
+         "lam_Preg", "0.949999988 is outside 0..0.9"},
+        {"a foetus growing at twice the preset's", testing::WithValue(dairy, "lam_Preg", "0.9"), "", ""},
         {"the preset's conceptus", testing::WithValue(dairy, "lam_Preg", "0.8"), "", ""},
         {"the most fat below the optimum", testing::WithValue(dairy, "fFmx_mx", "0.25"), "fFmx_mx",
          "0.25 is not above fFmx_opt 0.300000012 (element qxAnimal/Parameters/fFmx_opt): the fat fractions "

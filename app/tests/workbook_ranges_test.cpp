@@ -818,19 +818,12 @@ TEST_F(WorkbookRanges, EveryEndIsWorkedOutAgainFromItsFormula) {
         std::string (*text)(const std::string& custom, const std::string& farm, const std::string& value);
     };
     const ReaderEnd readerEnds[] = {
-        // Protein grows a day by W_P D_Pg ln(W_Pmx / W_P), within the mature protein for D_Pg up to 1:
-        // a calf of 100 kg growing to 139 (W_Pb = 100 x 0.94 / 4, W_Pmx = 139 x 0.7 / 4) at a rate
-        // within the cattle's, and one growing at the cattle's fastest, mu_Pg 0.04, to 135 kg born
-        // nearly as heavy.
-        {"a protein growth rate D_Pg = mu_Pg / ln(W_Pmx / W_Pb) of 1 a day", "qxAnimal/Parameters/mu_Pg",
-         1 * std::log(139 * 0.7 / (100 * (1 - 0.06))),
+        // A calf is born at no more than 15 % of its dam's mature weight, 90 kg of the cows' 600. (It
+        // binds before protein growing past the mature in a day, D_Pg = mu_Pg / ln(W_Pmx / W_Pb) above
+        // 1, which needs a calf born at over half its dam's weight.)
+        {"a birth weight W_kid_b of 15 % of the mature weight", "qxAnimal/Parameters/Wb", 0.15 * 600,
          [](const std::string& c, const std::string&, const std::string& v) {
-             return WithElement(WithElement(WithElement(c, "Wb", "100"), "Wmx_opt", "139"), "mu_Pg", v);
-         }},
-        {"a birth protein W_Pb whose D_Pg = mu_Pg / ln(W_Pmx / W_Pb) is 1 a day", "qxAnimal/Parameters/Wb",
-         135 * 0.7 / ((1 - 0.06) * std::exp(0.04)),
-         [](const std::string& c, const std::string&, const std::string& v) {
-             return WithElement(WithElement(WithElement(c, "mu_Pg", "0.04"), "Wmx_opt", "135"), "Wb", v);
+             return WithElement(c, "Wb", v);
          }},
         // A day's fat of k_Fg W_Pmx at the most, within the most fat the set allows.
         {"k_Fg x W_Pmx within the most fat", "qxAnimal/Parameters/k_Fg", mostFat / matureProtein,
