@@ -221,13 +221,13 @@ TEST(AnimalSetRead, PresetsEmbeddedSetsAndRefusals) {
         ESimFileError);
     // Build 77: "muB" is closed; build 87 opens "dig_ref".
     const std::string params =
-        "<Parameters><Wb>13</Wb><muB>0.123</muB><dig_ref>0.456</dig_ref><lact_days>250</lact_days>"
+        "<Parameters><Wb>8</Wb><muB>0.123</muB><dig_ref>0.456</dig_ref><lact_days>250</lact_days>"
         "<fNu_milk>0.07;0.006;</fNu_milk></Parameters>";
     model::TQXanimal user(0);
     EXPECT_EQ(read("<AnimalType>0</AnimalType>" + Props("5.8.2.77") + params), 0);
     EXPECT_EQ(animal.AnimalType(), 0);
     EXPECT_EQ(animal.CoreAnimalType(), 0);  // no CoreAnimalType: the type itself
-    EXPECT_FLOAT_EQ(animal.Params().Wb, 13);
+    EXPECT_FLOAT_EQ(animal.Params().Wb, 8);
     EXPECT_EQ(animal.Params().lact_days, 250);
     EXPECT_EQ(animal.Params().muB, user.Params().muB);
     EXPECT_EQ(animal.Params().dig_ref, user.Params().dig_ref);
