@@ -340,8 +340,9 @@ const std::vector<KindDomain>& KindDomains() {
         // The birth weight of a single young; each of a litter of n_foetus weighs 2 Wb / (n_foetus +
         // 1). Single lambs are born from about 1.5 kg (Soay, Ouessant) to 8 or 9 kg (the large
         // breeds); calves from about 12 kg (Vechur, Dexter) to 70 or 80 kg (double-muscled Belgian
-        // Blue, Chianina). Against the mature weight, CheckBirthShare.
-        ZELTO_KIND(Wb, (Domain{0.5, 15}), (Domain{10, 100}), (Domain{10, 100})),
+        // Blue, Chianina). Against the mature weight, CheckBirthShare. A set below the smallest
+        // single lamb gave lambs of half a kilogram that ran on as sound.
+        ZELTO_KIND(Wb, (Domain{1.5, 15}), (Domain{10, 100}), (Domain{10, 100})),
         // The smallest mature sheep (Ouessant ewes) weigh 13 to 16 kg, the smallest mature cattle
         // (Vechur cows) about 130 kg; the heaviest of each kind is its weight ceiling.
         ZELTO_KIND(Wmx_opt, (Domain{10, kSheepCeilings.liveWeight}), (Domain{100, kBeefCeilings.liveWeight}),
