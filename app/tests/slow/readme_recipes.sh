@@ -106,12 +106,12 @@ while [ $# -gt 0 ]; do
   shift
 done
 if ! [[ $array =~ ^([0-9]+)-([0-9]+)$ ]] || ((BASH_REMATCH[1] > BASH_REMATCH[2])); then
-  echo "sbatch: error: invalid job array specification: '$array'" >&2
+  echo "sbatch: error: the job array '$array' is not one this stand-in takes" >&2
   exit 1
 fi
 first=${BASH_REMATCH[1]} last=${BASH_REMATCH[2]}
 if ((last >= SLURM_STANDIN_MAX_ARRAY_SIZE)); then
-  echo "sbatch: error: Batch job submission failed: Invalid job array specification" >&2
+  echo "sbatch: error: Batch job submission failed: the job array passes MaxArraySize" >&2
   exit 1
 fi
 id=$(($(cat "$queue/last" 2>/dev/null || echo 1000) + 1))
