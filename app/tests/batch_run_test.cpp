@@ -1463,6 +1463,18 @@ double ProcessCpuSeconds(pid_t pid) {
     return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+// The bytes a process has read so far by its reads of files and pipes, all its threads together
+// (-1 once it is gone).
+long long ProcessReadBytes(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+    for (std::string key; in >> key;) {
+        long long value = 0;
+        if (!(in >> value)) break;
+        if (key == "rchar:") return value;
+    }
+    return -1;
+}
+
 // A cancel of the reading (a signal on the command line) takes effect inside the file being read,
 // whether it is reading its SILO climate file or its climate workbook: that file and those after it
 // are listed unread, with neither a model nor a status, none told as a file error (the one after it
@@ -1506,9 +1518,10 @@ TEST_F(BatchRunTest, ACancelWhileAFileIsReadLeavesItAndTheRestUnreadAndNoneInErr
 // where its read is, no further file is read, and the list is printed as after any cancel, the
 // files read before the signal with their model, the rest unread, none with a status. The list,
 // 400 copies of the example over the 30-year climate, takes many seconds to read; the signal comes
-// once a few files are read. The bound is on the processor time the program spends after the
-// signal, its own reaction: on a machine loaded at four times its processors the wall time
-// stretches with the load, that does not. The wall time is held to a looser bound.
+// once the program has read as many bytes as three files and their climate, so that at least the first
+// has been read whole however slow the machine. The bound is on the processor time the program spends after
+// the signal, its own reaction: on a machine loaded at four times its processors the wall time stretches with
+// the load, that does not. The wall time is held to a looser bound.
 TEST_F(BatchRunTest, HeadlessProgramSignalledWhileALongListIsReadEndsWithinASecond) {
     fs::create_directories(dir / "list");
     fs::copy_file(kClimate, dir / "list" / "ruakura.silo.txt");
@@ -1536,13 +1549,16 @@ TEST_F(BatchRunTest, HeadlessProgramSignalledWhileALongListIsReadEndsWithinASeco
     while (logged.find("Loading simulations\n") == std::string::npos &&
            (n = ::read(logPipe[0], buffer, sizeof buffer)) > 0)
         logged.append(buffer, static_cast<std::size_t>(n));
-    // The files are being read: a few of them first.
-    const double reading = ProcessCpuSeconds(child);
-    double before = reading;
-    while (before >= 0 && before < reading + 0.3) {
+    // The files are being read: the first few of them and their climate first.
+    const long long perFile = static_cast<long long>(fs::file_size(files.front()) +
+                                                     fs::file_size(dir / "list" / "ruakura.silo.txt"));
+    const long long reading = ProcessReadBytes(child);
+    ASSERT_GE(reading, 0) << "no count of the bytes read in /proc";
+    for (long long bytes = reading; bytes >= 0 && bytes < reading + 3 * perFile;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        before = ProcessCpuSeconds(child);
+        bytes = ProcessReadBytes(child);
     }
+    const double before = ProcessCpuSeconds(child);
     const auto sent = std::chrono::steady_clock::now();
     ::kill(child, SIGTERM);
     const std::string untilSignal = logged;
@@ -1566,6 +1582,7 @@ TEST_F(BatchRunTest, HeadlessProgramSignalledWhileALongListIsReadEndsWithinASeco
     ASSERT_EQ(files.size(), rows.size()) << ReadFileText(list);
     std::size_t read = 0;
     while (read < rows.size() && rows[read][3] == "Harvello") ++read;
+    std::printf("files read before the signal: %zu of %zu\n", read, rows.size());
     EXPECT_GT(read, 0u);
     EXPECT_LT(read, rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
