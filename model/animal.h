@@ -455,7 +455,7 @@ std::string SystemPastCeiling(int system, const TAnimalCeilings& ceilings, const
 // ceiling. A gain that is not a number passes it.
 std::string PastDailyGain(double gain, const TAnimalCeilings& ceilings);
 
-// "" when young (a breeding herd's, at foot) weigh no more than their dams, of system damSystem;
+// "" when young at foot weigh no more than their dams, of system damSystem;
 // else both weights.
 std::string YoungPastDam(const TQXanimal& young, const TQXanimal& dam, int damSystem);
 

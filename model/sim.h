@@ -422,9 +422,13 @@ public:
     bool FireYear(int year);
     // An EModelError naming the first animal system with animals whose day passes a ceiling of its
     // kind (AnimalCeilings): its weight, intake or milk (a herd's by the herd's ceilings), the day's
-    // gain of body since the herd's events, its foetus, or, in a breeding herd, young heavier than
+    // gain of body since the herd's events, its foetus, or young at foot (YoungAtFoot) heavier than
     // their dams; with the value and the ceiling.
     void CheckAnimalsWithinCeilings() const;
+    // Whether the young of dam system s of category core are at foot today: born and not yet
+    // weaned. A breeding herd's young leave at weaning; a self-replacing herd's stay on in the same
+    // system as replacements, and are no longer at foot from their weaning day to the next birth.
+    bool YoungAtFoot(int core, int s) const;
     // The links between an animal system and the paddock it is on.
     void SetAnimalPastureInputs(TQXanimal& animal, TQXPaddock& pdk);
     // The animal's own per-hectare intakes leave the plants and are recorded as eaten there.

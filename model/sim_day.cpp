@@ -133,10 +133,9 @@ void TQXsim::CheckAnimalsWithinCeilings() const {
         if (past.empty()) past = PastConceptus(an);
         if (!past.empty()) stop(s, past);
     }
-    // A breeding herd's young, while at foot, in the system after their dams'.
-    if (FManOption_stock[core] != 2) return;
-    for (int s = 1; s < kAnimalSystems; s += 2) {
-        if (!FKidOn[core][s] || !FImplementAnimalSysNo[core][s] || !FImplementAnimalSysNo[core][s + 1] ||
+    // Young at foot, in the system after their dams'.
+    for (int s = 1; s < kAnimalSystems; ++s) {
+        if (!YoungAtFoot(core, s) || !FImplementAnimalSysNo[core][s] || !FImplementAnimalSysNo[core][s + 1] ||
             FNoAnimals[core][s] <= 0 || FNoAnimals[core][s + 1] <= 0)
             continue;
         const std::string past = YoungPastDam(*Animals[s + 1], *Animals[s], s);

@@ -1,6 +1,7 @@
 // The herd of the core category: its calendar, bought and sold trading stock, pregnancy, births,
 // weaning, replacement cohorts, the month's feed management and the animal total.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -320,6 +321,29 @@ void TQXsim::HerdBreeding(int core, int s, int d, int m, int doy, bool lastDay) 
         young.DoBirth();
         dam.SetLact(true);
         dam.SetPreg(false);
+    }
+}
+
+bool TQXsim::YoungAtFoot(int core, int s) const {
+    if (s < 1 || s >= kAnimalSystems || !FKidOn[core][s]) return false;
+    switch (FManOption_stock[core]) {
+        case 2: return s % 2 == 1;  // weaning clears FKidOn
+        case 4: {
+            // Only the dams' system has a herd calendar.
+            if (!Animals[s]->Mature()) return false;
+            // FKidOn stays set after weaning, and the group is the same system's all year. Weaning
+            // restarts the group's day counter, which otherwise counts from their birth day (the
+            // birth day's own test sets it to 0): it equals the days since the last birth day only
+            // while no weaning has come between.
+            const TDamReplacementParams& r = FDamReplacementParams[core][s];
+            const TDateTime today = std::floor(FToday);
+            const int year = rtl::DecodeDate(today).year;
+            TDateTime birth = 0;
+            if (!rtl::TryEncodeDate(year, r.Birth_mn, r.Birth_dy, birth)) return false;
+            if (birth > today && !rtl::TryEncodeDate(year - 1, r.Birth_mn, r.Birth_dy, birth)) return false;
+            return static_cast<double>(kid_days[s]) == today - birth;
+        }
+        default: return false;
     }
 }
 

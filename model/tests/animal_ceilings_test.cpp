@@ -386,6 +386,49 @@ std::string StepStop(TQXsim& sim, TDateTime day) {
     return {};
 }
 
+// Checks that `text` stops the day on young of system youngSystem ("young of <kg> kg an animal,
+// heavier than their dams of <kg> kg in animal system <damSystem>: ...") with the weights of young
+// and dam.
+void ExpectYoungHeavierStop(const std::string& text, const TQXanimal& young, const TQXanimal& dam,
+                            int youngSystem, int damSystem) {
+    const std::string lead = "Animal system " + std::to_string(youngSystem) + " (dairy cattle): young of ";
+    ASSERT_EQ(0u, text.rfind(lead, 0)) << text;
+    const std::size_t damAt = text.find("heavier than their dams of ");
+    ASSERT_NE(std::string::npos, damAt) << text;
+    const double youngSaid = std::strtod(text.c_str() + lead.size(), nullptr);
+    const double damSaid =
+        std::strtod(text.c_str() + damAt + std::strlen("heavier than their dams of "), nullptr);
+    EXPECT_NEAR(young.Vars().W, youngSaid, 1e-3 * youngSaid) << text;
+    EXPECT_NEAR(dam.Vars().W, damSaid, 1e-3 * damSaid) << text;
+    EXPECT_GT(youngSaid, damSaid) << text;
+    EXPECT_NE(std::string::npos, text.find(" kg in animal system " + std::to_string(damSystem) + ": "))
+        << text;
+}
+
+// Young of their dams' protein and water and more fat. Their live weight follows on the next day's
+// growth, after the herd's events, so that the weaning by weight does not see it first.
+void MakeAsHeavyAsTheirDam(TQXanimal& young, const TQXanimal& dam) {
+    young.Vars().W_P = dam.Vars().W_P;
+    young.Vars().W_H = dam.Vars().W_H;
+    young.Vars().W_F = dam.Vars().W_F + 30;
+}
+
+// A self-replacing dairy herd: 10 cows in system 13 calving on the day and month given, their
+// calves in system 14; `set` changes the replacement parameters further.
+std::unique_ptr<TQXsim> SelfReplacingDairyHerd(int birthDay, int birthMonth,
+                                               const std::function<void(TDamReplacementParams&)>& set) {
+    return DairyHerdOnDalby(4, [&](TQXsim& s) {
+        s.SetImplementAnimalSysNo(atDairy, 13, true);
+        s.SetImplementAnimalSysNo(atDairy, 14, true);
+        s.SetNoAnimals_init(atDairy, 13, 10);
+        TDamReplacementParams r = s.GetDamReplacementParams(atDairy, 13);
+        r.Birth_dy = birthDay, r.Birth_mn = birthMonth;
+        r.NoMother = 10;  // the calves kept after weaning: some
+        set(r);
+        s.SetDamReplacementParams(atDairy, 13, r);
+    });
+}
+
 }  // namespace
 
 // A purchase brings its stock in at the purchase weight, whatever the system's animal weighed
@@ -427,27 +470,96 @@ TEST(AnimalCeilings, YoungHeavierThanTheirDamsStopTheDay) {
         ASSERT_EQ(10, sim->GetNoAnimals(atDairy, 2));
         const TQXanimal& dam = *sim->Animals[1];
         TQXanimal& young = *sim->Animals[2];
-        if (heavy) {
-            // Calves of their dams' protein and more fat.
-            young.Vars().W_P = dam.Vars().W_P;
-            young.Vars().W_H = dam.Vars().W_H;
-            young.Vars().W_F = dam.Vars().W_F + 30;
-        }
+        if (heavy) MakeAsHeavyAsTheirDam(young, dam);
         const std::string text = StepStop(*sim, D(1971, 1, 4));
         if (!heavy) {
             EXPECT_EQ("", text);
             continue;
         }
-        ASSERT_EQ(0u, text.rfind("Animal system 2 (dairy cattle): young of ", 0)) << text;
-        const std::size_t at = std::strlen("Animal system 2 (dairy cattle): young of ");
-        const std::size_t damAt = text.find("heavier than their dams of ");
-        ASSERT_NE(std::string::npos, damAt) << text;
-        const double youngSaid = std::strtod(text.c_str() + at, nullptr);
-        const double damSaid =
-            std::strtod(text.c_str() + damAt + std::strlen("heavier than their dams of "), nullptr);
-        EXPECT_NEAR(young.Vars().W, youngSaid, 1e-3 * youngSaid) << text;
-        EXPECT_NEAR(dam.Vars().W, damSaid, 1e-3 * damSaid) << text;
-        EXPECT_GT(youngSaid, damSaid) << text;
-        EXPECT_NE(std::string::npos, text.find(" kg in animal system 1: ")) << text;
+        ExpectYoungHeavierStop(text, young, dam, 2, 1);
+    }
+}
+
+// A self-replacing herd's calves stay on in their system after weaning, and their group stays on
+// all year: they are at foot from their birth day up to the day before weaning, by each rule (a
+// weaning in the first days of March counted across 29 February), and again from the next birth
+// day.
+TEST(AnimalCeilings, SelfReplacingYoungAreAtFootFromBirthToWeaning) {
+    struct Case {
+        const char* rule;
+        int removeOption, months, weeks, endDay, endMonth;
+        double weaningWeight;
+        TDateTime lastAtFoot;  // in the first year
+        bool atFootDayAfterNextBirth;
+    };
+    // Born on 1 December 1971.
+    const Case cases[] = {
+        {"by date, 15 March", 0, 6, 24, 15, 3, 1e6, D(1972, 3, 14), true},
+        {"by months, 2", 1, 2, 24, 15, 1, 1e6, D(1972, 1, 31), true},
+        {"by weeks, 13 (91 days)", 2, 6, 13, 15, 1, 1e6, D(1972, 2, 29), true},
+        {"by weight, any", 0, 6, 24, 15, 1, 0, D(1971, 12, 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        auto sim = SelfReplacingDairyHerd(1, 12, [&](TDamReplacementParams& r) {
+            r.RemoveOption = c.removeOption;
+            r.months = c.months;
+            r.weeks = c.weeks;
+            r.dy_end = c.endDay, r.mn_end = c.endMonth;
+            r.Wt_end = static_cast<Single>(c.weaningWeight);
+        });
+        const TDateTime born = D(1971, 12, 1), bornAgain = D(1972, 12, 1);
+        for (TDateTime day = D(1971, 11, 25); day <= bornAgain + 1; day += 1) {
+            const rtl::DateParts on = rtl::DecodeDate(day);
+            SCOPED_TRACE(std::to_string(on.year) + "-" + std::to_string(on.month) + "-" +
+                         std::to_string(on.day));
+            ASSERT_EQ("", StepStop(*sim, day));
+            const bool atFoot = (day >= born && day <= c.lastAtFoot) || day == bornAgain ||
+                                (day == bornAgain + 1 && c.atFootDayAfterNextBirth);
+            ASSERT_EQ(atFoot, sim->YoungAtFoot(atDairy, 13));
+            // Their group is on, and they are there, whether at foot or weaned.
+            if (day >= born) {
+                ASSERT_TRUE(sim->FKidOn[atDairy][13]);
+                ASSERT_GT(sim->GetNoAnimals(atDairy, 14), 0);
+            }
+        }
+        // Only the dams' system has young.
+        EXPECT_FALSE(sim->YoungAtFoot(atDairy, 14));
+    }
+}
+
+// A self-replacing herd's calves heavier than their dams stop the day while at foot, naming the
+// calves' system and the cows'; after weaning they are no longer held to them (a heifer may outgrow
+// an old cow), and the day runs on.
+TEST(AnimalCeilings, SelfReplacingYoungHeavierThanTheirDamsStopTheDayOnlyAtFoot) {
+    for (const bool weaned : {false, true}) {
+        for (const bool heavy : {false, true}) {
+            SCOPED_TRACE(std::string(weaned ? "weaned" : "at foot") + (heavy ? ", heavy" : ""));
+            // Calving on 3 January, weaning after a week, on 10 January.
+            auto sim = SelfReplacingDairyHerd(3, 1, [](TDamReplacementParams& r) {
+                r.RemoveOption = 2;
+                r.weeks = 1;
+                r.Wt_end = 1e6;
+            });
+            const TDateTime last = weaned ? D(1971, 1, 10) : D(1971, 1, 3);
+            for (TDateTime day = D(1971, 1, 1); day <= last; day += 1) ASSERT_EQ("", StepStop(*sim, day));
+            ASSERT_EQ(!weaned, sim->YoungAtFoot(atDairy, 13));
+            ASSERT_GT(sim->GetNoAnimals(atDairy, 14), 0);
+            const TQXanimal& dam = *sim->Animals[13];
+            TQXanimal& young = *sim->Animals[14];
+            if (heavy) MakeAsHeavyAsTheirDam(young, dam);
+            const std::string text = StepStop(*sim, last + 1);
+            if (!heavy) {
+                EXPECT_EQ("", text);
+                continue;
+            }
+            if (weaned) {
+                EXPECT_EQ("", text);
+                // They did outgrow their dams: held to them, they would have stopped the day.
+                EXPECT_NE("", YoungPastDam(young, dam, 13));
+                continue;
+            }
+            ExpectYoungHeavierStop(text, young, dam, 14, 13);
+        }
     }
 }
