@@ -37,6 +37,7 @@
 #include "app/tests/custom_sets_test_support.h"
 #include "app/tests/workbook_ranges_test_support.h"
 #include "model/animal.h"
+#include "model/testing/output_record_farms.h"
 #include "platform/os/testing/temp_folder.h"
 #include "testdata/testdata.h"
 
@@ -617,9 +618,10 @@ std::string OnClimate(std::string text, const std::string& climate, int first, i
 // keep each of their animals' quantities within a share of its kind's ceiling: 60 % of the one
 // animal's and of the day's gain, 80 % of a herd's, a conceptus at conception within 60 % of its
 // ceiling and a foetus within its young's birth weight (80 % of its ceiling), and young at foot
-// under 60 % of their dams' weight; and within the bounds of biology. Prints the largest of each kind
-// and the largest share of each bound of biology, with where it was reached (a
-// quantity no system reached, such as one of a system of one animal, as 0).
+// under 60 % of their dams' weight; and within the bounds of biology. A file cannot hold a
+// self-replacing herd's systems, so the model's own self-replacing flock runs the same 30 years
+// beside them. Prints the largest of each kind and the largest share of each bound of biology, with
+// where it was reached (a quantity no system reached, such as one of a system of one animal, as 0).
 TEST(AnimalCeilingMargins, TheExamplesAndTheBasesStayFarInsideTheCeilingsAndWithinBiology) {
     os::testing::TTempFolder folder{"zelto_ceiling_margins"};
     const fs::path dir = folder.Path();
@@ -650,6 +652,7 @@ TEST(AnimalCeilingMargins, TheExamplesAndTheBasesStayFarInsideTheCeilingsAndWith
         kConception,
         kFoetus,
         kYoung,
+        kYoungSelfReplacing,
         kQuantities
     };
     const char* quantities[kQuantities] = {"live weight, kg",
@@ -661,14 +664,57 @@ TEST(AnimalCeilingMargins, TheExamplesAndTheBasesStayFarInsideTheCeilingsAndWith
                                            "a day's gain of body, kg",
                                            "conceptus at conception, of the young's birth weight",
                                            "foetus, of the young's birth weight",
-                                           "young at foot, of their dams' weight"};
-    const double shares[kQuantities] = {0.6, 0.6, 0.6, 0.6, 0.8, 0.8, 0.6, 0.6, 0.8, 0.6};
+                                           "young at foot, of their dams' weight",
+                                           "a self-replacing herd's young at foot, of their dams' weight"};
+    const double shares[kQuantities] = {0.6, 0.6, 0.6, 0.6, 0.8, 0.8, 0.6, 0.6, 0.8, 0.6, 0.6};
     struct Most {
         double value = 0;
         std::string where;
     };
     std::map<int, std::array<Most, kQuantities>> most;
     std::map<std::string, BiologyWatch::Most> mostBiology;
+    // The day (numbered from 1) of a farm's run, after it has run.
+    const auto watchDay = [&](const model::TQXsim& sim, const std::string& farm, int day,
+                              BiologyWatch& biology) {
+        biology.Day(sim, day);
+        const int core = sim.Core();
+        std::array<Most, kQuantities>& kind = most[core];
+        const auto keep = [&](Quantity q, double value, int s) {
+            if (value > kind[q].value)
+                kind[q] = {value, farm + ", system " + std::to_string(s) + ", day " + std::to_string(day)};
+        };
+        const auto with = [&](int s) {
+            return sim.GetImplementAnimalSysNo(core, s) && sim.GetNoAnimals(core, s) > 0;
+        };
+        for (int s = 1; s <= model::kAnimalSystems; ++s) {
+            if (!with(s)) continue;
+            const model::TQXanimal& a = *sim.Animals[s];
+            const model::TAnimalVars& v = a.Vars();
+            const model::TAnimalParams& p = a.Params();
+            const double w = v.W, intake = a.Intake().Intake_tot_an[model::elC] / 0.45;
+            const bool herd = sim.GetNoAnimals(core, s) > 1;
+            keep(kWeight, w, s);
+            keep(kIntake, intake, s);
+            keep(herd ? kHerdPerWeight : kPerWeight, w > 0 ? intake / w : 0, s);
+            keep(herd ? kHerdMilk : kMilk, v.Milk, s);
+            // The day's own growth of protein, its water, and fat.
+            keep(kGain, v.dW_P_net * (1 + static_cast<double>(p.W_H2P)) + v.dW_F_net, s);
+            if (a.Preg()) {
+                keep(kFoetus, v.W_foetus / p.W_kid_b, s);
+                if (a.PregDay() == 1) keep(kConception, (v.W_foetus - v.dW_foetus_net) / p.W_kid_b, s);
+            }
+        }
+        const Quantity young = sim.GetManOption_stock(core) == 4 ? kYoungSelfReplacing : kYoung;
+        for (int s = 1; s < model::kAnimalSystems; ++s)
+            if (sim.YoungAtFoot(core, s) && with(s) && with(s + 1))
+                keep(young, sim.Animals[s + 1]->Vars().W / sim.Animals[s]->Vars().W, s + 1);
+    };
+    const auto keepBiology = [&](const std::string& farm, const BiologyWatch& biology) {
+        EXPECT_EQ("", biology.fault);
+        for (const auto& [bound, bm] : biology.most)
+            if (bm.share > mostBiology[bound].share)
+                mostBiology[bound] = {bm.share, bm.value, bm.bound, farm + ", " + bm.where};
+    };
     for (const Climate& climate : climates) {
         for (const auto& [name, text] : farms) {
             const std::string farm = name + " on " + climate.file;
@@ -680,50 +726,24 @@ TEST(AnimalCeilingMargins, TheExamplesAndTheBasesStayFarInsideTheCeilingsAndWith
             int day = 0;
             BiologyWatch biology;
             const TRunOutcome outcome = runner.Model().RunSimulation([&] {
-                ++day;
-                const model::TQXsim& sim = runner.Model().Sim();
-                biology.Day(sim, day);
-                const int core = sim.Core();
-                std::array<Most, kQuantities>& kind = most[core];
-                const auto keep = [&](Quantity q, double value, int s) {
-                    if (value > kind[q].value)
-                        kind[q] = {value,
-                                   farm + ", system " + std::to_string(s) + ", day " + std::to_string(day)};
-                };
-                const auto with = [&](int s) {
-                    return sim.GetImplementAnimalSysNo(core, s) && sim.GetNoAnimals(core, s) > 0;
-                };
-                for (int s = 1; s <= model::kAnimalSystems; ++s) {
-                    if (!with(s)) continue;
-                    const model::TQXanimal& a = *sim.Animals[s];
-                    const model::TAnimalVars& v = a.Vars();
-                    const model::TAnimalParams& p = a.Params();
-                    const double w = v.W, intake = a.Intake().Intake_tot_an[model::elC] / 0.45;
-                    const bool herd = sim.GetNoAnimals(core, s) > 1;
-                    keep(kWeight, w, s);
-                    keep(kIntake, intake, s);
-                    keep(herd ? kHerdPerWeight : kPerWeight, w > 0 ? intake / w : 0, s);
-                    keep(herd ? kHerdMilk : kMilk, v.Milk, s);
-                    // The day's own growth of protein, its water, and fat.
-                    keep(kGain, v.dW_P_net * (1 + static_cast<double>(p.W_H2P)) + v.dW_F_net, s);
-                    if (a.Preg()) {
-                        keep(kFoetus, v.W_foetus / p.W_kid_b, s);
-                        if (a.PregDay() == 1)
-                            keep(kConception, (v.W_foetus - v.dW_foetus_net) / p.W_kid_b, s);
-                    }
-                }
-                if (sim.GetManOption_stock(core) == 2)
-                    for (int s = 1; s < model::kAnimalSystems; s += 2)
-                        if (sim.FKidOn[core][s] && with(s) && with(s + 1))
-                            keep(kYoung, sim.Animals[s + 1]->Vars().W / sim.Animals[s]->Vars().W, s + 1);
+                watchDay(runner.Model().Sim(), farm, ++day, biology);
                 return false;
             });
             EXPECT_EQ(TRunOutcome::Completed, outcome.kind) << outcome.message;
-            EXPECT_EQ("", biology.fault);
-            for (const auto& [bound, bm] : biology.most)
-                if (bm.share > mostBiology[bound].share)
-                    mostBiology[bound] = {bm.share, bm.value, bm.bound, farm + ", " + bm.where};
+            keepBiology(farm, biology);
         }
+    }
+    {
+        // Ewes replaced from their own ewe lambs, through the yearly cohorts, on the 30 years of
+        // Dalby's weather.
+        const std::string farm = "the model's self-replacing flock on dalby.silo.txt";
+        SCOPED_TRACE(farm);
+        auto sim = record_test::MakeFarm(record_test::FarmKind::SelfReplacing, 30);
+        model::TStorage store;
+        int day = 0;
+        BiologyWatch biology;
+        ASSERT_TRUE(record_test::RunInto(*sim, store, [&] { watchDay(*sim, farm, ++day, biology); }));
+        keepBiology(farm, biology);
     }
     // How near each bound of biology comes: its largest share (of a lower bound, the bound over the
     // value).
@@ -742,6 +762,7 @@ TEST(AnimalCeilingMargins, TheExamplesAndTheBasesStayFarInsideTheCeilingsAndWith
                                               c.dailyGain,
                                               model::kConceptusShareOfBirthWeight,
                                               model::kFoetusOverBirthWeight,
+                                              1,
                                               1};
         for (int q = 0; q < kQuantities; ++q) {
             const Most& m = kind[static_cast<std::size_t>(q)];
