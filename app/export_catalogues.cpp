@@ -116,8 +116,9 @@ constexpr TColumnRange kYield = Open("the crop's grain and the cut pasture, as m
 //    quarter above that birth weight (the set's own foetus ends at it, and the day or two a
 //    pregnancy runs over adds a few percent). (A 32nd at conception and at most 0.99 of the birth
 //    weight, for all three.)
-//  - a breeding herd's young at foot no heavier than their dams. (0.54 and 0.25 of their dams'
-//    weight: lambs, calves.)
+//  - the young at foot of a breeding or self-replacing herd no heavier than their dams. (0.54 and
+//    0.25 of their dams' weight in breeding herds: lambs, calves; 0.33 in the model's self-replacing
+//    flock over 30 years.)
 // A weight, intake or milk column ends at its kind's ceiling of one animal, or where the sheet's
 // system's set allows less, at that (the checker takes the run's kind and sets).
 //
