@@ -76,6 +76,18 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
+// The simulation with its climate read from the workbook's sheet "Site" (date, rain, minimum and
+// maximum temperature, radiation, vapour pressure, wind and CO2 in columns A to H) instead of the
+// SILO file it names.
+std::string FromWorkbook(const std::string& sim, const std::string& silo, const std::string& book) {
+    return Replace(Replace(sim, "<UseSILO>TRUE</UseSILO>", "<UseSILO>FALSE</UseSILO>"),
+                   "<SILO_ClimateFileName>" + silo + "</SILO_ClimateFileName>",
+                   "<Excel_ClimateFileName>" + book +
+                       "</Excel_ClimateFileName><Excel_ClimateWS>Site</Excel_ClimateWS>"
+                       "<col_dt>1</col_dt><col_rain>2</col_rain><col_Tmn>3</col_Tmn><col_Tmx>4</col_Tmx>"
+                       "<col_RS>5</col_RS><col_VP>6</col_VP><col_WS>7</col_WS><col_CO2>8</col_CO2>");
+}
+
 // The example over one year from 1 July 2005.
 std::string OneYear(const std::string& example) {
     return Replace(example, "30/06/2010", "30/06/2006");
@@ -433,12 +445,7 @@ TEST_F(BatchRunTest, WorkbookClimateRunsLikeTheSiloFileItHolds) {
     ASSERT_TRUE(MakeClimateWorkbooks(dalby));
     fs::copy_file(dalby, dir / "dalby.silo.txt");
     const std::string trial = ReadFileText(kExample.parent_path() / "cutting_trial.ztsx");
-    const std::string fromBook = Replace(
-        Replace(trial, "<UseSILO>TRUE</UseSILO>", "<UseSILO>FALSE</UseSILO>"),
-        "<SILO_ClimateFileName>dalby.silo.txt</SILO_ClimateFileName>",
-        "<Excel_ClimateFileName>climate.xlsx</Excel_ClimateFileName><Excel_ClimateWS>Site</Excel_ClimateWS>"
-        "<col_dt>1</col_dt><col_rain>2</col_rain><col_Tmn>3</col_Tmn><col_Tmx>4</col_Tmx><col_RS>5</col_RS>"
-        "<col_VP>6</col_VP><col_WS>7</col_WS><col_CO2>8</col_CO2>");
+    const std::string fromBook = FromWorkbook(trial, "dalby.silo.txt", "climate.xlsx");
     session->Load({Write("silo.ztsx", trial), Write("book.ztsx", fromBook)});
     session->Run();
     ASSERT_EQ(V({"Done", "Done"}), Statuses()) << log.str();
@@ -1485,13 +1492,8 @@ long long ProcessReadBytes(pid_t pid) {
 TEST_F(BatchRunTest, ACancelWhileAFileIsReadLeavesItAndTheRestUnreadAndNoneInError) {
     const fs::path dalby = testdata::ClimateFile("dalby.silo.txt");
     ASSERT_TRUE(MakeClimateWorkbooks(dalby));
-    const std::string fromBook = Replace(
-        Replace(ReadFileText(kExample.parent_path() / "cutting_trial.ztsx"), "<UseSILO>TRUE</UseSILO>",
-                "<UseSILO>FALSE</UseSILO>"),
-        "<SILO_ClimateFileName>dalby.silo.txt</SILO_ClimateFileName>",
-        "<Excel_ClimateFileName>climate.xlsx</Excel_ClimateFileName><Excel_ClimateWS>Site</Excel_ClimateWS>"
-        "<col_dt>1</col_dt><col_rain>2</col_rain><col_Tmn>3</col_Tmn><col_Tmx>4</col_Tmx><col_RS>5</col_RS>"
-        "<col_VP>6</col_VP><col_WS>7</col_WS><col_CO2>8</col_CO2>");
+    const std::string fromBook = FromWorkbook(ReadFileText(kExample.parent_path() / "cutting_trial.ztsx"),
+                                              "dalby.silo.txt", "climate.xlsx");
     const std::string noClimate = Replace(example, "ruakura.silo.txt", "nowhere.silo.txt");
     struct Uncancel {
         ~Uncancel() { g_loadCancelRequest.store(false); }
@@ -1542,12 +1544,7 @@ TEST_F(BatchRunTest, ACancelWhileALargeFileIsParsedEndsItsReadSoonAndLeavesItAnd
         for (int i = 0; i < copies; ++i) padding += pad;
         return Replace(example, "<QXsim>", padding + "<QXsim>");
     };
-    const std::string fromBook = Replace(
-        Replace(example, "<UseSILO>TRUE</UseSILO>", "<UseSILO>FALSE</UseSILO>"),
-        "<SILO_ClimateFileName>ruakura.silo.txt</SILO_ClimateFileName>",
-        "<Excel_ClimateFileName>large.xlsx</Excel_ClimateFileName><Excel_ClimateWS>Site</Excel_ClimateWS>"
-        "<col_dt>1</col_dt><col_rain>2</col_rain><col_Tmn>3</col_Tmn><col_Tmx>4</col_Tmx><col_RS>5</col_RS>"
-        "<col_VP>6</col_VP><col_WS>7</col_WS><col_CO2>8</col_CO2>");
+    const std::string fromBook = FromWorkbook(example, "ruakura.silo.txt", "large.xlsx");
     office::testing::TGeneratedPart sheet;
     sheet.Head = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
     sheet.Chunk = "<x/>";
