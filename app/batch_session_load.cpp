@@ -160,7 +160,9 @@ bool TSimFileLoader::LoadExcelClimate(model::TQXsim& sim, const std::string& fol
         office::Application excel;
         excel.Visible = false;
         excel.DisplayAlerts = false;
-        office::Workbook& book = excel.GetWorkbooks().Open(name);
+        office::ReadBounds bounds;
+        bounds.Cancel = &g_loadCancelRequest;
+        office::Workbook& book = excel.GetWorkbooks().Open(name, bounds);
         if (ReadExcelClimate(*sim.Climate, excel, FClimateFileParamsExcel, FFormat, &problem) !=
             TExcelClimateCode::Good) {
             FProblem = "climate workbook " + name + ": " + problem;
@@ -207,9 +209,13 @@ TLoadCode TSimFileLoader::LoadSimFile(model::TQXsim& sim, const std::string& fil
         return TLoadCode::NotXml;
     }
     xml::IXMLDocument doc = xml::NewXMLDocument();
+    // A cancel stops the parse of however large a file within a block of it.
+    doc->ReaderSettings().SetCancelRequest(&g_loadCancelRequest);
     try {
         // A text that is not well-formed loads as an empty document: NoDocumentElement below.
         doc->LoadFromFile(fileName);
+    } catch (const ELoadCancelled&) {
+        throw;
     } catch (const std::exception& e) {
         os::RethrowIfOutOfMemory(e);
         FProblem = std::string("the file cannot be read: ") + e.what();

@@ -762,42 +762,48 @@ bool TXMLNode::LoadFromReader(TXMLReader& reader, PXMLReaderToken& token, TXMLNo
     // of millions of empty elements is refused before it takes the process's memory.
     const std::int64_t maxNodes = reader.ReaderSettings().MaxNodeCount();
     TXMLNode* c = this;
-    while (reader.ReadNextToken(token)) {
-        switch (token->TokenType) {
-            case rtDocumentStart:
-            case rtFinishOpenElement: break;
-            case rtOpenXMLDeclaration: c = c->AddXMLDeclaration(); break;
-            case rtXMLDeclarationAttribute:
-            case rtAttribute: c->DoAddAttribute(token->TokenName, token->TokenValue); break;
-            case rtFinishXMLDeclarationClose:
-            case rtFinishOpenElementClose:
-            case rtCloseElement: c = c->fParentNode; break;
-            case rtOpenElement: c = c->AddChild(token->TokenName); break;
-            case rtText:
-                if (c->AddText(token->TokenValue) == nullptr) continue;
+    try {
+        while (reader.ReadNextToken(token)) {
+            switch (token->TokenType) {
+                case rtDocumentStart:
+                case rtFinishOpenElement: break;
+                case rtOpenXMLDeclaration: c = c->AddXMLDeclaration(); break;
+                case rtXMLDeclarationAttribute:
+                case rtAttribute: c->DoAddAttribute(token->TokenName, token->TokenValue); break;
+                case rtFinishXMLDeclarationClose:
+                case rtFinishOpenElementClose:
+                case rtCloseElement: c = c->fParentNode; break;
+                case rtOpenElement: c = c->AddChild(token->TokenName); break;
+                case rtText:
+                    if (c->AddText(token->TokenValue) == nullptr) continue;
+                    break;
+                case rtEntityReference:
+                    c->DoAppendChild(
+                        d.NewInternedNode(ntEntityReference, token->TokenName, token->TokenValue), ctChild);
+                    break;
+                case rtCData: c->AddCDATASection(token->TokenValue); break;
+                case rtComment: c->AddComment(token->TokenValue); break;
+                case rtProcessingInstruction:
+                    c->AddProcessingInstruction(token->TokenName, token->TokenValue);
+                    break;
+                case rtDocType: c->AddDocType(token->TokenValue); break;
+            }
+            if (breakNode != nullptr && token->TokenType != rtOpenXMLDeclaration &&
+                token->TokenType != rtXMLDeclarationAttribute && token->TokenType != rtOpenElement &&
+                token->TokenType != rtAttribute && (c == nullptr || c == breakNode))
                 break;
-            case rtEntityReference:
-                c->DoAppendChild(d.NewInternedNode(ntEntityReference, token->TokenName, token->TokenValue),
-                                 ctChild);
+            // A close token above the loaded node means the reader was handed in mid-document.
+            if (c == nullptr) break;
+            if (d.AbsoluteNodeCount() > static_cast<std::uint64_t>(maxNodes)) {
+                reader.RefuseAtBound(msg::TooManyNodes, maxNodes);
                 break;
-            case rtCData: c->AddCDATASection(token->TokenValue); break;
-            case rtComment: c->AddComment(token->TokenValue); break;
-            case rtProcessingInstruction:
-                c->AddProcessingInstruction(token->TokenName, token->TokenValue);
-                break;
-            case rtDocType: c->AddDocType(token->TokenValue); break;
+            }
+            if (d.fOnProgress) d.fOnProgress(d, 0, reader.ApproxStreamPosition(), reader.StreamSize());
         }
-        if (breakNode != nullptr && token->TokenType != rtOpenXMLDeclaration &&
-            token->TokenType != rtXMLDeclarationAttribute && token->TokenType != rtOpenElement &&
-            token->TokenType != rtAttribute && (c == nullptr || c == breakNode))
-            break;
-        // A close token above the loaded node means the reader was handed in mid-document.
-        if (c == nullptr) break;
-        if (d.AbsoluteNodeCount() > static_cast<std::uint64_t>(maxNodes)) {
-            reader.RefuseAtBound(msg::TooManyNodes, maxNodes);
-            break;
-        }
-        if (d.fOnProgress) d.fOnProgress(d, 0, reader.ApproxStreamPosition(), reader.StreamSize());
+    } catch (const EReadCancelled&) {
+        // A cancelled load leaves nothing of the document behind, as a load that failed does.
+        DeleteChildren();
+        throw;
     }
     if (reader.ParseError()) {
         d.fParseError = reader.ParseError();

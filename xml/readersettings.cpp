@@ -26,6 +26,7 @@ void TXMLReaderSettings::AssignTo(TXMLReaderSettings& dest) const {
     dest.fMaxDepth = fMaxDepth;
     dest.fMaxAttributes = fMaxAttributes;
     dest.fMaxNodeCount = fMaxNodeCount;
+    dest.fCancelRequest = fCancelRequest;
     fEntityList.AssignTo(dest.fEntityList);
 }
 

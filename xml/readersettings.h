@@ -2,6 +2,7 @@
 // The switches that govern reading XML, the entity list (the five predefined entities and those a
 // DTD declares), the DTD loader, the routines the tokenizer and the DTD loader share (line breaks,
 // character and entity references) and the XML parse-error classes.
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -135,6 +136,11 @@ public:
     // The most nodes a document loaded with these settings may hold (at least 1).
     std::int64_t MaxNodeCount() const { return fMaxNodeCount; }
     void SetMaxNodeCount(std::int64_t v) { fMaxNodeCount = v < 1 ? 1 : v; }
+    // A flag that, once set (by another thread or a signal handler), ends a read under these
+    // settings with EReadCancelled within a block of its input; nullptr (the default) for none. Taken
+    // as reading starts; the flag must outlive the reading.
+    const std::atomic<bool>* CancelRequest() const { return fCancelRequest; }
+    void SetCancelRequest(const std::atomic<bool>* request) { fCancelRequest = request; }
 
     bool LoadDTDFromStream(TStream& stream, const TEncoding* defaultEncoding);
     bool LoadDTDFromFile(const std::string& fileName, const TEncoding* defaultEncoding);
@@ -164,6 +170,7 @@ private:
     std::int64_t fMaxDepth = kDefaultMaxDepth;
     std::int64_t fMaxAttributes = kDefaultMaxAttributes;
     std::int64_t fMaxNodeCount = kDefaultMaxNodeCount;
+    const std::atomic<bool>* fCancelRequest = nullptr;
     std::size_t fExpanded = 0;
 };
 

@@ -11,6 +11,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "xml/encoding.h"
+#include "xml/read_cancel.h"
 #include "xml/streams.h"
 
 namespace xml {
@@ -193,6 +194,9 @@ public:
     TOTextReaderErrorHandling ErrorHandling() const { return fErrorHandling; }
     void SetErrorHandling(TOTextReaderErrorHandling value) { fErrorHandling = value; }
     const IOTextParseError& ParseError() const { return fParseError; }
+    // Looked at before each block of the input is taken in: once set, reading raises
+    // EReadCancelled. nullptr (the default) reads to the end; the flag must outlive the reading.
+    void SetCancelRequest(const std::atomic<bool>* request) { fCancelRequest = request; }
 
 protected:
     virtual void AttachStream(TStream* stream, bool ownsStream, const TEncoding* defaultEncoding);
@@ -241,6 +245,7 @@ private:
     std::u16string* fRecord = nullptr;
     TOTextReaderErrorHandling fErrorHandling = ehRaiseAndEat;
     IOTextParseError fParseError;
+    const std::atomic<bool>* fCancelRequest = nullptr;
 };
 
 // The base of readers that walk raw UTF-8 bytes in memory one byte at a time, without decoding

@@ -98,6 +98,7 @@ void TXMLReader::StartDocument(const TEncoding* forceEncoding) {
     fReaderToken = fOpenElementTokens.ReserveToken();
     if (fAttributeTokens) fAttributeTokens->Clear();
     fReader->SetErrorHandling(fReaderSettings->ErrorHandling());
+    fReader->SetCancelRequest(fReaderSettings->CancelRequest());
     fReaderSettings->ResetExpansion();
     // Kept until the first element or an encoding switch, so that a switch can go back to the
     // start of the stream.

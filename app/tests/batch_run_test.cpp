@@ -4,11 +4,13 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +42,7 @@
 #include "model/day_cancel.h"
 #include "model/sim.h"
 #include "model/storage.h"
+#include "platform/office/testing/deflated_package.h"
 #include "platform/office/workbook.h"
 #include "platform/os/testing/bounded_child.h"
 #include "platform/os/testing/current_folder.h"
@@ -71,6 +74,18 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
+}
+
+// The simulation with its climate read from the workbook's sheet "Site" (date, rain, minimum and
+// maximum temperature, radiation, vapour pressure, wind and CO2 in columns A to H) instead of the
+// SILO file it names.
+std::string FromWorkbook(const std::string& sim, const std::string& silo, const std::string& book) {
+    return Replace(Replace(sim, "<UseSILO>TRUE</UseSILO>", "<UseSILO>FALSE</UseSILO>"),
+                   "<SILO_ClimateFileName>" + silo + "</SILO_ClimateFileName>",
+                   "<Excel_ClimateFileName>" + book +
+                       "</Excel_ClimateFileName><Excel_ClimateWS>Site</Excel_ClimateWS>"
+                       "<col_dt>1</col_dt><col_rain>2</col_rain><col_Tmn>3</col_Tmn><col_Tmx>4</col_Tmx>"
+                       "<col_RS>5</col_RS><col_VP>6</col_VP><col_WS>7</col_WS><col_CO2>8</col_CO2>");
 }
 
 // The example over one year from 1 July 2005.
@@ -430,12 +445,7 @@ TEST_F(BatchRunTest, WorkbookClimateRunsLikeTheSiloFileItHolds) {
     ASSERT_TRUE(MakeClimateWorkbooks(dalby));
     fs::copy_file(dalby, dir / "dalby.silo.txt");
     const std::string trial = ReadFileText(kExample.parent_path() / "cutting_trial.ztsx");
-    const std::string fromBook = Replace(
-        Replace(trial, "<UseSILO>TRUE</UseSILO>", "<UseSILO>FALSE</UseSILO>"),
-        "<SILO_ClimateFileName>dalby.silo.txt</SILO_ClimateFileName>",
-        "<Excel_ClimateFileName>climate.xlsx</Excel_ClimateFileName><Excel_ClimateWS>Site</Excel_ClimateWS>"
-        "<col_dt>1</col_dt><col_rain>2</col_rain><col_Tmn>3</col_Tmn><col_Tmx>4</col_Tmx><col_RS>5</col_RS>"
-        "<col_VP>6</col_VP><col_WS>7</col_WS><col_CO2>8</col_CO2>");
+    const std::string fromBook = FromWorkbook(trial, "dalby.silo.txt", "climate.xlsx");
     session->Load({Write("silo.ztsx", trial), Write("book.ztsx", fromBook)});
     session->Run();
     ASSERT_EQ(V({"Done", "Done"}), Statuses()) << log.str();
@@ -1482,13 +1492,8 @@ long long ProcessReadBytes(pid_t pid) {
 TEST_F(BatchRunTest, ACancelWhileAFileIsReadLeavesItAndTheRestUnreadAndNoneInError) {
     const fs::path dalby = testdata::ClimateFile("dalby.silo.txt");
     ASSERT_TRUE(MakeClimateWorkbooks(dalby));
-    const std::string fromBook = Replace(
-        Replace(ReadFileText(kExample.parent_path() / "cutting_trial.ztsx"), "<UseSILO>TRUE</UseSILO>",
-                "<UseSILO>FALSE</UseSILO>"),
-        "<SILO_ClimateFileName>dalby.silo.txt</SILO_ClimateFileName>",
-        "<Excel_ClimateFileName>climate.xlsx</Excel_ClimateFileName><Excel_ClimateWS>Site</Excel_ClimateWS>"
-        "<col_dt>1</col_dt><col_rain>2</col_rain><col_Tmn>3</col_Tmn><col_Tmx>4</col_Tmx><col_RS>5</col_RS>"
-        "<col_VP>6</col_VP><col_WS>7</col_WS><col_CO2>8</col_CO2>");
+    const std::string fromBook = FromWorkbook(ReadFileText(kExample.parent_path() / "cutting_trial.ztsx"),
+                                              "dalby.silo.txt", "climate.xlsx");
     const std::string noClimate = Replace(example, "ruakura.silo.txt", "nowhere.silo.txt");
     struct Uncancel {
         ~Uncancel() { g_loadCancelRequest.store(false); }
@@ -1511,6 +1516,90 @@ TEST_F(BatchRunTest, ACancelWhileAFileIsReadLeavesItAndTheRestUnreadAndNoneInErr
         EXPECT_EQ(V({"Harvello", "Harvello", "", "", ""}), models);
         EXPECT_FALSE(session->Note(2).empty());
         for (int i = 3; i <= 5; ++i) EXPECT_EQ("", session->Note(i)) << "file " << i;
+    }
+}
+
+// The processor time the calling thread has spent so far.
+double ThreadCpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// A cancel asked for while a large file is parsed takes effect inside that parse, whether the file
+// is a simulation file of 120 MB or the climate workbook a file names, whose sheet holds 240 MB of
+// XML: that file and those after it are listed unread, with neither a model nor a status, none told
+// as a file error (the one after it names a climate file that is not there), and the file read
+// before keeps its model. The request comes from another thread once the read is under way: once the
+// program has read 8 MB of the simulation file, or spent a fifth of a second of processor time in
+// the workbook (the files before it take a few milliseconds); reading either whole takes seconds.
+// The bound is on the processor time the reading thread spends after the request, which a machine
+// loaded at four times its processors does not stretch. The file read first carries the same
+// padding as the large one, a little of it, and loads: the padding is a simulation file's content.
+TEST_F(BatchRunTest, ACancelWhileALargeFileIsParsedEndsItsReadSoonAndLeavesItAndTheRestUnread) {
+    const auto padded = [&](int copies) {
+        const std::string pad = "<Pad a=\"" + std::string(88, 'x') + "\"/>\n";
+        std::string padding;
+        padding.reserve(pad.size() * static_cast<std::size_t>(copies));
+        for (int i = 0; i < copies; ++i) padding += pad;
+        return Replace(example, "<QXsim>", padding + "<QXsim>");
+    };
+    const std::string fromBook = FromWorkbook(example, "ruakura.silo.txt", "large.xlsx");
+    office::testing::TGeneratedPart sheet;
+    sheet.Head = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    sheet.Chunk = "<x/>";
+    sheet.Repeat = 60000000;
+    sheet.Tail = "<row r=\"1\"><c><v>38534</v></c></row></sheetData></worksheet>";
+    office::testing::WriteGeneratedWorkbook((dir / "large.xlsx").string(), sheet, nullptr, "Site");
+    const std::string noClimate = Replace(example, "ruakura.silo.txt", "nowhere.silo.txt");
+    const std::string paddedLittle = Write("padded.ztsx", padded(1000));
+    struct Uncancel {
+        ~Uncancel() { g_loadCancelRequest.store(false); }
+    } uncancel;
+    clockid_t loading{};
+    ASSERT_EQ(0, pthread_getcpuclockid(pthread_self(), &loading));
+    const long long megabytes8 = 8ll << 20;
+    struct Case {
+        const char* what;
+        std::string large;
+        std::function<bool(long long readFrom, double cpuFrom)> underWay;
+    };
+    const Case cases[] = {
+        {"simulation file", padded(1200000),
+         [&](long long readFrom, double) { return ProcessReadBytes(::getpid()) >= readFrom + megabytes8; }},
+        {"climate workbook", fromBook,
+         [&](long long, double cpuFrom) { return ThreadCpuSeconds(loading) >= cpuFrom + 0.2; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_loadCancelRequest.store(false);
+        if (session->FileCount() > 0) session->Clear();
+        const std::vector<std::string> files = {paddedLittle, Write("large.ztsx", c.large),
+                                                Write("no_climate.ztsx", noClimate),
+                                                Write("b.ztsx", example)};
+        const long long readFrom = ProcessReadBytes(::getpid());
+        ASSERT_GE(readFrom, 0) << "no count of the bytes read in /proc";
+        const double cpuFrom = ThreadCpuSeconds(loading);
+        std::atomic<bool> loaded{false};
+        double requested = -1;
+        std::thread requester([&] {
+            while (!loaded.load() && !c.underWay(readFrom, cpuFrom))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            requested = ThreadCpuSeconds(loading);
+            g_loadCancelRequest.store(true);
+        });
+        session->Load(files);
+        const double finished = ThreadCpuSeconds(loading);
+        loaded.store(true);
+        requester.join();
+        std::printf("%s: %.3f s of processor time after the request\n", c.what, finished - requested);
+        EXPECT_LT(finished - requested, 1.0);
+        ASSERT_EQ(4, session->FileCount());
+        EXPECT_EQ(V({"", "", "", ""}), Statuses()) << log.str();
+        V models;
+        for (int i = 1; i <= 4; ++i) models.push_back(view.GetCellEx(3, i));
+        EXPECT_EQ(V({"Harvello", "", "", ""}), models);
+        for (int i = 2; i <= 4; ++i) EXPECT_EQ("", session->Note(i)) << "file " << i;
     }
 }
 

@@ -252,6 +252,10 @@ struct ReadBounds {
     long long TextBytes = 256ll << 20;    // UTF-8 text kept of one sheet, and of the shared strings
     long long SharedStrings = 4ll << 20;  // entries of the shared-string table
     std::string Most = "the most a workbook may hold";  // ends a refusal: whose bound it is
+    // When given, a flag another thread or a signal handler may set to abandon the read: Open and
+    // a sheet's first use then end with xml::EReadCancelled within a block of the part they read
+    // (the sheet stays unread, read again at its next use). The flag must outlive the workbook.
+    const std::atomic<bool>* Cancel = nullptr;
 };
 
 class Workbooks {

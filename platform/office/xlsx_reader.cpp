@@ -184,6 +184,7 @@ bool ParseXml(const Package& pkg, const std::string& part, const XmlHandler& h,
     xml::TXMLReader reader;
     reader.ReaderSettings().SetLineBreak(xml::lbLF);
     reader.ReaderSettings().SetErrorHandling(xml::ehRaise);
+    reader.ReaderSettings().SetCancelRequest(pkg.Bounds().Cancel);
     xml::TXMLReaderTokenList attributes;
     reader.SetAttributeTokens(&attributes);
     reader.InitStream(*stream);
