@@ -344,8 +344,10 @@ const std::vector<KindDomain>& KindDomains() {
         // single lamb gave lambs of half a kilogram that ran on as sound.
         ZELTO_KIND(Wb, (Domain{1.5, 15}), (Domain{10, 100}), (Domain{10, 100})),
         // The smallest mature sheep (Ouessant ewes) weigh 13 to 16 kg, the smallest mature cattle
-        // (Vechur cows) about 130 kg; the heaviest of each kind is its weight ceiling.
-        ZELTO_KIND(Wmx_opt, (Domain{10, kSheepCeilings.liveWeight}), (Domain{100, kBeefCeilings.liveWeight}),
+        // (Vechur cows) about 130 kg. The heaviest breeds' rams (Suffolk, Lincoln) weigh 110 to 160 kg
+        // in good condition; a flock mature at 180 kg grew rams past 200 kg and ewes milking 4 L a day
+        // apiece. The heaviest cattle are their kind's weight ceiling.
+        ZELTO_KIND(Wmx_opt, (Domain{10, 160}), (Domain{100, kBeefCeilings.liveWeight}),
                    (Domain{100, kDairyCeilings.liveWeight})),
         // Most fat a mature animal gains or loses in a day: ewes about 0.1 to 0.2 kg, cows up to 1
         // to 1.5 kg in the first weeks of lactation.
@@ -369,8 +371,9 @@ const std::vector<KindDomain>& KindDomains() {
         ZELTO_KIND(Ilact_dymx, (Domain{14, 100}), (Domain{28, 150}), (Domain{28, 150})),
         // Lactation raises intake: a ewe suckling twins eats up to about twice a dry ewe's, a beef cow
         // up to about 1.5 times, a high-yielding dairy cow about twice her dry intake (3.5 to 4 % of
-        // her weight against 2 %); the top leaves a quarter over twice the dry intake.
-        ZELTO_KIND(Ilact_mx_sf, (Domain{1, 2.5}), (Domain{1, 2.5}), (Domain{1, 2.5})),
+        // her weight against 2 %); the top leaves a quarter over twice the dry intake, and a third over
+        // the beef cow's (at 2.5 a beef herd gave 25 L a cow a day, a dairy breed's yield).
+        ZELTO_KIND(Ilact_mx_sf, (Domain{1, 2.5}), (Domain{1, 2}), (Domain{1, 2.5})),
         // Condition is at its lowest 4 to 8 weeks into a ewe's lactation and 40 to 100 days into a
         // cow's, and regained after.
         ZELTO_KIND(Flact_dy0, (Domain{14, 120}), (Domain{30, 200}), (Domain{30, 200})),
@@ -386,6 +389,17 @@ const std::vector<KindDomain>& KindDomains() {
         ZELTO_KIND(fProtein_milk, (Domain{0.035, 0.08}), (Domain{0.025, 0.05}), (Domain{0.025, 0.05})),
         ZELTO_KIND(fFat_milk, (Domain{0.03, 0.12}), (Domain{0.02, 0.07}), (Domain{0.02, 0.07})),
         ZELTO_KIND(fLactose_milk, (Domain{0.035, 0.065}), (Domain{0.035, 0.06}), (Domain{0.035, 0.06})),
+        // Whole-body protein turnover of adult sheep and cattle is 1.5 to 4 % a day (Lobley 2003),
+        // and it sets the maintenance; the larger animal turns over the smaller share, cattle 1.5 to
+        // 2.5 %. Past 0.03 a cow of the cattle presets (0.023) needs some 1.3 times the 67 MJ of ME a
+        // day they give her, past any breed's, and a dairy herd at its peak eats past 5 % of its
+        // weight a day.
+        ZELTO_KIND(k_P, (Domain{0.01, 0.04}), (Domain{0.01, 0.03}), (Domain{0.01, 0.03})),
+        // Walking costs 2.6 kJ a kg a km on the level (CSIRO Feeding Standards 2007): housed animals
+        // walk nothing, grazing ones 2 to 15 km a day, the farthest on range; 0.08 is 30 km. Dairy
+        // cows walk between pasture and parlour, up to about 10 km a day in the largest grazing
+        // herds; 0.05 is 19 km, and at 30 km a herd at its peak ate past 5 % of its weight a day.
+        ZELTO_KIND(al_travel, (Domain{0, 0.08}), (Domain{0, 0.08}), (Domain{0, 0.05})),
     };
     return t;
 }
@@ -413,9 +427,10 @@ const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
         // Above the kinds' own, a weight is held first to its kind's weight ceiling.
         F("Wb", &A::Wb, Domain{Union("Wb").lo, 1e6}),
         F("Wmx_opt", &A::Wmx_opt, Domain{Union("Wmx_opt").lo, 1e6}),
-        // Fat of the live weight. Newborn lambs and calves carry 2 to 4 %, emaciated adults a few %;
-        // none keeps 15 % it cannot give up.
-        F("fFmn", &A::fFmn, Domain{0.01, 0.15}),
+        // Fat of the live weight, and the newborn's. Newborn lambs and calves carry 2 to 4 %,
+        // emaciated adults a few %; none keeps 15 % it cannot give up. At 1 % lambs and calves grew
+        // on with 1.2 to 1.3 % of their body fat, below the structural lipid every body holds.
+        F("fFmn", &A::fFmn, Domain{0.02, 0.15}),
         // Ewes in condition score 3 carry 20 to 25 % fat, beef cows at 5 to 6 of 9 about as much,
         // dairy cows 15 to 25 %, finished steers about 30 %.
         F("fFmx_opt", &A::fFmx_opt, Domain{0.1, 0.4}),
@@ -428,10 +443,7 @@ const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
         F("dW_F_mx_mature", &A::dW_F_mx_mature, Union("dW_F_mx_mature")),
         F("mu_Pg", &A::mu_Pg, Union("mu_Pg")),
         F("D_Pg", &A::D_Pg, kDerived),
-        // Whole-body protein turnover of adult sheep and cattle is 1.5 to 4 % a day (Lobley 2003),
-        // and it sets the maintenance: past the fastest measured, a cow of the presets (0.023) would
-        // need over 1.7 times the 67 MJ of ME a day they give her, past any breed's.
-        F("k_P", &A::k_P, Domain{0.01, 0.04}),
+        F("k_P", &A::k_P, Union("k_P")),
         // At most k_Fd of the fat above the minimum is burnt in a day: the fastest losses, 1 to 1.5
         // kg a day of a cow's 100 kg and 0.1 to 0.15 kg of a ewe's 10, are 1 to 1.5 % of it.
         F("k_Fd", &A::k_Fd, Domain{0.0005, 0.02}),
@@ -439,9 +451,7 @@ const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
         // a lamb of 5 kg protein could lay down 25 g, below any that fattens; above, the set's own
         // fat ceiling (CheckFatGrowth) holds it, which no set allows past 5.
         F("k_Fg", &A::k_Fg, Domain{0.005, 5}),
-        // Walking costs 2.6 kJ a kg a km on the level (CSIRO Feeding Standards 2007): housed animals
-        // walk nothing, grazing ones 2 to 15 km a day; 0.08 is 30 km.
-        F("al_travel", &A::al_travel, Domain{0, 0.08}),
+        F("al_travel", &A::al_travel, Union("al_travel")),
         // The energy of a kg of body protein and of fat: their heats of combustion, 22 to 25 and 37 to
         // 40 MJ/kg. An animal whose fat costs almost nothing lays down fat without end.
         F("E_P", &A::E_P, Domain{22, 25}),
@@ -495,10 +505,12 @@ const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
         // Milk is 90 to 98 % digestible to the young that suckle it.
         F("dig_milk", &A::dig_milk, Domain{0.8, 1}),
         // The reference pasture: temperate pastures hold 10 to 30 % crude protein and 5 to 30 %
-        // soluble matter, and are 55 to 85 % digestible.
+        // soluble matter, and are 55 to 85 % digestible. Intake is scaled to its full on the
+        // reference, so a reference poorer than any pasture (40 % digestible) has a herd on a real
+        // one eat past its kind's most.
         F("fP_crit", &A::fP_crit, Domain{0.05, 0.35}),
         F("fS_pas_ref", &A::fS_pas_ref, Domain{0.02, 0.5}),
-        F("dig_ref", &A::dig_ref, Domain{0.4, 0.9}, 87),
+        F("dig_ref", &A::dig_ref, Domain{0.55, 0.9}, 87),
         // Intake rises as a power of q over these: a digestibility or a pasture mass a small share of
         // the half-intake one gives a power beyond the Single's range.
         F("dig_h", &A::dig_h, Domain{0.2, 1}),
@@ -506,12 +518,17 @@ const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
         // below 1 turns the response over.
         F("q_dig_I", &A::q_dig_I, Domain{1, 20}),
         // Intake of grazing animals levels off at 1,000 to 3,000 kg DM/ha on offer (450 to 1,350 kg
-        // C); the availability response is scaled within that.
-        F("Wpas_ref_I", &A::Wpas_ref_I, Domain{200, 3000}),
+        // C); the availability response is scaled within that, its reference mass no sparser than
+        // where intake levels off (at 200 kg C a herd on fuller pasture ate past its kind's most).
+        // How fast intake rises to its most, CheckPastureResponse.
+        F("Wpas_ref_I", &A::Wpas_ref_I, Domain{450, 3000}),
         F("Wpas_h_I", &A::Wpas_h_I, Domain{100, 2000}),
         F("q_pas_I", &A::q_pas_I, Domain{1, 20}),
-        // The shape of intake's rise with age to its full at intake_days_mx (0: none).
-        F("intake_days_sf", &A::intake_days_sf, Domain{0, 10}),
+        // The shape of intake's rise with age to its full at intake_days_mx: at 1 a young eats a
+        // seventh of its full intake a fourteenth of the way (a week of 100 days) and over a third a
+        // fifth of the way, as fast as the fastest lambs and calves take to solid feed; below 1
+        // faster, and at 0 in full from birth, which put lambs past 7 % of their weight a day.
+        F("intake_days_sf", &A::intake_days_sf, Domain{1, 10}),
         // Pasture given up for each kg of supplement: 0.2 to 1 measured.
         F("gam_sub", &A::gam_sub, kFraction),
         F("fF_mn", &A::fF_mn, kFraction),
@@ -727,6 +744,29 @@ void CheckFatOrder(XmlNode params, const model::TAnimalParams& p) {
                        "in optimum condition and fFmx_mx at the most");
 }
 
+// Pasture mass, kg C/ha, past which no grazing trial finds intake still rising: sheep and cattle
+// eat their most from 1,000 to 3,000 kg DM/ha on offer (450 to 1,350 kg C), and the cattle presets
+// reach 90 % of it at 1,707 kg C (3,800 kg DM).
+constexpr double kMostPastureToLevelOff = 2000;
+
+// Intake of pasture rises with the mass W on offer as q / (1 + q), q = q_pas_I^(W / Wpas_h_I), and
+// reaches 90 % of its most where q is 9: W = Wpas_h_I ln 9 / ln q_pas_I. A response that levels off
+// only past any pasture a farm grows (a slow base, a long scale) has a herd eat on sparse pasture
+// nearly what it eats on the fullest, past its kind's most when the herd is at its peak.
+void CheckPastureResponse(XmlNode params, const model::TAnimalParams& p) {
+    const double levelsOff = static_cast<double>(p.Wpas_h_I) * std::log(9.0) / std::log(p.q_pas_I);
+    if (levelsOff <= kMostPastureToLevelOff) return;
+    Refuse(PathOf(params, "Wpas_h_I"),
+           ValueText(p.Wpas_h_I) + " kg C/ha with " + NamedValue(params, "q_pas_I", p.q_pas_I) +
+               " has intake reach 90 % of its most " +
+               (std::isfinite(levelsOff)
+                    ? "only at Wpas_h_I x ln 9 / ln q_pas_I = " + ValueText(static_cast<float>(levelsOff)) +
+                          " kg C/ha of pasture"
+                    : std::string("on no pasture (ln q_pas_I is 0)")) +
+               ", past the " + EndText(kMostPastureToLevelOff) +
+               " kg C/ha by which the intake of grazing animals levels off");
+}
+
 // Share of the young's birth weight a conceptus may start from. A foetus of cattle or sheep reaches
 // a twentieth of its birth weight only about half-way through pregnancy (a calf some 2 kg at 140
 // days, a lamb some 0.25 kg at 75); the preset's 0.8 starts from 3.1 %.
@@ -806,6 +846,7 @@ int ReadAnimalSet(XmlNode set, TFileProps& fp, model::TQXanimal& animal, const r
     CheckKindDomains(set, params, a.Params(), core);
     CheckFatOrder(params, a.Params());
     CheckConceptus(params, a.Params());
+    CheckPastureResponse(params, a.Params());
     CheckBirthShare(set, params, a.Params(), core);
     SetFirstName(a.Names(), setName);
     a.SetCoreAnimalType(core);

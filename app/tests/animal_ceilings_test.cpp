@@ -226,7 +226,7 @@ TEST(AnimalCeilings, EachKindsSetIsHeldToItsOwnWeightCeiling) {
         {model::atCattle, "Wmx_opt", 2301,
          "2301 kg is a mature weight above the ceiling of 2300 kg for beef cattle"},
         {model::atCattle, "Wmx_opt", 400, ""},
-        {model::atSheep, "Wmx_opt", 200, ""},
+        {model::atSheep, "Wmx_opt", 160, ""},
         {model::atSheep, "Wmx_opt", 250, "286.13453 kg is the most an animal of the set weighs"},
         {model::atSheep, "Wmx_opt", 251, "251 kg is a mature weight above the ceiling of 250 kg for sheep"},
         {model::atSheep, "Wmx_opt", 300, "300 kg is a mature weight above the ceiling of 250 kg for sheep"},
@@ -265,8 +265,9 @@ TEST(AnimalCeilings, EachKindsSetIsHeldToItsOwnWeightCeiling) {
 // A set the reader accepts at the edge of its kind's weight ceiling is one a farm can run: each
 // kind's preset with the largest mature weight Wmx_opt the reader accepts (found by loading, in
 // whole kilograms, between the preset's own and the ceiling, which is refused: an animal of the set
-// grows past its mature weight, its fat up to fFmx_mx's and a foetus) runs to "Done", with every
-// animal within the ranges; it never loads only to stop on a live weight past the ceiling.
+// grows past its mature weight, its fat up to fFmx_mx's and a foetus; or past the heaviest of its
+// kind's breeds, where that comes first) runs to "Done", with every animal within the ranges; it
+// never loads only to stop on a live weight past the ceiling.
 TEST(AnimalCeilings, TheLargestSetTheReaderAcceptsRunsWithoutPassingTheCeiling) {
     const RunFolder run("zelto_animal_weight_ceiling");
     const fs::path& dir = run.dir;
@@ -292,8 +293,9 @@ TEST(AnimalCeilings, TheLargestSetTheReaderAcceptsRunsWithoutPassingTheCeiling) 
                 testing::LoadSimulationDocumentInto(loaded, testing::Parse(withWeight(kg)));
                 return true;
             } catch (const ESimFileError& e) {
-                EXPECT_NE(std::string::npos,
-                          e.Reason().find("ceiling of " + std::to_string(c.ceiling) + " kg"))
+                EXPECT_TRUE(e.Reason().find("ceiling of " + std::to_string(c.ceiling) + " kg") !=
+                                std::string::npos ||
+                            e.Reason().find(" is not within ") != std::string::npos)
                     << e.what();
                 return false;
             }

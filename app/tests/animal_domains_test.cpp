@@ -158,7 +158,12 @@ TEST(AnimalDomains, SlipsPastBiologyAreRefusedAtLoadByName) {
         // cow eating past twice her dry intake; lean more than a quarter protein.
         {"protein turnover of 5 % a day", testing::WithValue(dairy, "k_P", "0.05"), "k_P",
          "0.0500000007 is outside 0.01..0.04"},
-        {"protein turnover of 4 % a day", testing::WithValue(dairy, "k_P", "0.04"), "", ""},
+        // A cow turning over 4 % of her protein a day needs some 1.7 times the preset's maintenance; a
+        // herd of them ate past 5 % of its weight a day at its peak.
+        {"a cow turning over 4 % of her protein a day", testing::WithValue(dairy, "k_P", "0.04"), "k_P",
+         "0.0399999991 is not within 0.01..0.03, the domain for dairy cattle"},
+        {"a cow turning over 3 % a day", testing::WithValue(dairy, "k_P", "0.03"), "", ""},
+        {"a ewe turning over 4 % a day", testing::WithValue(sheep, "k_P", "0.04"), "", ""},
         {"milk at 0.8 of its ME", testing::WithValue(dairy, "Y_L", "0.8"), "Y_L",
          "0.800000012 is outside 0.4..0.75"},
         {"milk at 0.75 of its ME", testing::WithValue(dairy, "Y_L", "0.75"), "", ""},
@@ -207,6 +212,47 @@ TEST(AnimalDomains, SlipsPastBiologyAreRefusedAtLoadByName) {
         {"a dairy cow's fat to milk", testing::WithValue(dairy, "dWfd_lact_mx", "2"), "", ""},
         {"a dairy cow's fat to milk from a beef cow", testing::WithValue(beef, "dWfd_lact_mx", "2"),
          "dWfd_lact_mx", "2 is not within 0..1.5, the domain for beef cattle" + cattle},
+        // Sets that ran "Done" with animals outside biology. Lambs and calves of 1.2 % fat, below the
+        // structural lipid of any body.
+        {"lambs born 1 % fat", testing::WithValue(sheep, "fFmn", "0.01"), "fFmn",
+         "0.00999999978 is outside 0.02..0.15"},
+        {"lambs born 2 % fat", testing::WithValue(sheep, "fFmn", "0.02"), "", ""},
+        // A beef herd giving 25 L a cow a day.
+        {"a beef cow eating 2.5 times her dry intake", testing::WithValue(beef, "Ilact_mx_sf", "2.5"),
+         "Ilact_mx_sf", "2.5 is not within 1..2, the domain for beef cattle" + cattle},
+        {"a beef cow eating twice her dry intake", testing::WithValue(beef, "Ilact_mx_sf", "2"), "", ""},
+        // Rams past 200 kg, ewes of 4 L a day.
+        {"a flock mature at 180 kg", testing::WithValue(sheep, "Wmx_opt", "180"), "Wmx_opt",
+         "180 is not within 10..160, the domain for sheep"},
+        {"a flock of the heaviest breeds' rams", testing::WithValue(sheep, "Wmx_opt", "160"), "", ""},
+        // Dairy herds eating past 5 % of their weight a day at their peak.
+        {"cows walking 30 km a day", testing::WithValue(dairy, "al_travel", "0.08"), "al_travel",
+         "0.0799999982 is not within 0..0.05, the domain for dairy cattle"},
+        {"cows walking 19 km a day", testing::WithValue(dairy, "al_travel", "0.05"), "", ""},
+        {"beef cattle walking 30 km a day on range", testing::WithValue(beef, "al_travel", "0.08"), "", ""},
+        {"a reference pasture 40 % digestible", testing::WithValue(dairy, "dig_ref", "0.4"), "dig_ref",
+         "0.400000006 is outside 0.55..0.9"},
+        {"a reference pasture 55 % digestible", testing::WithValue(dairy, "dig_ref", "0.55"), "", ""},
+        {"a reference pasture of 200 kg C/ha", testing::WithValue(dairy, "Wpas_ref_I", "200"), "Wpas_ref_I",
+         "200 is outside 450..3000"},
+        {"a reference pasture of 450 kg C/ha", testing::WithValue(dairy, "Wpas_ref_I", "450"), "", ""},
+        // Lambs eating past 7 % of their weight a day.
+        {"lambs eating in full from birth", testing::WithValue(sheep, "intake_days_sf", "0"),
+         "intake_days_sf", "0 is outside 1..10"},
+        {"lambs taking to solid feed the fastest", testing::WithValue(sheep, "intake_days_sf", "1"), "", ""},
+        // Intake that levels off only past any pasture: 315 x ln 9 / ln 1.5 is 1707 kg C/ha, 369 is
+        // 1999.6 and 370 is 2005.
+        {"intake levelling off at 5121 kg C/ha", testing::WithValue(dairy, "Wpas_h_I", "945"), "Wpas_h_I",
+         "945 kg C/ha with q_pas_I 1.5 (element qxAnimal/Parameters/q_pas_I) has intake reach 90 % of its "
+         "most only at Wpas_h_I x ln 9 / ln q_pas_I = 5120.97656 kg C/ha of pasture"},
+        {"intake levelling off at 2005 kg C/ha", testing::WithValue(dairy, "Wpas_h_I", "370"), "Wpas_h_I",
+         "370 kg C/ha with q_pas_I 1.5"},
+        {"intake levelling off at 1999.6 kg C/ha", testing::WithValue(dairy, "Wpas_h_I", "369"), "", ""},
+        {"intake that never rises with the pasture", testing::WithValue(dairy, "q_pas_I", "1"), "Wpas_h_I",
+         "315 kg C/ha with q_pas_I 1 (element qxAnimal/Parameters/q_pas_I) has intake reach 90 % of its "
+         "most on no pasture (ln q_pas_I is 0), past the 2000 kg C/ha by which the intake of grazing "
+         "animals levels off"},
+        {"intake rising steeply with the pasture", testing::WithValue(dairy, "q_pas_I", "20"), "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -221,7 +221,7 @@ TEST(AnimalSetRead, PresetsEmbeddedSetsAndRefusals) {
         ESimFileError);
     // Build 77: "muB" is closed; build 87 opens "dig_ref".
     const std::string params =
-        "<Parameters><Wb>8</Wb><muB>0.123</muB><dig_ref>0.456</dig_ref><lact_days>250</lact_days>"
+        "<Parameters><Wb>8</Wb><muB>0.123</muB><dig_ref>0.654</dig_ref><lact_days>250</lact_days>"
         "<fNu_milk>0.07;0.006;</fNu_milk></Parameters>";
     model::TQXanimal user(0);
     EXPECT_EQ(read("<AnimalType>0</AnimalType>" + Props("5.8.2.77") + params), 0);
@@ -234,7 +234,7 @@ TEST(AnimalSetRead, PresetsEmbeddedSetsAndRefusals) {
     EXPECT_EQ(fp.vst, "5.8.2.77");
     EXPECT_EQ(read("<AnimalType>0</AnimalType>" + Props("5.8.2.87") + params), 0);
     EXPECT_FLOAT_EQ(animal.Params().muB, 0.123f);
-    EXPECT_FLOAT_EQ(animal.Params().dig_ref, 0.456f);
+    EXPECT_FLOAT_EQ(animal.Params().dig_ref, 0.654f);
 }
 
 class PdkVarsIC : public ::testing::Test {
