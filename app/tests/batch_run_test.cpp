@@ -1577,13 +1577,20 @@ TEST_F(BatchRunTest, ACancelWhileALargeFileIsParsedEndsItsReadSoonAndLeavesItAnd
         const std::vector<std::string> files = {paddedLittle, Write("large.ztsx", c.large),
                                                 Write("no_climate.ztsx", noClimate),
                                                 Write("b.ztsx", example)};
-        const long long readFrom = ProcessReadBytes(::getpid());
-        ASSERT_GE(readFrom, 0) << "no count of the bytes read in /proc";
-        const double cpuFrom = ThreadCpuSeconds(loading);
+        ASSERT_GE(ProcessReadBytes(::getpid()), 0) << "no count of the bytes read in /proc";
+        // Measured from the start of the large file's read, so that the first file is read whole
+        // however long it takes (under the sanitizers, longer than the lead below).
+        std::atomic<long long> readFrom{-1};
+        std::atomic<double> cpuFrom{-1};
+        view.onLoading = [&](int file) {
+            if (file != 2) return;
+            cpuFrom.store(ThreadCpuSeconds(loading));
+            readFrom.store(ProcessReadBytes(::getpid()));
+        };
         std::atomic<bool> loaded{false};
         double requested = -1;
         std::thread requester([&] {
-            while (!loaded.load() && !c.underWay(readFrom, cpuFrom))
+            while (!loaded.load() && (readFrom.load() < 0 || !c.underWay(readFrom.load(), cpuFrom.load())))
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             requested = ThreadCpuSeconds(loading);
             g_loadCancelRequest.store(true);
