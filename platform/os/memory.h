@@ -27,23 +27,27 @@ std::size_t PageSize();
 uint64_t AvailableMemory();
 
 // What a memory control group's limit holds beside the memory its processes write, kept back from
-// the room a run is measured against; the group's kernel kills a process that leaves no room for
-// it. Measured on cgroup v1 (Linux 6.18, eight processors) with the 30-year four-paddock
-// rotation, whose processes write 180 MiB at their peak: it was killed in a group whose limit left
-// the run 0.4 MiB beyond what it writes and the kernel's own memory, and done, every time, from
-// 1.4 MiB beyond. Two parts:
+// the room a run is measured against: the group's kernel kills a process that leaves it none.
+// Measured on cgroup v1 (Linux 6.18, eight processors) with the 30-year four-paddock rotation, whose
+// processes write 180 MiB at their peak: in a group whose limit was 0.4 MiB above what the process
+// held at its check and the memory the run asked, one run in twelve was killed; from 1.4 MiB above,
+// every run was done. Two parts:
 // - the workbook's pages being saved: the save writes them to the file's cache faster than the
 //   system writes them to the disk, and the kernel takes a page of the cache back only once it is
-//   on the disk; what it cannot yet take back counts against the limit (the rotation's save held
-//   up to 6 MiB of them in a group with room to spare, and does with less, waiting on the disk).
-//   A fixed part, kGroupWritebackBytes, twice the room the rotation was killed without, since how
-//   far the save gets ahead of the disk is the disk's doing, not the workbook's;
+//   on the disk; those not yet there count against the limit (the rotation's save held up to 6 MiB
+//   of them in a group with room to spare). How far the save gets ahead of the disk is the disk's
+//   doing, not the workbook's: a fixed part, kGroupWritebackBytes. With 2 MiB the rotation was
+//   done every time on an idle disk and killed once in eight runs while another program wrote
+//   1.5 GB to the same disk; with 4 MiB, and at 3.6 and 7.6 MiB beyond its edge without the check,
+//   every run was done under that load;
 // - the kernel's own memory for what the group writes, charged to the group: the page tables
-//   (8 bytes for each page of 4 KiB written, 1/512) and the records of the files it reads and
-//   writes; the rotation's grew by 0.8 MiB from the check to its peak, 1/210 of what its run
-//   writes, a small farm's by 0.35 MiB for 22 MiB. A part proportional to the limit,
-//   1/kGroupKernelShare: at the edge, where it decides, the limit is what the group writes.
-constexpr uint64_t kGroupWritebackBytes = uint64_t{2} << 20;
+//   (8 bytes for each page of 4 KiB written, 1/512) and the records of the files read and written.
+//   The rotation's grew by 0.8 MiB from its check to its peak, a small farm's by 0.35 MiB for
+//   22 MiB written. A part proportional to the limit, 1/kGroupKernelShare: at the edge, where it
+//   decides, the limit is what the group writes.
+// With both, the rotation is let through from a group of 188 MiB, 5.4 MiB above the edge it was
+// killed at.
+constexpr uint64_t kGroupWritebackBytes = uint64_t{4} << 20;
 constexpr uint64_t kGroupKernelShare = 256;
 uint64_t GroupReserveBytes(uint64_t limit);
 

@@ -168,10 +168,10 @@ std::map<std::string, std::string> BothHierarchies(uint64_t v2MB) {
             {"memory/job/memory.usage_in_bytes", Bytes(100)}};
 }
 
-// What a group with a limit of `limitMb` keeps back beside the memory a run writes: 2 MiB for the
+// What a group with a limit of `limitMb` keeps back beside the memory a run writes: 4 MiB for the
 // workbook's cache not yet on the disk and 1/256 of the limit for the kernel's own memory.
 constexpr uint64_t Kept(uint64_t limitMb) {
-    return 2 * kMB + limitMb * kMB / 256;
+    return 4 * kMB + limitMb * kMB / 256;
 }
 
 TEST(AvailableMemory, TheLowestOfEveryLimitThatAppliesWins) {
