@@ -38,10 +38,12 @@ uint64_t RunAddressOnlyBytes(const model::TQXsim& sim, const TExportSize& size) 
 
 namespace {
 constexpr const char* kMemoryNeedText = " MiB of memory for its results and their workbook, ";
+constexpr const char* kAddressNeedText = " MiB of address space for its results and their workbook, ";
 }  // namespace
 
 std::string MemoryShortfall(const std::string& note) {
-    for (const std::string& told : {std::string(kMemoryNeedText), os::OutOfMemoryTextStart()}) {
+    for (const std::string& told :
+         {std::string(kMemoryNeedText), std::string(kAddressNeedText), os::OutOfMemoryTextStart()}) {
         const std::size_t at = note.find(told);
         if (at == std::string::npos) continue;
         const std::size_t from = note.rfind("needs ", at);
@@ -103,9 +105,14 @@ TRunOutcome RunSimulationDays(model::TQXsim& sim, model::TStorage& store, const 
         // needing no more than there is.
         const auto mbUp = [](uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20); };
         const auto mbDown = [](uint64_t bytes) { return std::to_string(bytes >> 20); };
+        // The store tells the need of the limit that refused the run: the address space it maps
+        // when the address-space limit did, which is more than the memory it writes.
+        const bool addressRefused = store.NeededBytes() == store.NeededAddressBytes() &&
+                                    store.NeededBytes() != store.NeededMemoryBytes();
         outcome.reason = "the run from " + date(sim.FDates.dt_start) + " to " + date(sim.FDates.dt_end) +
-                         " needs about " + mbUp(store.NeededBytes()) + kMemoryNeedText +
-                         mbDown(store.LimitBytes()) + " MiB available";
+                         " needs about " + mbUp(store.NeededBytes()) +
+                         (addressRefused ? kAddressNeedText : kMemoryNeedText) + mbDown(store.LimitBytes()) +
+                         " MiB available";
         return outcome;
     }
 

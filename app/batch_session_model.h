@@ -75,7 +75,8 @@ uint64_t RunAddressOnlyBytes(const model::TQXsim& sim, const TExportSize& size);
 
 // The memory a file lacked, from the note of a file that ended for want of it: its run refused
 // before the first day ("needs about N MiB of memory for its results and their workbook, M MiB
-// available") or memory that ran out all the same ("needs more memory than the limit allows
+// available", or "of address space" where an address-space limit refused it) or memory that ran
+// out all the same ("needs more memory than the limit allows
 // (...)"), from "needs" on; "" for any other note.
 std::string MemoryShortfall(const std::string& note);
 

@@ -85,7 +85,8 @@ constexpr TGroupFiles kCgroupV1{"memory.limit_in_bytes", "memory.usage_in_bytes"
 // files, each read twice a run), and before the group runs out the kernel takes that cache back,
 // from the active list as much as from the inactive one (it moves active pages to the inactive list
 // as that list shrinks), so the whole of it is room. Shared memory and tmpfs files sit on the
-// anonymous lists and stay counted.
+// anonymous lists and stay counted. A group with a limit keeps GroupReserveBytes of it back for
+// what the kernel itself needs there.
 uint64_t GroupRoom(const std::string& root, std::string group, const TGroupFiles& files) {
     uint64_t room = std::numeric_limits<uint64_t>::max();
     while (true) {
@@ -98,7 +99,8 @@ uint64_t GroupRoom(const std::string& root, std::string group, const TGroupFiles
                 uint64_t cache = 0;
                 if (ReadNumber(dir + "/memory.stat", list, cache)) usage -= std::min(usage, cache);
             }
-            room = std::min(room, limit > usage ? limit - usage : 0);
+            const uint64_t taken = usage + std::min(GroupReserveBytes(limit), limit);
+            room = std::min(room, limit > taken ? limit - taken : 0);
         }
         if (group.empty() || group == "/") break;
         const std::size_t slash = group.rfind('/');
@@ -108,6 +110,10 @@ uint64_t GroupRoom(const std::string& root, std::string group, const TGroupFiles
 }
 
 }  // namespace
+
+uint64_t GroupReserveBytes(uint64_t limit) {
+    return kGroupWritebackBytes + limit / kGroupKernelShare;
+}
 
 namespace {
 // What the process used when its work started (NoteStartOfWork); 0 until then.

@@ -21,9 +21,35 @@ std::size_t PageSize();
 // Memory the process can still commit: the system's available memory, lowered by every limit
 // that applies to the process: its control group's and each enclosing group's (cgroup v2
 // memory.max, cgroup v1 memory.limit_in_bytes, less what the group already uses but for its file
-// cache, active and inactive, which the kernel reclaims on demand) and the address-space limit
-// (RLIMIT_AS, less the address space already mapped; see AddressSpaceLeft). The lowest wins.
+// cache, active and inactive, which the kernel reclaims on demand, and less GroupReserveBytes) and
+// the address-space limit (RLIMIT_AS, less the address space already mapped; see
+// AddressSpaceLeft). The lowest wins.
 uint64_t AvailableMemory();
+
+// What a memory control group's limit holds beside the memory its processes write, kept back from
+// the room a run is measured against: the group's kernel kills a process that leaves it none.
+// Measured on cgroup v1 (Linux 6.18, eight processors) with the 30-year four-paddock rotation, whose
+// processes write 180 MiB at their peak: in a group whose limit was 0.4 MiB above what the process
+// held at its check and the memory the run asked, one run in twelve was killed; from 1.4 MiB above,
+// every run was done. Two parts:
+// - the workbook's pages being saved: the save writes them to the file's cache faster than the
+//   system writes them to the disk, and the kernel takes a page of the cache back only once it is
+//   on the disk; those not yet there count against the limit (the rotation's save held up to 6 MiB
+//   of them in a group with room to spare). How far the save gets ahead of the disk is the disk's
+//   doing, not the workbook's: a fixed part, kGroupWritebackBytes. With 2 MiB the rotation was
+//   done every time on an idle disk and killed once in eight runs while another program wrote
+//   1.5 GB to the same disk; with 4 MiB, and at 3.6 and 7.6 MiB beyond its edge without the check,
+//   every run was done under that load;
+// - the kernel's own memory for what the group writes, charged to the group: the page tables
+//   (8 bytes for each page of 4 KiB written, 1/512) and the records of the files read and written.
+//   The rotation's grew by 0.8 MiB from its check to its peak, a small farm's by 0.35 MiB for
+//   22 MiB written. A part proportional to the limit, 1/kGroupKernelShare: at the edge, where it
+//   decides, the limit is what the group writes.
+// With both, the rotation is let through from a group of 188 MiB, 5.4 MiB above the edge it was
+// killed at.
+constexpr uint64_t kGroupWritebackBytes = uint64_t{4} << 20;
+constexpr uint64_t kGroupKernelShare = 256;
+uint64_t GroupReserveBytes(uint64_t limit);
 
 // Where AvailableMemory reads its figures; the defaults are the running process's. Tests point
 // it at a tree of their own.
@@ -57,11 +83,15 @@ uint64_t AddressSpaceLeft(const TMemorySources& sources);
 // little of it is in use: the files it read (a simulation, its climate), the lists it keeps of a
 // batch's files, what libraries set up on first use and the allocator's free blocks among them.
 // What these take varies by some kilobytes to a megabyte with the files listed, the files run
-// before and the allocator's layout, and would otherwise decide whether a file at
-// the edge of a limit fits; counted as this whole, a file fits under a limit among many as it fits
-// alone. A bundled example maps 21 MiB of it by the time its run is measured, alone or in a batch
-// of many; now and then a later file of a batch finds 28.5 MiB mapped.
-constexpr uint64_t kOwnWorkingBytes = uint64_t{32} << 20;
+// before and the allocator's layout, and would otherwise decide whether a file at the edge of a
+// limit fits; counted as this whole, a file fits under a limit among many as it fits alone.
+// Measured at the check before each run (Debian 12, the window built): a bundled example, or the
+// 30-year rotation, maps 20.7 MiB of it alone and 21.9 MiB as a later file of a batch, copies of
+// one example or all of them mixed, up to 22.0 among 24 copies; the allowance is half a MiB above
+// that. What a later file of a batch maps at its peak beyond what it maps alone (1.5 to 3.4 MiB,
+// the allocator's free blocks it does not reuse) is within what a run asks beyond what it maps
+// alone (2.8 to 4.5 MiB, the save's working room it finds among those free blocks).
+constexpr uint64_t kOwnWorkingBytes = uint64_t{45} << 19;
 // Notes what the process uses now as the start of its work (first thing in main, after
 // ShareAllocatorArena).
 void NoteStartOfWork();

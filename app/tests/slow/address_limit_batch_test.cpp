@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/batch_session_model.h"
 #include "app/tests/batch_model_test_support.h"
 #include "platform/os/testing/memory_limit.h"
 #include "platform/os/testing/temp_folder.h"
@@ -125,11 +126,11 @@ bool LoaderRefused(const std::string& text) {
 // and its core dump), never a file error or a bare "std::bad_alloc". Too small for the system's
 // loader to map the program's libraries: the loader says so itself, with status 127. Large enough
 // for the program to start, even with no room for its model: the list is printed whole, and each
-// file not done says the memory it lacked.
+// file not done says the memory it lacked, the address space where the limit refused its run.
 TEST_F(AddressLimitBatch, MemoryThatRunsOutIsToldWithTheLimitAtEveryLimit) {
     if (!os::testing::AddressLimitUsable()) GTEST_SKIP() << "a sanitizer maps its shadow memory";
     const std::vector<std::string> files = Copies("dairy_farm.ztsx", 2);
-    bool loaderRefused = false, fileRefused = false, done = false;
+    bool loaderRefused = false, fileRefused = false, addressRefused = false, done = false;
     for (uint64_t mb = 40; mb <= 400 && !done; mb += 5) {
         SCOPED_TRACE(std::to_string(mb) + " MiB");
         const TLimitedBatch batch = Run(mb * kMB, files);
@@ -153,10 +154,21 @@ TEST_F(AddressLimitBatch, MemoryThatRunsOutIsToldWithTheLimitAtEveryLimit) {
                               batch.log.find(file + "the run from ") != std::string::npos;
             EXPECT_TRUE(told) << file << "\n" << batch.log;
             fileRefused = fileRefused || batch.log.find(file + limitText) != std::string::npos;
+            // Refused before its first day, by the address-space limit: the need told is address
+            // space, and the window's summary of what files lacked finds it as it finds memory.
+            const std::size_t run = batch.log.find(file + "the run from ");
+            if (run == std::string::npos) continue;
+            const std::string note = batch.log.substr(run, batch.log.find('\n', run) - run);
+            EXPECT_NE(std::string::npos,
+                      note.find(" MiB of address space for its results and their workbook, "))
+                << note;
+            EXPECT_EQ(0u, MemoryShortfall(note).find("needs about ")) << note;
+            addressRefused = true;
         }
     }
     EXPECT_TRUE(loaderRefused) << "no limit was too small for the loader";
     EXPECT_TRUE(fileRefused) << "no file ran out of memory after the program started";
+    EXPECT_TRUE(addressRefused) << "no file was refused before its first day";
     EXPECT_TRUE(done) << "the batch was not done under 400 MiB";
 }
 

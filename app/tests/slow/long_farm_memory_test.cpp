@@ -132,10 +132,11 @@ TEST(LongFarmMemory, ThirtyPaddocksOverOneHundredAndFiftyYearsAreRefusedUnderTwo
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->substr(0, 2), "1\n") << *answer;
     EXPECT_NE(answer->find("Simulation error"), std::string::npos) << *answer;
-    const std::regex need(
-        "needs about (\\d+) MiB of memory for its results and their workbook, (\\d+) MiB available");
+    // Under the address-space limit alone, that limit refuses it, and the need told is address space.
+    const std::regex needAddress(
+        "needs about (\\d+) MiB of address space for its results and their workbook, (\\d+) MiB available");
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(*answer, m, need)) << *answer;
+    ASSERT_TRUE(std::regex_search(*answer, m, needAddress)) << *answer;
     EXPECT_GT(std::stoll(m[1]), std::stoll(m[2])) << *answer;
     EXPECT_LT(std::stoll(m[2]), 2000) << *answer;
     EXPECT_TRUE(fs::is_empty(out)) << *answer;
@@ -152,6 +153,8 @@ TEST(LongFarmMemory, ThirtyPaddocksOverOneHundredAndFiftyYearsAreRefusedUnderTwo
     ASSERT_EQ(TLoadCode::Loaded, runner.Load(farm));
     const TRunOutcome refused = runner.Run();
     ASSERT_EQ(TRunOutcome::Refused, refused.kind) << refused.reason;
+    const std::regex need(
+        "needs about (\\d+) MiB of memory for its results and their workbook, (\\d+) MiB available");
     std::smatch n;
     ASSERT_TRUE(std::regex_search(refused.reason, n, need)) << refused.reason;
     const std::string readme = testing::ReadFileText(fs::path(ZELTO_SOURCE_DIR) / "README.md");

@@ -17,10 +17,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <memory>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/tests/batch_model_test_support.h"
+#include "platform/os/testing/bounded_child.h"
 #include "platform/os/testing/memory_group.h"
 #include "platform/os/testing/memory_limit.h"
 #include "platform/os/testing/temp_folder.h"
@@ -119,12 +124,13 @@ uint64_t PeakMapped(const std::function<bool(std::string&)>& prepare,
 }
 
 // Under an address-space limit the room asked is the farm's results and workbook, its threads'
-// stacks, and what the program's own work maps beyond its start: 32 MiB counted whatever part of it
-// is in use, so that a file fits among many as it fits alone (a lone farm maps 21 of them, a later
-// file of a batch up to 28.5). That allowance's unused 11 MiB and the save's measure (12 MiB for
-// its threads, which use 8 to 11) put the least limit 15 to 16 MiB above the farm's peak: 20 MiB
-// above it, the farm is done. It asked 85 MiB more when the save's working room was counted at
-// 12 MiB a thread.
+// stacks, and what the program's own work maps beyond its start: 22.5 MiB counted whatever part of
+// it is in use, so that a file fits among many as it fits alone (a lone farm maps 20.7 of them, a
+// later file of a batch up to 22). That allowance's unused 1.8 MiB and the save's measure (12 MiB
+// for its threads, part of which it finds among the allocator's free blocks) put the least limit
+// 4.6 to 5.2 MiB above the farm's peak: 6 MiB above it, the farm is done. It asked 85 MiB more when
+// the save's working room was counted at 12 MiB a thread, and 9.5 MiB more when the allowance was
+// 32 MiB.
 TEST_F(MemoryAskedBatch, ASmallFarmIsDoneUnderAnAddressSpaceLimitJustAboveItsPeak) {
     if (!os::testing::AddressLimitUsable()) GTEST_SKIP() << "a sanitizer maps its shadow memory";
     std::string why;
@@ -132,7 +138,7 @@ TEST_F(MemoryAskedBatch, ASmallFarmIsDoneUnderAnAddressSpaceLimitJustAboveItsPea
         PeakMapped([&](std::string& m) { return Prepare(m); }, [&](std::string& m) { return Exec(m); }, why);
     if (peak == 0) GTEST_SKIP() << why;
     ASSERT_EQ("Done", Status()) << Log();
-    const uint64_t limit = peak + 20 * kMB;
+    const uint64_t limit = peak + 6 * kMB;
     const auto run = os::testing::RunInChild(
         [&](std::string& message) {
             if (!Prepare(message)) return false;
@@ -173,6 +179,149 @@ TEST_F(MemoryAskedBatch, ASmallFarmIsDoneInAMemoryGroupJustAboveItsPeak) {
     EXPECT_EQ("Done", Status()) << "in a group of " << (limit >> 20) << " MiB, its peak " << (peak >> 20)
                                 << " MiB:\n"
                                 << Log();
+}
+
+// The program on `farm` in a child process of its own inside `group`, started and left running: its
+// list and log go to `name`.list and `name`.log in `dir`, its workbook to the folder `name`. Made
+// ready before the fork, so that the child, one of several running at once, does no more than
+// enter the group and become the program.
+pid_t StartInGroup(const os::testing::TMemoryGroup& group, const fs::path& dir, const std::string& name,
+                   const std::string& farm) {
+    fs::create_directories(dir / name);
+    const std::vector<std::string> args = {ZELTO_BATCH_PROGRAM,   "--locale",           "C", "-o",
+                                           (dir / name).string(), (dir / farm).string()};
+    const std::vector<std::string> env = {"ZELTO_SETTINGS_FILE=" + (dir / "settings.reg").string(),
+                                          "XDG_DATA_HOME=" + (dir / "data").string(), "PATH=/usr/bin:/bin"};
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    const std::string procs = group.Path() + "/cgroup.procs";
+    const std::string list = (dir / (name + ".list")).string(), log = (dir / (name + ".log")).string();
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    const std::string self = std::to_string(::getpid());
+    const int join = ::open(procs.c_str(), O_WRONLY);
+    const int listFd = ::open(list.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (join < 0 || ::write(join, self.data(), self.size()) != static_cast<ssize_t>(self.size()) ||
+        listFd < 0 || logFd < 0 || ::dup2(listFd, STDOUT_FILENO) < 0 || ::dup2(logFd, STDERR_FILENO) < 0)
+        ::_exit(125);
+    const rlimit core{0, 0}, cpu{600, 601};
+    ::setrlimit(RLIMIT_CORE, &core);
+    ::setrlimit(RLIMIT_CPU, &cpu);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(126);
+}
+
+// How a run in a group ended: killed (by the group's kernel, whose killer sends SIGKILL, or any
+// signal), refused before its first day, done, or anything else.
+struct TGroupRun {
+    int signal = 0;
+    std::string status;  // the farm's in the list, "" when no list was printed
+    std::string log;
+};
+
+TGroupRun EndOf(pid_t pid, const fs::path& dir, const std::string& name) {
+    TGroupRun run;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+    const auto rows = testing::BatchListRows(dir / (name + ".list"));
+    if (rows.size() == 1) run.status = rows[0][4];
+    run.log = testing::ReadFileText(dir / (name + ".log"));
+    return run;
+}
+
+// The memory a run needs and the room its group had, as the refusal tells them, in MiB; false when
+// the log tells no refusal.
+bool RefusalFigures(const std::string& log, uint64_t& need, uint64_t& room) {
+    std::smatch m;
+    if (!std::regex_search(
+            log, m,
+            std::regex(
+                "needs about (\\d+) MiB of memory for its results and their workbook, (\\d+) MiB available")))
+        return false;
+    need = std::stoull(m[1]);
+    room = std::stoull(m[2]);
+    return true;
+}
+
+// A group's kernel ends a process with SIGKILL when what its processes write, the file cache it
+// cannot yet take back and its own memory pass the limit, and the check lets a run into a group
+// only with room for all three. At the least limit at which the check lets the 30-year four-paddock
+// rotation through, its runs (all at once, each in a group of that limit, as a scheduler starts
+// jobs side by side) end "Done", the limit just above what it writes at its peak; at a MiB below, it
+// is refused by name before its first day. Once the group check kept no room beside what the run
+// writes and the process already held, the least limit left the run 0.4 MiB beyond its own and the
+// kernel's memory, and the kernel killed one run of every ten to fifteen, with no list printed.
+// What the program held at its check varies by some hundreds of kilobytes, run to run, so at that
+// limit a run of the set may be refused by name as well; none may end otherwise.
+TEST_F(MemoryAskedBatch, AtTheLeastLimitALongFarmIsLetThroughInAGroupItIsDoneEveryTime) {
+    if (os::testing::kSanitized) GTEST_SKIP() << "a sanitizer writes memory of its own beside the program's";
+    {
+        const os::testing::TMemoryGroup probe(uint64_t{1} << 30);
+        if (!probe.Problem().empty()) GTEST_SKIP() << probe.Problem();
+    }
+    std::string rotation =
+        testing::ReadFileText(fs::path(ZELTO_SOURCE_DIR) / "examples" / "dairy_rotation.ztsx");
+    rotation = std::regex_replace(rotation, std::regex("<dt_Start>[^<]*</dt_Start>"),
+                                  "<dt_Start>01/01/1986</dt_Start>");
+    rotation =
+        std::regex_replace(rotation, std::regex("<dt_End>[^<]*</dt_End>"), "<dt_End>31/12/2015</dt_End>");
+    std::ofstream(dir / "rotation.ztsx") << rotation;
+
+    const auto runAt = [&](uint64_t limitMb, const std::string& name) {
+        const os::testing::TMemoryGroup group(limitMb * kMB);
+        EXPECT_EQ("", group.Problem());
+        return EndOf(StartInGroup(group, dir, name, "rotation.ztsx"), dir, name);
+    };
+    // Where the refusal in a small group puts the edge: the need, and what the group held beside
+    // the room it gave; from a MiB or two below that, a MiB at a time, until the run is let through.
+    const TGroupRun small = runAt(100, "small");
+    uint64_t need = 0, room = 0;
+    ASSERT_TRUE(RefusalFigures(small.log, need, room)) << small.log;
+    uint64_t least = need + (100 - room) - 2;
+    TGroupRun first = runAt(least, "edge_" + std::to_string(least));
+    ASSERT_EQ(0, first.signal) << first.log;
+    ASSERT_EQ("Simulation error", first.status)
+        << "let through " << least << " MiB: not below the least limit\n"
+        << first.log;
+    uint64_t refusedNeed = 0, refusedRoom = 0;
+    for (; RefusalFigures(first.log, refusedNeed, refusedRoom);
+         first = runAt(least, "edge_" + std::to_string(least))) {
+        ASSERT_EQ(0, first.signal) << first.log;
+        ASSERT_EQ("Simulation error", first.status) << first.log;
+        ASSERT_LT(least, need + 100) << "never let through";
+        ++least;
+    }
+    EXPECT_EQ(0, first.signal) << "killed in a group of " << least << " MiB:\n" << first.log;
+    EXPECT_EQ("Done", first.status) << "in a group of " << least << " MiB:\n" << first.log;
+
+    // Several more at that limit, side by side.
+    std::vector<std::pair<std::string, pid_t>> started;
+    std::vector<std::unique_ptr<os::testing::TMemoryGroup>> groups;
+    for (int k = 1; k <= 7; ++k) {
+        groups.push_back(std::make_unique<os::testing::TMemoryGroup>(least * kMB));
+        ASSERT_EQ("", groups.back()->Problem());
+        const std::string name = "again_" + std::to_string(k);
+        started.emplace_back(name, StartInGroup(*groups.back(), dir, name, "rotation.ztsx"));
+    }
+    int done = 1, refused = 0;
+    for (const auto& [name, pid] : started) {
+        const TGroupRun run = EndOf(pid, dir, name);
+        SCOPED_TRACE(name + " in a group of " + std::to_string(least) + " MiB");
+        EXPECT_EQ(0, run.signal) << "killed:\n" << run.log;
+        if (run.status == "Simulation error") {
+            EXPECT_TRUE(RefusalFigures(run.log, refusedNeed, refusedRoom)) << run.log;
+            ++refused;
+            continue;
+        }
+        EXPECT_EQ("Done", run.status) << run.log;
+        done += run.status == "Done" ? 1 : 0;
+    }
+    std::cout << "in groups of " << least << " MiB: " << done << " done, " << refused << " refused\n";
 }
 
 }  // namespace

@@ -168,6 +168,12 @@ std::map<std::string, std::string> BothHierarchies(uint64_t v2MB) {
             {"memory/job/memory.usage_in_bytes", Bytes(100)}};
 }
 
+// What a group with a limit of `limitMb` keeps back beside the memory a run writes: 4 MiB for the
+// workbook's cache not yet on the disk and 1/256 of the limit for the kernel's own memory.
+constexpr uint64_t Kept(uint64_t limitMb) {
+    return 4 * kMB + limitMb * kMB / 256;
+}
+
 TEST(AvailableMemory, TheLowestOfEveryLimitThatAppliesWins) {
     const FakeMachine machines[] = {
         {"no limit", "0::/\n", {}, kNoLimit, kFree},
@@ -175,7 +181,7 @@ TEST(AvailableMemory, TheLowestOfEveryLimitThatAppliesWins) {
          "0::/batch/job\n",
          {{"batch/job/memory.max", Bytes(2000)}, {"batch/job/memory.current", Bytes(500)}},
          kNoLimit,
-         1500 * kMB},
+         1500 * kMB - Kept(2000)},
         {"cgroup v2 without a limit",
          "0::/batch/job\n",
          {{"batch/job/memory.max", "max\n"}, {"batch/job/memory.current", Bytes(500)}},
@@ -188,7 +194,12 @@ TEST(AvailableMemory, TheLowestOfEveryLimitThatAppliesWins) {
           {"batch/memory.max", Bytes(1000)},
           {"batch/memory.current", Bytes(700)}},
          kNoLimit,
-         300 * kMB},
+         300 * kMB - Kept(1000)},
+        {"cgroup v2: less room than the group keeps back",
+         "0::/job\n",
+         {{"job/memory.max", Bytes(256)}, {"job/memory.current", Bytes(253)}},
+         kNoLimit,
+         0},
         {"cgroup v2: usage past the limit",
          "0::/job\n",
          {{"job/memory.max", Bytes(100)}, {"job/memory.current", Bytes(120)}},
@@ -199,7 +210,7 @@ TEST(AvailableMemory, TheLowestOfEveryLimitThatAppliesWins) {
          {{"memory/job/memory.limit_in_bytes", Bytes(1000)},
           {"memory/job/memory.usage_in_bytes", Bytes(100)}},
          kNoLimit,
-         900 * kMB},
+         900 * kMB - Kept(1000)},
         {"cgroup v1 without a limit",
          "5:memory:/job\n",
          {{"memory/job/memory.limit_in_bytes", "9223372036854771712\n"},
@@ -208,11 +219,11 @@ TEST(AvailableMemory, TheLowestOfEveryLimitThatAppliesWins) {
          kFree},
         {"address-space limit less what is mapped", "0::/\n", {}, 2000 * kMB, 1400 * kMB},
         {"every source, v1 the lowest", "5:memory:/job\n0::/job\n", BothHierarchies(1500), 2000 * kMB,
-         900 * kMB},
+         900 * kMB - Kept(1000)},
         {"every source, the address space the lowest", "5:memory:/job\n0::/job\n", BothHierarchies(1500),
          1400 * kMB, 800 * kMB},
         {"every source, cgroup v2 the lowest", "5:memory:/job\n0::/job\n", BothHierarchies(700), 2000 * kMB,
-         700 * kMB},
+         700 * kMB - Kept(700)},
         // A group whose usage is mostly the cache of files written before (a batch's workbooks) or
         // read twice (its simulation and climate files, which that moves to the active list): the
         // kernel reclaims both lists, so all of it is room.
@@ -222,14 +233,14 @@ TEST(AvailableMemory, TheLowestOfEveryLimitThatAppliesWins) {
           {"job/memory.current", Bytes(290)},
           {"job/memory.stat", CgroupStat(250, 15)}},
          kNoLimit,
-         275 * kMB},
+         275 * kMB - Kept(300)},
         {"cgroup v2: active file cache is room",
          "0::/job\n",
          {{"job/memory.max", Bytes(300)},
           {"job/memory.current", Bytes(290)},
           {"job/memory.stat", CgroupStat(10, 240)}},
          kNoLimit,
-         260 * kMB},
+         260 * kMB - Kept(300)},
         {"cgroup v2: an enclosing group's cache is room in it",
          "0::/batch/job\n",
          {{"batch/job/memory.max", Bytes(2000)},
@@ -239,14 +250,14 @@ TEST(AvailableMemory, TheLowestOfEveryLimitThatAppliesWins) {
           {"batch/memory.current", Bytes(990)},
           {"batch/memory.stat", CgroupStat(600, 300)}},
          kNoLimit,
-         910 * kMB},
+         910 * kMB - Kept(1000)},
         {"cgroup v2: cache counted past the usage",
          "0::/job\n",
          {{"job/memory.max", Bytes(300)},
           {"job/memory.current", Bytes(50)},
           {"job/memory.stat", CgroupStat(30, 30)}},
          kNoLimit,
-         300 * kMB},
+         300 * kMB - Kept(300)},
         // v1's usage holds the groups below too, and so do the total_ lines; the others are the
         // group's own.
         {"cgroup v1: total inactive file cache is room",
@@ -255,20 +266,20 @@ TEST(AvailableMemory, TheLowestOfEveryLimitThatAppliesWins) {
           {"memory/job/memory.usage_in_bytes", Bytes(997)},
           {"memory/job/memory.stat", CgroupStat(5, 2, "") + CgroupStat(900, 20, "total_")}},
          kNoLimit,
-         923 * kMB},
+         923 * kMB - Kept(1000)},
         {"cgroup v1: total active file cache is room",
          "5:memory:/job\n",
          {{"memory/job/memory.limit_in_bytes", Bytes(300)},
           {"memory/job/memory.usage_in_bytes", Bytes(290)},
           {"memory/job/memory.stat", CgroupStat(1, 2, "") + CgroupStat(10, 241, "total_")}},
          kNoLimit,
-         261 * kMB},
+         261 * kMB - Kept(300)},
         {"cgroup v1 without memory.stat: the usage as it is",
          "5:memory:/job\n",
          {{"memory/job/memory.limit_in_bytes", Bytes(1000)},
-          {"memory/job/memory.usage_in_bytes", Bytes(997)}},
+          {"memory/job/memory.usage_in_bytes", Bytes(990)}},
          kNoLimit,
-         3 * kMB},
+         10 * kMB - Kept(1000)},
     };
     for (const FakeMachine& m : machines) {
         SCOPED_TRACE(m.what);
