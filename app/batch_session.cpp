@@ -215,6 +215,9 @@ void TBatchSession::Load(const std::vector<std::string>& fileNames) {
         // model nor a status, as a cancelled run leaves the files it did not run: none is told as
         // read or as a file error, and the list still names every file given.
         bool cancelled = false;
+        // Inside a file's read too (a simulation file of a hundred megabytes, a climate workbook
+        // of millions of cells take seconds), so that Cancel and a close are taken in there.
+        const TLoadPoll messages([this] { FView.ProcessMessages(); });
         for (const std::string& path : fileNames) {
             ++loading;
             cancelled = cancelled || g_loadCancelRequest.load();

@@ -162,6 +162,7 @@ bool TSimFileLoader::LoadExcelClimate(model::TQXsim& sim, const std::string& fol
         excel.DisplayAlerts = false;
         office::ReadBounds bounds;
         bounds.Cancel = &g_loadCancelRequest;
+        bounds.Poll = PollLoad;
         office::Workbook& book = excel.GetWorkbooks().Open(name, bounds);
         if (ReadExcelClimate(*sim.Climate, excel, FClimateFileParamsExcel, FFormat, &problem) !=
             TExcelClimateCode::Good) {
@@ -211,6 +212,7 @@ TLoadCode TSimFileLoader::LoadSimFile(model::TQXsim& sim, const std::string& fil
     xml::IXMLDocument doc = xml::NewXMLDocument();
     // A cancel stops the parse of however large a file within a block of it.
     doc->ReaderSettings().SetCancelRequest(&g_loadCancelRequest);
+    doc->ReaderSettings().SetCancelPoll(PollLoad);
     try {
         // A text that is not well-formed loads as an empty document: NoDocumentElement below.
         doc->LoadFromFile(fileName);

@@ -27,6 +27,7 @@ void TXMLReaderSettings::AssignTo(TXMLReaderSettings& dest) const {
     dest.fMaxAttributes = fMaxAttributes;
     dest.fMaxNodeCount = fMaxNodeCount;
     dest.fCancelRequest = fCancelRequest;
+    dest.fCancelPoll = fCancelPoll;
     fEntityList.AssignTo(dest.fEntityList);
 }
 

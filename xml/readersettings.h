@@ -4,8 +4,10 @@
 // character and entity references) and the XML parse-error classes.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "xml/hashedstrings.h"
@@ -141,6 +143,10 @@ public:
     // as reading starts; the flag must outlive the reading.
     const std::atomic<bool>* CancelRequest() const { return fCancelRequest; }
     void SetCancelRequest(const std::atomic<bool>* request) { fCancelRequest = request; }
+    // Run before each look at the request (with or without one): see CheckReadCancel. Empty (the
+    // default) for none; what it captures must outlive the reading.
+    const std::function<void()>& CancelPoll() const { return fCancelPoll; }
+    void SetCancelPoll(std::function<void()> poll) { fCancelPoll = std::move(poll); }
 
     bool LoadDTDFromStream(TStream& stream, const TEncoding* defaultEncoding);
     bool LoadDTDFromFile(const std::string& fileName, const TEncoding* defaultEncoding);
@@ -171,6 +177,7 @@ private:
     std::int64_t fMaxAttributes = kDefaultMaxAttributes;
     std::int64_t fMaxNodeCount = kDefaultMaxNodeCount;
     const std::atomic<bool>* fCancelRequest = nullptr;
+    std::function<void()> fCancelPoll;
     std::size_t fExpanded = 0;
 };
 

@@ -266,7 +266,7 @@ void TOTextReader::LoadNextBlock() {
     while (fTempStringRemain == 0 && fStream != nullptr) {
         const std::int64_t n = std::min<std::int64_t>(fBufferSize, fStreamSize - fStreamPosition);
         if (n <= 0) return;
-        CheckReadCancel(fCancelRequest);
+        CheckReadCancel(fCancelRequest, fCancelPoll);
         fBlockBytes.resize(static_cast<std::size_t>(n));
         fStream->ReadBuffer(fBlockBytes.data(), n);
         fStreamPosition += n;

@@ -3,6 +3,7 @@
 // the byte-order mark, block-wise decoding, line and column counting, one character of push-back,
 // and parse errors raised or kept according to the error-handling mode.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -197,6 +198,8 @@ public:
     // Looked at before each block of the input is taken in: once set, reading raises
     // EReadCancelled. nullptr (the default) reads to the end; the flag must outlive the reading.
     void SetCancelRequest(const std::atomic<bool>* request) { fCancelRequest = request; }
+    // Run before each look at the request; empty (the default) for none.
+    void SetCancelPoll(std::function<void()> poll) { fCancelPoll = std::move(poll); }
 
 protected:
     virtual void AttachStream(TStream* stream, bool ownsStream, const TEncoding* defaultEncoding);
@@ -246,6 +249,7 @@ private:
     TOTextReaderErrorHandling fErrorHandling = ehRaiseAndEat;
     IOTextParseError fParseError;
     const std::atomic<bool>* fCancelRequest = nullptr;
+    std::function<void()> fCancelPoll;
 };
 
 // The base of readers that walk raw UTF-8 bytes in memory one byte at a time, without decoding

@@ -99,6 +99,7 @@ void TXMLReader::StartDocument(const TEncoding* forceEncoding) {
     if (fAttributeTokens) fAttributeTokens->Clear();
     fReader->SetErrorHandling(fReaderSettings->ErrorHandling());
     fReader->SetCancelRequest(fReaderSettings->CancelRequest());
+    fReader->SetCancelPoll(fReaderSettings->CancelPoll());
     fReaderSettings->ResetExpansion();
     // Kept until the first element or an encoding switch, so that a switch can go back to the
     // start of the stream.

@@ -47,6 +47,7 @@
 #include "platform/os/testing/bounded_child.h"
 #include "platform/os/testing/current_folder.h"
 #include "platform/os/testing/environment.h"
+#include "platform/os/testing/process_io.h"
 #include "platform/os/testing/temp_folder.h"
 #include "platform/rtl/dates.h"
 #include "platform/rtl/numeric.h"
@@ -60,6 +61,8 @@ namespace fs = std::filesystem;
 const fs::path kExample = fs::path(ZELTO_SOURCE_DIR) / "examples" / "dairy_farm.ztsx";
 const fs::path kClimate = testdata::ClimateFile("ruakura.silo.txt");
 
+using os::testing::ProcessReadBytes;
+using os::testing::ThreadCpuSeconds;
 using testing::ReadFileText;
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
@@ -1473,18 +1476,6 @@ double ProcessCpuSeconds(pid_t pid) {
     return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-// The bytes a process has read so far by its reads of files and pipes, all its threads together
-// (-1 once it is gone).
-long long ProcessReadBytes(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
-    for (std::string key; in >> key;) {
-        long long value = 0;
-        if (!(in >> value)) break;
-        if (key == "rchar:") return value;
-    }
-    return -1;
-}
-
 // A cancel of the reading (a signal on the command line) takes effect inside the file being read,
 // whether it is reading its SILO climate file or its climate workbook: that file and those after it
 // are listed unread, with neither a model nor a status, none told as a file error (the one after it
@@ -1517,13 +1508,6 @@ TEST_F(BatchRunTest, ACancelWhileAFileIsReadLeavesItAndTheRestUnreadAndNoneInErr
         EXPECT_FALSE(session->Note(2).empty());
         for (int i = 3; i <= 5; ++i) EXPECT_EQ("", session->Note(i)) << "file " << i;
     }
-}
-
-// The processor time the calling thread has spent so far.
-double ThreadCpuSeconds(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // A cancel asked for while a large file is parsed takes effect inside that parse, whether the file

@@ -301,8 +301,9 @@ void TFrmZeltoBatch::Btn_LoadClick() {
         for (const QString& f : files) names.push_back(U(f));
         if (!files.isEmpty()) dlg_Load.InitialDir = Q(ExtractFilePath(names.front()));
     }
-    // The window answers between the files (ShowLoading), Cancel and a close among it: they stop
-    // the reading, the file under way too. A cancel left from before must not stop this load.
+    // The window answers between the files (ShowLoading) and inside a file's read (the session's
+    // load poll), Cancel and a close among it: they stop the reading, the file under way too. A cancel left
+    // from before must not stop this load.
     g_loadCancelRequest.store(false);
     FLoading = true;
     Working(

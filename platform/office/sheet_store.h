@@ -1,7 +1,9 @@
 #pragma once
 // How a worksheet keeps its cells: the blocks as they were written, compactly, in write order.
 // Saving streams them row by row; reading builds a row index on demand.
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "platform/office/workbook.h"
 #include "platform/os/memory.h"
+#include "xml/read_cancel.h"
 
 namespace office {
 
@@ -75,12 +78,29 @@ struct SheetStore {
     CellValue Lookup(int row, int column) const;
     bool Bounds(int& firstRow, int& firstCol, int& lastRow, int& lastCol) const;
 
-    // Row index for reads, rebuilt after writes.
+    // Row index for reads, rebuilt after writes. A sheet of millions of cells takes a second or
+    // more: a read's cancel ends it with xml::EReadCancelled, the index left unbuilt.
     const std::map<int, std::map<int, CellValue>>& Index() const;
     const std::shared_ptr<CellArena>& Arena() const { return arena_; }
 
+    // The cancel of the read that filled the store (ReadBounds): looked at, after its poll, once
+    // every kCancelEvery steps of a loop over the sheet's cells. No request and no poll for none.
+    void SetReadCancel(const std::atomic<bool>* request, std::function<void()> poll) {
+        cancelRequest_ = request;
+        cancelPoll_ = std::move(poll);
+    }
+    // Counts one step of such a loop; throws xml::EReadCancelled when it is a step to look and
+    // the cancel is set.
+    void CancelStep(std::uint32_t& steps) const {
+        if ((++steps & (kCancelEvery - 1)) == 0) xml::CheckReadCancel(cancelRequest_, cancelPoll_);
+    }
+    // A few milliseconds of indexing: a map insertion is the dearest step, far dearer than a look.
+    static constexpr std::uint32_t kCancelEvery = 1u << 13;
+
 private:
     std::shared_ptr<CellArena> arena_;
+    const std::atomic<bool>* cancelRequest_ = nullptr;
+    std::function<void()> cancelPoll_;
     mutable std::map<int, std::map<int, CellValue>> index_;
     mutable bool indexValid_ = false;
 };

@@ -185,11 +185,15 @@ void SheetStore::AddBlock(int row0, int col0, const VariantArray& values, int ro
 
 const std::map<int, std::map<int, CellValue>>& SheetStore::Index() const {
     if (!indexValid_) {
+        // Built aside and kept only whole: a cancel midway leaves no part of it for a later use.
         index_.clear();
+        std::map<int, std::map<int, CellValue>> built;
+        std::uint32_t steps = 0;
         for (const CellBlock& b : blocks)
             for (int r = 0; r < b.rows; ++r) {
-                auto& row = index_[b.row0 + r];
+                auto& row = built[b.row0 + r];
                 for (int c = 0; c < b.cols; ++c) {
+                    CancelStep(steps);
                     const CellValue& v = b.At(r, c);
                     if (v.kind == CellKind::Empty)
                         row.erase(b.col0 + c);
@@ -197,6 +201,7 @@ const std::map<int, std::map<int, CellValue>>& SheetStore::Index() const {
                         row[b.col0 + c] = v;
                 }
             }
+        index_ = std::move(built);
         indexValid_ = true;
     }
     return index_;
@@ -212,7 +217,9 @@ CellValue SheetStore::Lookup(int row, int column) const {
 
 bool SheetStore::Bounds(int& firstRow, int& firstCol, int& lastRow, int& lastCol) const {
     bool any = false;
+    std::uint32_t steps = 0;
     for (const auto& [row, cells] : Index()) {
+        CancelStep(steps);
         if (cells.empty()) continue;
         if (!any)
             firstRow = row, firstCol = cells.begin()->first, lastCol = cells.rbegin()->first, any = true;
@@ -256,10 +263,16 @@ VariantArray Range::Value() const {
                             " cells; at most " + std::to_string(kMaxValueCells) +
                             " are read as one array of values");
     VariantArray out(RowCount(), ColumnCount());
-    const auto& idx = sheet_->Store().Index();
-    for (auto it = idx.lower_bound(firstRow_); it != idx.end() && it->first <= lastRow_; ++it)
-        for (auto c = it->second.lower_bound(firstCol_); c != it->second.end() && c->first <= lastCol_; ++c)
-            out.At(it->first - firstRow_, c->first - firstCol_) = sheet_->Store().Decode(c->second);
+    const SheetStore& store = sheet_->Store();
+    const auto& idx = store.Index();
+    std::uint32_t steps = 0;
+    for (auto it = idx.lower_bound(firstRow_); it != idx.end() && it->first <= lastRow_; ++it) {
+        store.CancelStep(steps);
+        for (auto c = it->second.lower_bound(firstCol_); c != it->second.end() && c->first <= lastCol_; ++c) {
+            store.CancelStep(steps);
+            out.At(it->first - firstRow_, c->first - firstCol_) = store.Decode(c->second);
+        }
+    }
     return out;
 }
 

@@ -255,7 +255,12 @@ struct ReadBounds {
     // When given, a flag another thread or a signal handler may set to abandon the read: Open and
     // a sheet's first use then end with xml::EReadCancelled within a block of the part they read
     // (the sheet stays unread, read again at its next use). The flag must outlive the workbook.
+    // The row index of a sheet so read and the reads of its ranges look at it too, every so many
+    // cells, and leave nothing half built.
     const std::atomic<bool>* Cancel = nullptr;
+    // When given, run wherever the flag is looked at, just before: see xml::CheckReadCancel. It
+    // runs often (once a block or a few thousand cells) and must keep its own time if it does much.
+    std::function<void()> Poll;
 };
 
 class Workbooks {

@@ -185,6 +185,7 @@ bool ParseXml(const Package& pkg, const std::string& part, const XmlHandler& h,
     reader.ReaderSettings().SetLineBreak(xml::lbLF);
     reader.ReaderSettings().SetErrorHandling(xml::ehRaise);
     reader.ReaderSettings().SetCancelRequest(pkg.Bounds().Cancel);
+    reader.ReaderSettings().SetCancelPoll(pkg.Bounds().Poll);
     xml::TXMLReaderTokenList attributes;
     reader.SetAttributeTokens(&attributes);
     reader.InitStream(*stream);
@@ -394,6 +395,7 @@ struct BookInfo {
 // Reads one worksheet part into the sheet's store, a block per row.
 void LoadSheet(const Package& pkg, const std::string& part, const BookInfo& info, SheetStore& store) {
     const ReadBounds& bounds = pkg.Bounds();
+    store.SetReadCancel(bounds.Cancel, bounds.Poll);
     int row = 0, col = 0;
     long long cells = 0, textBytes = 0;  // kept so far, against the sheet's bounds
     std::map<int, Variant> rowCells;

@@ -1,10 +1,15 @@
 // The window driven as a user drives it: real clicks on its buttons, the dialogs answered from a
 // script, the real model running the bundled example.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <unistd.h>
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QProcess>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +25,7 @@
 #include "grid/core/string_grid.h"
 #include "platform/office/workbook.h"
 #include "platform/os/testing/environment.h"
+#include "platform/os/testing/process_io.h"
 #include "platform/os/testing/temp_folder.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/clipboard.h"
@@ -434,14 +440,17 @@ TEST_F(MainWindowTest, RemoveTakesTheNumberAsTyped) {
 }
 
 // Each file is read with its climate, a noticeable while: the status line counts the files, and
-// between them the window repaints and answers, with the buttons that change the list off.
+// between them (and inside a file's read that takes a while) the window repaints and answers, with
+// the buttons that change the list off.
 TEST_F(MainWindowTest, LoadCountsTheFilesAndAnswersBetweenThem) {
     const std::string a = Example("a.ztsx"), b = Example("b.ztsx"), c = Example("c.ztsx");
-    // At each answer: the status line and the files listed so far.
+    // At each first answer under a new status line: the line and the files listed so far.
     std::vector<std::pair<std::string, int>> seen;
     std::vector<bool> enabled;
     Window->OnProcess = [&](int) {
-        seen.emplace_back(Window->Lbl_Status->Caption().toStdString(), Window->Session().FileCount());
+        const std::string status = Window->Lbl_Status->Caption().toStdString();
+        if (!seen.empty() && seen.back().first == status) return;
+        seen.emplace_back(status, Window->Session().FileCount());
         if (seen.size() != 2) return;
         enabled = {Window->Btn_Load->Enabled(),         Window->Btn_remove->Enabled(),
                    Window->ISE_Remove->Enabled(),       Window->Btn_Clear->Enabled(),
@@ -522,6 +531,80 @@ TEST_F(MainWindowTest, CancelWhileLoadingLeavesTheRestUnreadAndEndsWithTheLoad) 
     Load({c, d});
     EXPECT_EQ(std::vector<std::string>({"", "Harvello", "Harvello"}), Column(3));
     EXPECT_EQ(QString(), Window->Lbl_Status->Caption());
+}
+
+// A large file's read is no stretch the window cannot answer in: Cancel clicked, or a close asked
+// for, while the second file (120 MB of elements before its farm, seconds to parse) is read is taken
+// in inside that read. That file and the one after it are listed unread, with neither a model nor a
+// status, none as a file error; the file read before keeps its model; the status line says
+// "Cancelled" (a closed window then closes). The click is posted from another thread once the
+// program has read 8 MB past the start of the large file's read, and reaches the window only
+// through its event queue, as a user's does. The bound is on the processor time the window's
+// thread spends after the click was posted, which a loaded machine does not stretch.
+TEST_F(MainWindowTest, CancelOrCloseInsideALargeFilesReadIsTakenInThereAndEndsTheLoadSoon) {
+    const std::string a = Example("a.ztsx"), large = Example("large.ztsx");
+    {
+        const std::string pad = "<Pad a=\"" + std::string(88, 'x') + "\"/>\n";
+        std::string padding;
+        padding.reserve(pad.size() * 1200000);
+        for (int i = 0; i < 1200000; ++i) padding += pad;
+        WriteFile(large, Replace(ReadFile(large), "<QXsim>", padding + "<QXsim>"));
+    }
+    ASSERT_GE(os::testing::ProcessReadBytes(::getpid()), 0) << "no count of the bytes read in /proc";
+    clockid_t window{};
+    ASSERT_EQ(0, pthread_getcpuclockid(pthread_self(), &window));
+    int closed = 0;
+    Window->OnClosed = [&] { ++closed; };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    };
+    // The close last: the window is gone after it.
+    const Case cases[] = {{"Cancel", [&] { Click(Window->Btn_Cancel); }},
+                          {"close", [&] { Window->Close(); }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (Window->Session().FileCount() > 0) Click(Window->Btn_Clear);
+        const std::string after = Example(std::string("after_") + c.what + ".ztsx");
+        // Measured from the start of the large file's read: the first file is read whole.
+        std::atomic<long long> readFrom{-1};
+        Window->OnProcess = [&](int) {
+            if (readFrom.load() < 0 && Window->Lbl_Status->Caption() == QStringLiteral("Loading 2 of 3 ..."))
+                readFrom.store(os::testing::ProcessReadBytes(::getpid()));
+        };
+        std::atomic<bool> loaded{false};
+        bool acted = false;
+        double clicked = -1;
+        std::thread user([&] {
+            while (!loaded.load() && (readFrom.load() < 0 || os::testing::ProcessReadBytes(::getpid()) <
+                                                                 readFrom.load() + (8ll << 20)))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            clicked = os::testing::ThreadCpuSeconds(window);
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    acted = true;
+                    c.act();
+                },
+                Qt::QueuedConnection);
+        });
+        Load({a, large, after});
+        const double finished = os::testing::ThreadCpuSeconds(window);
+        loaded.store(true);
+        user.join();
+        Window->OnProcess = nullptr;
+        ASSERT_TRUE(acted) << "the click was not handled during the load";
+        std::printf("%s: %.3f s of processor time after it\n", c.what, finished - clicked);
+        EXPECT_LT(finished - clicked, 1.0);
+        EXPECT_EQ(std::vector<std::string>({a, large, after}), Window->Session().SimFileNames());
+        EXPECT_EQ(std::vector<std::string>({"Harvello", "", ""}), Column(3));
+        EXPECT_EQ(std::vector<std::string>(3, ""), Column(4));
+        for (int i = 2; i <= 3; ++i) EXPECT_EQ("", Window->Session().Note(i)) << "file " << i;
+        EXPECT_EQ(QStringLiteral("Cancelled"), Window->Lbl_Status->Caption());
+        EXPECT_TRUE(Messages().empty());
+    }
+    EXPECT_EQ(1, closed);
+    EXPECT_FALSE(Window->Showing());
 }
 
 // A path is shown whole only where the cell paints it whole: around the width a cell paints its

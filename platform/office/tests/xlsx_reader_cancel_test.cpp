@@ -142,3 +142,47 @@ TEST(XlsxReaderCancel, ARequestSetBeforeAReadEndsItAndTheSheetReadsOnceCleared) 
     for (int r = 0; r < read.Rows(); ++r)
         for (int c = 0; c < read.Cols(); ++c) EXPECT_EQ(expected.At(r, c), read.At(r, c)) << r << ", " << c;
 }
+
+// A sheet of many cells takes its time again after its read, as its row index is built at the
+// first read of a range: the request is looked at there too, after the read's poll (which also runs
+// as the part is parsed), and a cancelled index leaves nothing behind: the next read builds the
+// whole of it. Here the poll itself asks for the cancel, as a window's Cancel handled in it does.
+TEST(XlsxReaderCancel, ARequestSetWhileASheetIsIndexedEndsTheIndexAndTheNextReadIsWhole) {
+    os::testing::TTempFolder folder("zelto-xlsx-cancel");
+    const std::string file = (folder.Path() / "rows.xlsx").string();
+    constexpr int kRows = 100000;
+    TGeneratedPart sheet;
+    sheet.Head = kMain + std::string("<sheetData>");
+    sheet.Chunk = "<row><c><v>7</v></c><c><v>2.5</v></c></row>";
+    sheet.Repeat = kRows;
+    sheet.Tail = "</sheetData></worksheet>";
+    office::testing::WriteGeneratedWorkbook(file, sheet);
+
+    std::atomic<bool> cancel{false};
+    int polls = 0, cancelAtPoll = 0;
+    ReadBounds bounds;
+    bounds.Cancel = &cancel;
+    bounds.Poll = [&] {
+        if (++polls == cancelAtPoll) cancel.store(true);
+    };
+    Application app;
+    Worksheet& read = app.GetWorkbooks().Open(file, bounds).Worksheets(1);
+    read.Store();
+    EXPECT_GT(polls, 0) << "the poll ran as the sheet was parsed";
+
+    // A few thousand cells into the index.
+    polls = 0;
+    cancelAtPoll = 3;
+    EXPECT_THROW(read.UsedRange().Value(), xml::EReadCancelled);
+    EXPECT_EQ(3, polls);
+
+    cancel.store(false);
+    cancelAtPoll = 0;
+    const VariantArray values = read.UsedRange().Value();
+    ASSERT_EQ(kRows, values.Rows());
+    ASSERT_EQ(2, values.Cols());
+    for (int r = 0; r < kRows; ++r) {
+        ASSERT_EQ(Variant(7.0), values.At(r, 0)) << "row " << r + 1;
+        ASSERT_EQ(Variant(2.5), values.At(r, 1)) << "row " << r + 1;
+    }
+}
