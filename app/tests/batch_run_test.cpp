@@ -1594,6 +1594,62 @@ TEST_F(BatchRunTest, ACancelWhileALargeFileIsParsedEndsItsReadSoonAndLeavesItAnd
     }
 }
 
+// The resident memory of the process, in bytes.
+long long ResidentBytes() {
+    std::ifstream in("/proc/self/statm");
+    long long size = 0, resident = 0;
+    in >> size >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// A climate workbook of four million cells, a whole second and more to index after its sheet is
+// parsed: a cancel asked for while the sheet's row index is built ends the read within a second of
+// processor time, the file and those after it listed unread, none as a file error. The request
+// comes from another thread once the process holds, past what it held as the file's read began,
+// more than the sheet's cells and their rows take when parsed: the index is then being built
+// (it takes four times as much as the cells it indexes).
+TEST_F(BatchRunTest, ACancelWhileALargeClimateSheetIsIndexedEndsItsReadSoon) {
+    constexpr long long kRows = 1000000, kCells = 4 * kRows;
+    office::testing::TGeneratedPart sheet;
+    sheet.Head = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    sheet.Chunk = "<row><c><v>38534</v></c><c><v>1</v></c><c><v>2</v></c><c><v>3</v></c></row>";
+    sheet.Repeat = kRows;
+    sheet.Tail = "</sheetData></worksheet>";
+    office::testing::WriteGeneratedWorkbook((dir / "cells.xlsx").string(), sheet, nullptr, "Site");
+    struct Uncancel {
+        ~Uncancel() { g_loadCancelRequest.store(false); }
+    } uncancel;
+    clockid_t loading{};
+    ASSERT_EQ(0, pthread_getcpuclockid(pthread_self(), &loading));
+    // 16 bytes a cell and 40 a row kept after the parse, and as much again to spare.
+    const long long parsed = 2 * (16 * kCells + 40 * kRows);
+    std::atomic<long long> residentFrom{-1};
+    view.onLoading = [&](int file) {
+        if (file == 2) residentFrom.store(ResidentBytes());
+    };
+    std::atomic<bool> loaded{false};
+    double requested = -1;
+    std::thread requester([&] {
+        while (!loaded.load() && (residentFrom.load() < 0 || ResidentBytes() < residentFrom.load() + parsed))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        requested = ThreadCpuSeconds(loading);
+        g_loadCancelRequest.store(true);
+    });
+    session->Load({Write("a.ztsx", example),
+                   Write("cells.ztsx", FromWorkbook(example, "ruakura.silo.txt", "cells.xlsx")),
+                   Write("b.ztsx", example)});
+    const double finished = ThreadCpuSeconds(loading);
+    loaded.store(true);
+    requester.join();
+    std::printf("%.3f s of processor time after the request\n", finished - requested);
+    EXPECT_LT(finished - requested, 1.0);
+    EXPECT_EQ(V({"", "", ""}), Statuses()) << log.str();
+    V models;
+    for (int i = 1; i <= 3; ++i) models.push_back(view.GetCellEx(3, i));
+    EXPECT_EQ(V({"Harvello", "", ""}), models);
+    for (int i = 2; i <= 3; ++i) EXPECT_EQ("", session->Note(i)) << "file " << i;
+}
+
 // A signal while a long list is read ends the program within a second: the file under way stops
 // where its read is, no further file is read, and the list is printed as after any cancel, the
 // files read before the signal with their model, the rest unread, none with a status. The list,

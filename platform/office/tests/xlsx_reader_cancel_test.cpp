@@ -173,7 +173,7 @@ TEST(XlsxReaderCancel, ARequestSetWhileASheetIsIndexedEndsTheIndexAndTheNextRead
     // A few thousand cells into the index.
     polls = 0;
     cancelAtPoll = 3;
-    EXPECT_THROW(read.UsedRange().Value(), xml::EReadCancelled);
+    EXPECT_THROW(read.Store().Index(), xml::EReadCancelled);
     EXPECT_EQ(3, polls);
 
     cancel.store(false);
