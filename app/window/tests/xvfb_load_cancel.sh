@@ -5,6 +5,9 @@
 #   answers the click, and the load is over then: a click on Load right after opens the dialog
 #   (during a load it does nothing); the status line is not blank (it says "Cancelled");
 # - closed during a load, the program ends, within a second of processor time after the request.
+# - a file of 120 MB (a million elements before its farm, seconds to read) between two small ones:
+#   Cancel clicked once the program has read 16 MB past the start of the load is answered inside
+#   that file's read, within a second of processor time (Load opens its dialog by then).
 # Processor time, not wall time: on a loaded machine the wall time stretches, the program's own
 # work does not. A whole load of the list takes many seconds of it.
 # Screenshots go to SHOTS: loading.png (before Cancel), cancelled.png (the list after it).
@@ -51,6 +54,32 @@ fi
 under "$after" "$before" 1 || fail "the program spent $after - $before s of processor time before it answered Cancel"
 shot cancelled
 status_blank && fail "the status line is blank after a cancelled load"
+
+# ---- Cancel inside a large file's read ----
+click 76 241  # Clear
+pad="<Pad a=\"$(printf 'x%.0s' $(seq 88))\"/>"
+awk -v pad="$pad" '/<QXsim>/ && !done { for (i = 0; i < 1200000; i++) print pad; done = 1 } { print }' \
+  "$examples/dairy_farm.ztsx" >"$documents/large.ztsx"
+# The bytes the program has read so far, from files and pipes.
+read_bytes() {
+  awk '$1 == "rchar:" { print $2 }' "/proc/$app_pid/io"
+}
+from=$(read_bytes)
+click 76 169  # Load
+answer_dialog "^Open$" '"farm001.ztsx" "large.ztsx" "farm002.ztsx"'
+xvfb_until eval '[ "$(read_bytes)" -ge $((from + 16 * 1024 * 1024)) ]' ||
+  fail "the program never read 16 MB of the large file"
+before=$(cpu_seconds)
+click 194 381  # Cancel
+xdotool mousemove --window "$window" 76 169 click 1  # Load: the dialog opens only once the load is over
+xvfb_until_within 120 shown "^Open$" || fail "Load did nothing after Cancel: the large file's read went on"
+after=$(cpu_seconds)
+dialog=$(find_window "^Open$")
+xdotool windowfocus --sync "$dialog" key Escape
+xvfb_until_within 120 eval '! shown "^Open$"' || fail "the Load dialog did not close on Escape"
+settle
+under "$after" "$before" 1 ||
+  fail "the program spent $after - $before s of processor time before it answered Cancel inside the large file"
 
 # ---- closing the window ----
 click 76 241  # Clear
