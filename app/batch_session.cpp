@@ -357,8 +357,12 @@ void TBatchSession::SetSaveToSimFileDir(bool value) {
 
 void TBatchSession::Cancel() {
     FRunCancelled = true;
-    // The day under way is abandoned; with no run, there is none.
-    if (FRunning) model::g_dayCancelRequest.store(true);
+    // The day under way is abandoned, and so is the file's read again at its start (a simulation
+    // file or a climate workbook that takes seconds to read); with no run, there is neither.
+    if (FRunning) {
+        model::g_dayCancelRequest.store(true);
+        g_loadCancelRequest.store(true);
+    }
     FView.ProcessMessages();
 }
 
@@ -511,6 +515,7 @@ void TBatchSession::Run(std::chrono::steady_clock::time_point batchStart) {
         const RunningMark running(FRunning);
         FRunCancelled = false;
         model::g_dayCancelRequest.store(false);
+        g_loadCancelRequest.store(false);
         FView.SetStatusLine("");
         for (int r = 1; r <= FFileCount; ++r)
             if (IsRunStatus(FView.GetCellEx(kColStatus, r))) FView.SetCellEx(kColStatus, r, "");
@@ -526,8 +531,10 @@ void TBatchSession::Run(std::chrono::steady_clock::time_point batchStart) {
             FNotes[static_cast<std::size_t>(i)].clear();
             if (!RunFile(i)) break;
         }
-        // A cancel asked for ends with the batch: it must not cut short a day the model runs later.
+        // A cancel asked for ends with the batch: it must not cut short a day the model runs later,
+        // nor a later read.
         model::g_dayCancelRequest.store(false);
+        g_loadCancelRequest.store(false);
     }
     FView.SetStatusLine(FRunCancelled ? "Cancelled" : "");
 
@@ -580,6 +587,8 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
     std::string model;
     TLoadCode code = TLoadCode::Loaded;
     try {
+        // Cancel is answered inside the read, as while loading.
+        const TLoadPoll messages([this] { FView.ProcessMessages(); });
         code = LoadFile(index, model);
     } catch (const ELoadCancelled&) {
         // The reading was cancelled, so is the batch: the file keeps an empty status.

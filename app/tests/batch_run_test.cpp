@@ -109,6 +109,7 @@ public:
         }
     }
     void ProcessMessages() override {
+        if (onProcessMessages) onProcessMessages();
         ++day;
         if (!cancelFile.empty() && statusLine == "Running:  " + cancelFile && day == cancelDay && cancel)
             cancel();
@@ -126,6 +127,8 @@ public:
     std::function<void(const std::string&)> onRunning;
     // Called as Load is about to read file `file` (1-based) of those it was given.
     std::function<void(int)> onLoading;
+    // Called whenever the session lets the view answer its messages.
+    std::function<void()> onProcessMessages;
     std::function<void()> cancel;
 };
 
@@ -1648,6 +1651,46 @@ TEST_F(BatchRunTest, ACancelWhileALargeClimateSheetIsIndexedEndsItsReadSoon) {
     for (int i = 1; i <= 3; ++i) models.push_back(view.GetCellEx(3, i));
     EXPECT_EQ(V({"Harvello", "", ""}), models);
     for (int i = 2; i <= 3; ++i) EXPECT_EQ("", session->Note(i)) << "file " << i;
+}
+
+// Run reads each file again at its start; Cancel pressed while a large file is read there is
+// answered inside that read, and the batch ends within a second of processor time, the file with an
+// empty status and no workbook, its model as the load gave it.
+TEST_F(BatchRunTest, CancelWhileRunReadsALargeFileAgainEndsTheReadSoon) {
+    std::string pad;
+    for (int i = 0; i < 600000; ++i) pad += "<Pad a=\"" + std::string(88, 'x') + "\"/>\n";
+    const std::string large = Write("large.ztsx", Replace(example, "<QXsim>", pad + "<QXsim>"));
+    const std::string b = Write("b.ztsx", OneYear(example));
+    session->Load({large, b});
+    ASSERT_EQ(V({"", ""}), Statuses()) << log.str();
+    clockid_t running{};
+    ASSERT_EQ(0, pthread_getcpuclockid(pthread_self(), &running));
+    long long readFrom = -1;
+    double cancelled = -1;
+    // The request once the run's read of the large file is under way: 8 MB past its start.
+    view.onProcessMessages = [&] {
+        if (cancelled >= 0) return;
+        const long long read = ProcessReadBytes(::getpid());
+        if (readFrom < 0) readFrom = read;
+        if (read < readFrom + (8ll << 20)) return;
+        cancelled = ThreadCpuSeconds(running);
+        session->Cancel();
+    };
+    session->Run();
+    const double finished = ThreadCpuSeconds(running);
+    ASSERT_GE(cancelled, 0) << "the read of the large file was not answered inside it";
+    std::printf("%.3f s of processor time after Cancel\n", finished - cancelled);
+    EXPECT_LT(finished - cancelled, 1.0);
+    EXPECT_EQ(V({"", ""}), Statuses()) << log.str();
+    EXPECT_EQ("Cancelled", view.statusLine);
+    EXPECT_FALSE(fs::exists(dir / "out" / "large.xlsx"));
+    EXPECT_FALSE(fs::exists(dir / "out" / "b.xlsx"));
+    EXPECT_EQ("Harvello", view.GetCellEx(3, 1));
+    // The cancel ended with the batch: the next load reads.
+    session->Clear();
+    session->Load({b});
+    EXPECT_EQ(V({""}), Statuses()) << log.str();
+    EXPECT_EQ("Harvello", view.GetCellEx(3, 1));
 }
 
 // A signal while a long list is read ends the program within a second: the file under way stops
