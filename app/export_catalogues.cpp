@@ -96,20 +96,25 @@ constexpr TColumnRange kYield = Open("the crop's grain and the cut pasture, as m
 // A system of more than one animal is the mean of a herd, whose animals are not all at the record
 // on one day, and the run holds it to what herds reach (the workbook's columns end at the one
 // animal's ceilings above, which a system of one animal keeps):
-//  - a herd's mean milk a day: cattle 80 L, above the peak of the best herds' mean: the highest
-//    herd averages recorded, Holstein herds of about 16 to 17 t of milk a cow a year, are some 50 kg
-//    a cow a day over a lactation, and their cows peak at about 60 kg. Sheep 5 L, twice the mean of
-//    the best milking flocks (East Friesian, Lacaune), about 2 to 2.5 L a ewe a day over a lactation.
-//    (1.59, 15.6, 36.6 L.)
-//  - a herd's mean intake per kg of live weight: cattle 8 %, twice the 4 % of high-yielding dairy
-//    cows at their peak; sheep 9 %, one and a half times the 6 % of ewes suckling twins and of
-//    early-weaned lambs (NRC, as above). (6.6 %, lambs; 2.9 %; 3.8 %.)
+//  - a herd's mean milk a day: dairy cattle 70 L, above the peak of the best herds' mean: the
+//    highest herd averages recorded, Holstein herds of about 16 to 17 t of milk a cow a year, are
+//    some 50 kg a cow a day over a lactation, and their cows peak at about 60 kg. Beef cattle 25 L,
+//    above the 15 to 18 kg a day at which the cows of the heaviest-milking beef breeds (Simmental,
+//    Braunvieh) peak (NRC, Nutrient Requirements of Beef Cattle, 2000). Sheep 4 L, above the 3 to
+//    3.5 L a ewe a day at which the best milking flocks (East Friesian, Lacaune) peak, some 2 to 2.5
+//    L over a lactation. (1.59, 15.6, 36.6 L.)
+//  - a herd's mean intake per kg of live weight: beef cattle 5 %, a quarter above the 4 % of
+//    high-yielding dairy cows at their peak; dairy cattle 7 %, above what a herd of cows lighter
+//    than their breed's mature weight eats in early lactation (6.3 %, 406 kg cows of a set mature at
+//    750 kg); sheep 8.3 %, above the 6 to 7 % of ewes suckling twins and of suckling lambs with the
+//    milk they drink (NRC, as above), a fifth above the breeding flocks' lambs. (6.6 %, lambs;
+//    2.9 %; 3.8 %.)
 // And on every day of a run:
 //  - a day's gain of body (protein, fat and water; herd events, a purchase, a birth, a cohort moved
 //    in, are no gain, and a conceptus is held to its birth weight instead): cattle 3.5 kg, above the
 //    2.5 to 3 kg a day the best bulls of performance tests gain over a test (Charolais, Simmental);
-//    sheep 1 kg, above the 0.5 to 0.6 kg a day of the best lambs of the meat breeds. (0.44, 1.36,
-//    0.77 kg.)
+//    sheep 0.8 kg, above the 0.5 to 0.6 kg a day of the best lambs of the meat breeds and the 0.7 of
+//    the best performance-tested ram lambs. (0.44, 1.36, 0.77 kg.)
 //  - the conceptus: at conception a tenth of its young's birth weight at the most (the model's
 //    foetus starts at 2^(-1/(1 - lam_Preg)) of it, a 32nd for the presets; a real foetus reaches a
 //    tenth of its birth weight only about half way through a pregnancy), and never more than a

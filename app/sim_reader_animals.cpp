@@ -343,12 +343,13 @@ const std::vector<KindDomain>& KindDomains() {
         // Blue, Chianina). Against the mature weight, CheckBirthShare. A set below the smallest
         // single lamb gave lambs of half a kilogram that ran on as sound.
         ZELTO_KIND(Wb, (Domain{1.5, 15}), (Domain{10, 100}), (Domain{10, 100})),
-        // The smallest mature sheep (Ouessant ewes) weigh 13 to 16 kg, the smallest mature cattle
-        // (Vechur cows) about 130 kg. The heaviest breeds' rams (Suffolk, Lincoln) weigh 110 to 160 kg
-        // in good condition; a flock mature at 180 kg grew rams past 200 kg and ewes milking 4 L a day
-        // apiece. The heaviest cattle are their kind's weight ceiling.
-        ZELTO_KIND(Wmx_opt, (Domain{10, 160}), (Domain{100, kBeefCeilings.liveWeight}),
-                   (Domain{100, kDairyCeilings.liveWeight})),
+        // The smallest breed's ewes (Ouessant) weigh 13 to 16 kg, the smallest mature cattle (Vechur
+        // cows) about 130 kg. The heaviest breeds' rams (Suffolk, Lincoln) weigh 110 to 160 kg in good
+        // condition; a flock mature at 180 kg grew rams past 200 kg and ewes milking 4 L a day
+        // apiece. Bulls of the heaviest beef breed (Chianina) weigh 1,100 to 1,600 kg in good
+        // condition, of the heaviest dairy breed (Holstein) 1,000 to 1,300 kg; fatter than that they
+        // pass the heaviest of their kind.
+        ZELTO_KIND(Wmx_opt, (Domain{13, 160}), (Domain{130, 1600}), (Domain{130, 1300})),
         // Most fat a mature animal gains or loses in a day: ewes about 0.1 to 0.2 kg, cows up to 1
         // to 1.5 kg in the first weeks of lactation.
         ZELTO_KIND(dW_F_mx_mature, (Domain{0.01, 0.3}), (Domain{0.03, 1.5}), (Domain{0.03, 1.5})),
@@ -365,8 +366,9 @@ const std::vector<KindDomain>& KindDomains() {
         // to 290 (Bos indicus and Brown Swiss up to 295).
         ZELTO_KIND(tau_Preg, (Domain{138, 160}), (Domain{265, 300}), (Domain{265, 300})),
         // Every animal of the system carries this many: the most prolific breeds of sheep
-        // (Finnsheep, Romanov, Booroola) average 2.5 to 3 lambs, and cattle bear twins at most.
-        ZELTO_KIND(n_foetus, (Domain{1, 4}), (Domain{1, 2}), (Domain{1, 2})),
+        // (Finnsheep, Romanov, Booroola) average 2.5 to 3 lambs, and cattle bear twins at most. Each
+        // young's birth weight against the newborn's, CheckNewbornWeight.
+        ZELTO_KIND(n_foetus, (Domain{1, 3}), (Domain{1, 2}), (Domain{1, 2})),
         // Intake peaks 4 to 8 weeks into a ewe's lactation and 8 to 12 weeks into a cow's.
         ZELTO_KIND(Ilact_dymx, (Domain{14, 100}), (Domain{28, 150}), (Domain{28, 150})),
         // Lactation raises intake: a ewe suckling twins eats up to about twice a dry ewe's, a beef cow
@@ -465,8 +467,9 @@ const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
         F("Y_Pd", &A::Y_Pd, Domain{0.5, 1}),
         F("Y_Fd", &A::Y_Fd, Domain{0.6, 1}),
         // Urine's energy a kg of its N: urea alone holds 22.6 MJ (10.5 MJ/kg, 46.7 % N), the other
-        // N compounds of urine more; measured about 25 to 35.
-        F("E_UN", &A::E_UN, Domain{20, 45}),
+        // N compounds of urine more; measured about 25 to 35. Below urea's own, urine would carry
+        // less energy than the urea in it.
+        F("E_UN", &A::E_UN, Domain{22, 45}),
         // The endogenous share of intake in dung: metabolic faecal matter is a few % of intake.
         F("muB", &A::muB, Domain{0, 0.15}, 78),
         // Methane is 2 to 12 % of gross energy eaten (Johnson and Johnson 1995), up to about 18 %
@@ -505,12 +508,14 @@ const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
         // Milk is 90 to 98 % digestible to the young that suckle it.
         F("dig_milk", &A::dig_milk, Domain{0.8, 1}),
         // The reference pasture: temperate pastures hold 10 to 30 % crude protein and 5 to 30 %
-        // soluble matter, and are 55 to 85 % digestible. Intake is scaled to its full on the
-        // reference, so a reference poorer than any pasture (40 % digestible) has a herd on a real
-        // one eat past its kind's most.
+        // soluble matter, and are 55 to 85 % digestible, tropical pastures 45 to 55 %. Intake is
+        // scaled to its full on the reference, so a reference poorer than any pasture (40 %
+        // digestible) has a herd on a real one eat past its kind's most; on a tropical reference a
+        // herd on temperate pasture eats more, which a herd's intake ceiling stops past what herds
+        // eat.
         F("fP_crit", &A::fP_crit, Domain{0.05, 0.35}),
         F("fS_pas_ref", &A::fS_pas_ref, Domain{0.02, 0.5}),
-        F("dig_ref", &A::dig_ref, Domain{0.55, 0.9}, 87),
+        F("dig_ref", &A::dig_ref, Domain{0.45, 0.9}, 87),
         // Intake rises as a power of q over these: a digestibility or a pasture mass a small share of
         // the half-intake one gives a power beyond the Single's range.
         F("dig_h", &A::dig_h, Domain{0.2, 1}),
@@ -519,9 +524,10 @@ const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
         F("q_dig_I", &A::q_dig_I, Domain{1, 20}),
         // Intake of grazing animals levels off at 1,000 to 3,000 kg DM/ha on offer (450 to 1,350 kg
         // C); the availability response is scaled within that, its reference mass no sparser than
-        // where intake levels off (at 200 kg C a herd on fuller pasture ate past its kind's most).
+        // where intake levels off (at 200 kg C a herd on fuller pasture ate past its kind's most),
+        // and no fuller (past it the herd eats its full only on pasture no grazing trial offers).
         // How fast intake rises to its most, CheckPastureResponse.
-        F("Wpas_ref_I", &A::Wpas_ref_I, Domain{450, 3000}),
+        F("Wpas_ref_I", &A::Wpas_ref_I, Domain{450, 1350}),
         F("Wpas_h_I", &A::Wpas_h_I, Domain{100, 2000}),
         F("q_pas_I", &A::q_pas_I, Domain{1, 20}),
         // The shape of intake's rise with age to its full at intake_days_mx: at 1 a young eats a
@@ -543,7 +549,7 @@ const std::vector<Field<TAnimalParams>>& AnimalParamsTable() {
         F("Flact_dy0", &A::Flact_dy0, Union("Flact_dy0")),
         F("lact_days", &A::lact_days, Union("lact_days")),
         // Lambs and calves eat as adults do once weaned, at 2 to 10 months.
-        F("intake_days_mx", &A::intake_days_mx, Domain{20, 365}),
+        F("intake_days_mx", &A::intake_days_mx, Domain{60, 300}),
         // Stocking densities of the trampling points, animals/ha: mob grazing puts thousands of sheep
         // on a hectare for a day.
         F("tf_sd_1", &A::tf_sd_1, Domain{1, 10000}),
@@ -713,6 +719,12 @@ std::string EndText(double v) {
     return t;
 }
 
+// The set's kind as a refusal names it.
+std::string KindText(XmlNode set, int core) {
+    return std::string(model::AnimalCeilings(core).kind) + ", the set's kind (" +
+           NamedValue(set, kCoreAnimalType.name, static_cast<float>(core)) + ")";
+}
+
 // Each value the set gives of a parameter whose kinds differ is held to the domain of the set's own
 // kind (a value the set leaves out keeps the model's default, which is not the set's to answer for).
 void CheckKindDomains(XmlNode set, XmlNode params, const model::TAnimalParams& p, int core) {
@@ -722,11 +734,9 @@ void CheckKindDomains(XmlNode set, XmlNode params, const model::TAnimalParams& p
         const Domain d = k.Of(core);
         const bool whole = value == std::trunc(value);
         if (InDomain(value, d, !whole)) continue;
-        Refuse(PathOf(params, k.name),
-               (whole ? EndText(value) : ValueText(static_cast<float>(value))) + " is not within " +
-                   EndText(d.lo) + ".." + EndText(d.hi) + ", the domain for " +
-                   model::AnimalCeilings(core).kind + ", the set's kind (" +
-                   NamedValue(set, kCoreAnimalType.name, static_cast<float>(core)) + ")");
+        Refuse(PathOf(params, k.name), (whole ? EndText(value) : ValueText(static_cast<float>(value))) +
+                                           " is not within " + EndText(d.lo) + ".." + EndText(d.hi) +
+                                           ", the domain for " + KindText(set, core));
     }
 }
 
@@ -798,6 +808,12 @@ struct BirthShare {
 };
 constexpr BirthShare kSheepBirthShare{0.15, 0.3}, kCattleBirthShare{0.15, 0.2};
 
+// The birth weight each young of the set is born at, as a refusal names it.
+std::string EachYoungText(const model::TAnimalParams& p) {
+    return ValueText(p.Wb) +
+           " kg gives each young W_kid_b = 2 Wb / (n_foetus + 1) = " + ValueText(p.W_kid_b) + " kg";
+}
+
 void CheckBirthShare(XmlNode set, XmlNode params, const model::TAnimalParams& p, int core) {
     const BirthShare most = core == atCattle || core == atDairy ? kCattleBirthShare : kSheepBirthShare;
     const double young = p.W_kid_b, litter = young * p.n_foetus;
@@ -805,15 +821,29 @@ void CheckBirthShare(XmlNode set, XmlNode params, const model::TAnimalParams& p,
     if (youngShare <= most.young && litterShare <= most.litter) return;
     const bool one = youngShare > most.young;
     const auto v = [&](const char* name, float value) { return NamedValue(params, name, value); };
-    Refuse(
-        PathOf(params, "Wb"),
-        ValueText(p.Wb) + " kg gives each young W_kid_b = 2 Wb / (n_foetus + 1) = " + ValueText(p.W_kid_b) +
-            " kg and the litter n_foetus x W_kid_b = " + ValueText(static_cast<float>(litter)) + " kg (" +
-            v("n_foetus", static_cast<float>(p.n_foetus)) + "), " +
-            PercentText(one ? youngShare : litterShare) + " of the mature weight " + v("Wmx_opt", p.Wmx_opt) +
-            ", past the " + PercentText(one ? most.young : most.litter) + (one ? " a young" : " a litter") +
-            " weighs at most of its dam's for " + model::AnimalCeilings(core).kind + ", the set's kind (" +
-            NamedValue(set, kCoreAnimalType.name, static_cast<float>(core)) + ")");
+    Refuse(PathOf(params, "Wb"),
+           EachYoungText(p) +
+               " and the litter n_foetus x W_kid_b = " + ValueText(static_cast<float>(litter)) + " kg (" +
+               v("n_foetus", static_cast<float>(p.n_foetus)) + "), " +
+               PercentText(one ? youngShare : litterShare) + " of the mature weight " +
+               v("Wmx_opt", p.Wmx_opt) + ", past the " + PercentText(one ? most.young : most.litter) +
+               (one ? " a young" : " a litter") + " weighs at most of its dam's for " + KindText(set, core));
+}
+
+// What a newborn weighs, kg: lambs of large litters of the smallest breeds from about 1 kg, single
+// lambs of the heaviest breeds up to 8 or 9 kg; twin calves of the smallest breeds (Dexter, Vechur)
+// from about 12 kg, single calves of the heaviest (double-muscled Belgian Blue, Chianina) up to 70
+// or 75 kg. A set whose young are born outside them bears young no dam has, however its mature
+// weight stands to them (CheckBirthShare).
+constexpr Domain kSheepNewborn{1, 9}, kCattleNewborn{12, 75};
+
+void CheckNewbornWeight(XmlNode set, XmlNode params, const model::TAnimalParams& p, int core) {
+    const Domain newborn = core == atCattle || core == atDairy ? kCattleNewborn : kSheepNewborn;
+    if (p.W_kid_b >= newborn.lo && p.W_kid_b <= newborn.hi) return;
+    Refuse(PathOf(params, "Wb"), EachYoungText(p) + " (" +
+                                     NamedValue(params, "n_foetus", static_cast<float>(p.n_foetus)) +
+                                     "), outside the " + EndText(newborn.lo) + ".." + EndText(newborn.hi) +
+                                     " kg a newborn weighs for " + KindText(set, core));
 }
 }  // namespace
 
@@ -848,6 +878,7 @@ int ReadAnimalSet(XmlNode set, TFileProps& fp, model::TQXanimal& animal, const r
     CheckConceptus(params, a.Params());
     CheckPastureResponse(params, a.Params());
     CheckBirthShare(set, params, a.Params(), core);
+    CheckNewbornWeight(set, params, a.Params(), core);
     SetFirstName(a.Names(), setName);
     a.SetCoreAnimalType(core);
     animal.Assign(&a);

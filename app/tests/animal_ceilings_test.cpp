@@ -208,7 +208,7 @@ TEST(AnimalCeilings, EachKindsSetIsHeldToItsOwnWeightCeiling) {
         double value;
         const char* refused;  // "" when it loads
     } cases[] = {
-        {model::atDairy, "Wmx_opt", 1700, ""},
+        {model::atDairy, "Wmx_opt", 1300, ""},
         // On the ceiling the mature weight passes nothing, but an animal of the set grows past it:
         // its fat up to fFmx_mx's, and a foetus.
         {model::atDairy, "Wmx_opt", 2300,
@@ -220,7 +220,7 @@ TEST(AnimalCeilings, EachKindsSetIsHeldToItsOwnWeightCeiling) {
          "(element Parameters/lam_Preg)), above the ceiling of 2300 kg for dairy cattle"},
         {model::atDairy, "Wmx_opt", 2301,
          "2301 kg is a mature weight above the ceiling of 2300 kg for dairy cattle"},
-        {model::atCattle, "Wmx_opt", 1700, ""},
+        {model::atCattle, "Wmx_opt", 1600, ""},
         {model::atCattle, "Wmx_opt", 2300,
          "2978.52592 kg is the most an animal of the set weighs: protein 402.5 kg"},
         {model::atCattle, "Wmx_opt", 2301,

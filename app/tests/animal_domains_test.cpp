@@ -149,11 +149,42 @@ TEST(AnimalDomains, SlipsPastBiologyAreRefusedAtLoadByName) {
         {"twin calves of the preset", testing::WithValue(dairy, "n_foetus", "2"), "", ""},
         {"a single lamb of 16.7 % of its dam", testing::WithValue(sheep, "Wb", "10"), "Wb",
          "10 kg gives each young"},
-        {"quadruplet lambs together 32 % of their dam",
-         testing::WithValue(testing::WithValue(sheep, "Wb", "12"), "n_foetus", "4"), "Wb",
-         "12 kg gives each young W_kid_b = 2 Wb / (n_foetus + 1) = 4.80000019 kg and the litter n_foetus x "
-         "W_kid_b = 19.2000008 kg"},
+        {"triplet lambs together 32.5 % of their dam",
+         testing::WithValue(testing::WithValue(sheep, "Wb", "13"), "n_foetus", "3"), "Wb",
+         "13 kg gives each young W_kid_b = 2 Wb / (n_foetus + 1) = 6.5 kg and the litter n_foetus x "
+         "W_kid_b = 19.5 kg"},
         {"triplet lambs together 15 % of their dam", testing::WithValue(sheep, "n_foetus", "3"), "", ""},
+        // Each young against what a newborn of its kind weighs, whatever its dam's weight: lambs 1 to
+        // 9 kg, calves 12 to 75.
+        {"a single lamb of 9.5 kg",
+         testing::WithValue(testing::WithValue(sheep, "Wmx_opt", "100"), "Wb", "9.5"), "Wb",
+         "9.5 kg gives each young W_kid_b = 2 Wb / (n_foetus + 1) = 9.5 kg (n_foetus 1 (element "
+         "qxAnimal/Parameters/n_foetus)), outside the 1..9 kg a newborn weighs for sheep, the set's kind "
+         "(CoreAnimalType 1 (element qxAnimal/CoreAnimalType))"},
+        {"a single lamb of 9 kg", testing::WithValue(testing::WithValue(sheep, "Wmx_opt", "100"), "Wb", "9"),
+         "", ""},
+        {"twin lambs of 1 kg", testing::WithValue(testing::WithValue(sheep, "Wb", "1.5"), "n_foetus", "2"),
+         "", ""},
+        {"triplet lambs of 0.75 kg",
+         testing::WithValue(testing::WithValue(sheep, "Wb", "1.5"), "n_foetus", "3"), "Wb",
+         "1.5 kg gives each young W_kid_b = 2 Wb / (n_foetus + 1) = 0.75 kg (n_foetus 3 (element "
+         "qxAnimal/Parameters/n_foetus)), outside the 1..9 kg"},
+        {"quadruplet lambs", testing::WithValue(sheep, "n_foetus", "4"), "n_foetus", "4 is outside 1..3"},
+        {"a single calf of 11.9 kg", testing::WithValue(beef, "Wb", "11.9"), "Wb",
+         "11.8999996 kg gives each young W_kid_b = 2 Wb / (n_foetus + 1) = 11.8999996 kg (n_foetus 1 "
+         "(element "
+         "qxAnimal/Parameters/n_foetus)), outside the 12..75 kg a newborn weighs for beef cattle" +
+             cattle},
+        {"a single calf of 12 kg", testing::WithValue(beef, "Wb", "12"), "", ""},
+        {"twin calves of 12 kg", testing::WithValue(testing::WithValue(dairy, "Wb", "18"), "n_foetus", "2"),
+         "", ""},
+        {"twin calves of 11.9 kg",
+         testing::WithValue(testing::WithValue(dairy, "Wb", "17.85"), "n_foetus", "2"), "Wb",
+         "17.8500004 kg gives each young W_kid_b = 2 Wb / (n_foetus + 1) = 11.9000006 kg"},
+        {"a single calf of 75 kg", testing::WithValue(dairy, "Wb", "75"), "", ""},
+        {"a single calf of 75.5 kg", testing::WithValue(dairy, "Wb", "75.5"), "Wb",
+         "75.5 kg gives each young W_kid_b = 2 Wb / (n_foetus + 1) = 75.5 kg (n_foetus 1 (element "
+         "qxAnimal/Parameters/n_foetus)), outside the 12..75 kg a newborn weighs for dairy cattle"},
         // Turnover past the fastest measured; milk made more efficiently than any cow makes it; a dairy
         // cow eating past twice her dry intake; lean more than a quarter protein.
         {"protein turnover of 5 % a day", testing::WithValue(dairy, "k_P", "0.05"), "k_P",
@@ -223,19 +254,53 @@ TEST(AnimalDomains, SlipsPastBiologyAreRefusedAtLoadByName) {
         {"a beef cow eating twice her dry intake", testing::WithValue(beef, "Ilact_mx_sf", "2"), "", ""},
         // Rams past 200 kg, ewes of 4 L a day.
         {"a flock mature at 180 kg", testing::WithValue(sheep, "Wmx_opt", "180"), "Wmx_opt",
-         "180 is not within 10..160, the domain for sheep"},
+         "180 is not within 13..160, the domain for sheep"},
         {"a flock of the heaviest breeds' rams", testing::WithValue(sheep, "Wmx_opt", "160"), "", ""},
+        // Mature weights from the smallest breeds' to the heaviest's in good condition.
+        {"a flock of the smallest breed's ewes",
+         testing::WithValue(testing::WithValue(sheep, "Wb", "1.5"), "Wmx_opt", "13"), "", ""},
+        {"a flock lighter than the smallest breed's ewes",
+         testing::WithValue(testing::WithValue(sheep, "Wb", "1.5"), "Wmx_opt", "12.9"), "Wmx_opt",
+         "12.8999996 is outside 13..1000000"},
+        {"beef cows of the smallest breed",
+         testing::WithValue(testing::WithValue(beef, "Wb", "19"), "Wmx_opt", "130"), "", ""},
+        {"beef cows lighter than the smallest breed",
+         testing::WithValue(testing::WithValue(beef, "Wb", "19"), "Wmx_opt", "129"), "Wmx_opt",
+         "129 is not within 130..1600, the domain for beef cattle" + cattle},
+        {"beef bulls of the heaviest breed", testing::WithValue(beef, "Wmx_opt", "1600"), "", ""},
+        {"beef bulls past the heaviest breed's", testing::WithValue(beef, "Wmx_opt", "1610"), "Wmx_opt",
+         "1610 is not within 130..1600, the domain for beef cattle" + cattle},
+        {"dairy bulls of the heaviest breed", testing::WithValue(dairy, "Wmx_opt", "1300"), "", ""},
+        {"dairy bulls past the heaviest breed's", testing::WithValue(dairy, "Wmx_opt", "1310"), "Wmx_opt",
+         "1310 is not within 130..1300, the domain for dairy cattle"},
         // Dairy herds eating past 5 % of their weight a day at their peak.
         {"cows walking 30 km a day", testing::WithValue(dairy, "al_travel", "0.08"), "al_travel",
          "0.0799999982 is not within 0..0.05, the domain for dairy cattle"},
         {"cows walking 19 km a day", testing::WithValue(dairy, "al_travel", "0.05"), "", ""},
         {"beef cattle walking 30 km a day on range", testing::WithValue(beef, "al_travel", "0.08"), "", ""},
         {"a reference pasture 40 % digestible", testing::WithValue(dairy, "dig_ref", "0.4"), "dig_ref",
-         "0.400000006 is outside 0.55..0.9"},
-        {"a reference pasture 55 % digestible", testing::WithValue(dairy, "dig_ref", "0.55"), "", ""},
+         "0.400000006 is outside 0.45..0.9"},
+        {"a reference pasture 44 % digestible", testing::WithValue(dairy, "dig_ref", "0.44"), "dig_ref",
+         "0.439999998 is outside 0.45..0.9"},
+        {"a tropical reference pasture 45 % digestible", testing::WithValue(dairy, "dig_ref", "0.45"), "",
+         ""},
         {"a reference pasture of 200 kg C/ha", testing::WithValue(dairy, "Wpas_ref_I", "200"), "Wpas_ref_I",
-         "200 is outside 450..3000"},
+         "200 is outside 450..1350"},
         {"a reference pasture of 450 kg C/ha", testing::WithValue(dairy, "Wpas_ref_I", "450"), "", ""},
+        {"a reference pasture of 1350 kg C/ha", testing::WithValue(dairy, "Wpas_ref_I", "1350"), "", ""},
+        {"a reference pasture of 1360 kg C/ha", testing::WithValue(dairy, "Wpas_ref_I", "1360"), "Wpas_ref_I",
+         "1360 is outside 450..1350"},
+        // Urine holds at least the energy of its urea.
+        {"urine poorer than its urea", testing::WithValue(dairy, "E_UN", "21.9"), "E_UN",
+         "21.8999996 is outside 22..45"},
+        {"urine of urea alone", testing::WithValue(dairy, "E_UN", "22"), "", ""},
+        // Lambs and calves eat as adults from weaning, at 2 to 10 months.
+        {"lambs eating as adults at 59 days", testing::WithValue(sheep, "intake_days_mx", "59"),
+         "intake_days_mx", "59 is outside 60..300"},
+        {"lambs eating as adults at 60 days", testing::WithValue(sheep, "intake_days_mx", "60"), "", ""},
+        {"calves eating as adults at 300 days", testing::WithValue(beef, "intake_days_mx", "300"), "", ""},
+        {"calves eating as adults at 301 days", testing::WithValue(beef, "intake_days_mx", "301"),
+         "intake_days_mx", "301 is outside 60..300"},
         // Lambs eating past 7 % of their weight a day.
         {"lambs eating in full from birth", testing::WithValue(sheep, "intake_days_sf", "0"),
          "intake_days_sf", "0 is outside 1..10"},

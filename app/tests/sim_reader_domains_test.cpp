@@ -240,7 +240,7 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
         {"inhibitor curve", WithValue(rotation, "NI_q", "-100"), "QXsim/NI_inhibition1/NI_q",
          "-100 is outside 0..20"},
         {"no foetus", WithValue(custom, "n_foetus", "0"), "qxAnimal/Parameters/n_foetus",
-         "0 is outside 1..4"},
+         "0 is outside 1..3"},
         // A day past its month's end stopped the run on its first use, or was refused without the
         // element.
         {"irrigation from 31/11", WithValueIn(rotation, "<Irrigation1>", "dy_start", "31"),
@@ -307,7 +307,7 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
         // Urine of 2000 MJ/kg N made a litre of milk cost no energy and lactation give negative milk;
         // urine holds no more than 45.
         {"urine past any urine's energy", WithValue(custom, "E_UN", "2000"), animal + "E_UN",
-         "2000 is outside 20..45"},
+         "2000 is outside 22..45"},
         // A negative power of the filled pores gave N2O and N2 of -0.28 and -0.30 g N/ha a day.
         {"denitrification curve", WithValue(custom, "q_DeNitr", "-1"),
          "qxPaddock1/SoilNutrient/qxNutrient/Parameters/q_DeNitr", "-1 is outside 0..100"},

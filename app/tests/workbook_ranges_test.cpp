@@ -818,10 +818,11 @@ TEST_F(WorkbookRanges, EveryEndIsWorkedOutAgainFromItsFormula) {
         std::string (*text)(const std::string& custom, const std::string& farm, const std::string& value);
     };
     const ReaderEnd readerEnds[] = {
-        // A calf is born at no more than 15 % of its dam's mature weight, 90 kg of the cows' 600. (It
-        // binds before protein growing past the mature in a day, D_Pg = mu_Pg / ln(W_Pmx / W_Pb) above
-        // 1, which needs a calf born at over half its dam's weight.)
-        {"a birth weight W_kid_b of 15 % of the mature weight", "qxAnimal/Parameters/Wb", 0.15 * 600,
+        // A calf is born at no more than 75 kg, the heaviest newborn calves. (It binds before 15 % of
+        // its dam's mature weight, 90 kg of the cows' 600, and that before protein growing past the
+        // mature in a day, D_Pg = mu_Pg / ln(W_Pmx / W_Pb) above 1, which needs a calf born at over
+        // half its dam's weight.)
+        {"a birth weight W_kid_b of the heaviest newborn calves", "qxAnimal/Parameters/Wb", 75,
          [](const std::string& c, const std::string&, const std::string& v) {
              return WithElement(c, "Wb", v);
          }},
@@ -837,13 +838,13 @@ TEST_F(WorkbookRanges, EveryEndIsWorkedOutAgainFromItsFormula) {
          [](const std::string& c, const std::string&, const std::string& v) {
              return WithElement(c, "Wsh_0", v);
          }},
-        // No cow weighs more than the heaviest cattle on record, 2,267 kg, rounded up: with the
-        // dairy preset's fractions, protein (1 - fFmx_opt) / (W_H2P + 1) = 0.175 of the mature
-        // weight, water 3 times it, and fat fFmx_mx (1 - fFmx_opt) / (1 - fFmx_mx) = 0.45 x 0.7 /
-        // 0.55 of it, beside a calf's foetus of 2 Wb / (n_foetus + 1) = 50 kg grown by exp(2
-        // k_foetus), k_foetus = ln 2 / (tau_Preg (1 - lam_Preg)) = ln 2 / (280 x 0.2).
-        {"the cattle's live-weight ceiling", "qxAnimal/Parameters/Wmx_opt",
-         (2300 - 50 * std::exp(2 * std::log(2.0) / (280 * 0.2))) / (0.175 + 3 * 0.175 + 0.45 * 0.7 / 0.55),
+        // No dairy cow is mature heavier than the bulls of the heaviest dairy breed, 1,300 kg. (It
+        // binds before the heaviest cattle on record, 2,267 kg, rounded up: with the dairy preset's
+        // fractions, protein (1 - fFmx_opt) / (W_H2P + 1) = 0.175 of the mature weight, water 3 times
+        // it, and fat fFmx_mx (1 - fFmx_opt) / (1 - fFmx_mx) = 0.45 x 0.7 / 0.55 of it, beside a
+        // calf's foetus of 2 Wb / (n_foetus + 1) = 50 kg grown by exp(2 k_foetus), k_foetus = ln 2 /
+        // (tau_Preg (1 - lam_Preg)) = ln 2 / (280 x 0.2), a mature weight of 1,767 kg.)
+        {"the heaviest dairy breed's mature weight", "qxAnimal/Parameters/Wmx_opt", 1300,
          [](const std::string& c, const std::string&, const std::string& v) {
              return WithElement(c, "Wmx_opt", v);
          }},
