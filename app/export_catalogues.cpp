@@ -103,12 +103,11 @@ constexpr TColumnRange kYield = Open("the crop's grain and the cut pasture, as m
 //    Braunvieh) peak (NRC, Nutrient Requirements of Beef Cattle, 2000). Sheep 4 L, above the 3 to
 //    3.5 L a ewe a day at which the best milking flocks (East Friesian, Lacaune) peak, some 2 to 2.5
 //    L over a lactation. (1.59, 15.6, 36.6 L.)
-//  - a herd's mean intake per kg of live weight: beef cattle 5 %, a quarter above the 4 % of
-//    high-yielding dairy cows at their peak; dairy cattle 7 %, above what a herd of cows lighter
-//    than their breed's mature weight eats in early lactation (6.3 %, 406 kg cows of a set mature at
-//    750 kg); sheep 8.3 %, above the 6 to 7 % of ewes suckling twins and of suckling lambs with the
-//    milk they drink (NRC, as above), a fifth above the breeding flocks' lambs. (6.6 %, lambs;
-//    2.9 %; 3.8 %.)
+//  - a herd's mean intake per kg of live weight: cattle 5 %, a quarter above the 4 % of
+//    high-yielding dairy cows at their peak (NRC, Nutrient Requirements of Dairy Cattle, 2001);
+//    sheep 7 %, the most a suckling lamb eats with the milk it drinks, where a ewe suckling twins
+//    eats 6 % (NRC, as above). (6.6 %, the breeding flock's lambs, the nearest any farm comes to a
+//    herd bound; 2.9 %; 3.8 %.)
 // And on every day of a run:
 //  - a day's gain of body (protein, fat and water; herd events, a purchase, a birth, a cohort moved
 //    in, are no gain, and a conceptus is held to its birth weight instead): cattle 3.5 kg, above the

@@ -156,21 +156,22 @@ struct TAnimalCeilings {
 };
 // Sheep: above the heaviest on record (a Suffolk ram of 247.6 kg); that weight eating 4 % of itself
 // a day; twice the intake a ewe suckling twins or a lamb eats for its weight; above the milk of the
-// best milking ewes. A flock: above the 6 to 7 % of its weight a ewe suckling twins or a suckling
-// lamb eats, far enough that the breeding flocks' lambs at their peak (6.6 %) stay a fifth below
-// it; above the 3 to 3.5 L a day at which the best milking flocks' ewes peak. A day's gain: above
+// best milking ewes. A flock: the 7 % of its weight a suckling lamb eats at the most with the milk it
+// drinks (a ewe suckling twins eats 6 %; the breeding flocks' lambs at their peak reach 6.6 %, the
+// nearest any farm comes to a herd bound); above the 3 to 3.5 L a day at which the best milking
+// flocks' ewes peak. A day's gain: above
 // the 0.5 to 0.6 kg of the best lambs.
-inline constexpr TAnimalCeilings kSheepCeilings{"sheep", 250, 10, 0.12, 10, 0.083, 4, 0.8};
+inline constexpr TAnimalCeilings kSheepCeilings{"sheep", 250, 10, 0.12, 10, 0.07, 4, 0.8};
 // Cattle, beef and dairy alike: above the heaviest on record (a steer of 2,267 kg); the intake that
 // the record day's milk takes; over twice the intake for its weight at which a dairy cow's peaks;
 // above the record day's milk (127.57 kg, about 124 L). A day's gain: above the best bulls' of
 // performance tests. A beef herd: a quarter above the 4 % of its weight at which a high-yielding
 // dairy cow's intake peaks; its mean milk above the 15 to 20 L a day at which the cows of the best
-// milking beef breeds peak. A dairy herd: its mean intake above what a herd of cows lighter than
-// their breed's mature weight eats in early lactation (6.3 %, a herd of 406 kg cows of a set mature
-// at 750); its mean milk above the 60 kg a day at which the cows of the best herds peak.
+// milking beef breeds peak. A dairy herd: its mean intake the beef herd's, a quarter above the 4 % at
+// which the cows of the best herds eat at their peak; its mean milk above the 60 kg a day at which
+// they peak.
 inline constexpr TAnimalCeilings kBeefCeilings{"beef cattle", 2300, 60, 0.10, 130, 0.05, 25, 3.5};
-inline constexpr TAnimalCeilings kDairyCeilings{"dairy cattle", 2300, 60, 0.10, 130, 0.07, 70, 3.5};
+inline constexpr TAnimalCeilings kDairyCeilings{"dairy cattle", 2300, 60, 0.10, 130, 0.05, 70, 3.5};
 // A pregnancy starts with a conceptus of at most this share of its young's birth weight, W_kid_b
 // (the foetus reaches a tenth of its birth weight only about half way through a pregnancy, a calf's
 // in its fifth month of nine and a lamb's in its third of five); and a foetus never passes its

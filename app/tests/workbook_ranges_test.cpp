@@ -271,9 +271,12 @@ protected:
         testing::TBatchRunner flockRunner(dir / "user");
         ASSERT_EQ(TLoadCode::Loaded, flockRunner.Load(dir / "flock.ztsx"));
         // A file gives every system one set; the second herd's is set here, before the run.
-        model::TAnimalParams heavier = flockRunner.Model().Sim().Animals[2]->Params();
-        heavier.Wmx_opt *= 1.25f;
-        flockRunner.Model().Sim().Animals[2]->SetParams(heavier);
+        // The first herd's set is made to mature lighter, not the second's heavier: cows far below
+        // the mature weight of their set eat more for their weight than any herd does, and the run
+        // would stop.
+        model::TAnimalParams lighter = flockRunner.Model().Sim().Animals[1]->Params();
+        lighter.Wmx_opt *= 0.8f;
+        flockRunner.Model().Sim().Animals[1]->SetParams(lighter);
         allKinds_ = new testing::TBookCells(flockRunner.RunAndExport(dir / "flock.ztsx", dir / "flock.xlsx"));
         allKindsFacts_ = new testing::TRangeFacts(testing::RangeFacts(flockRunner.Model().Sim()));
     }
