@@ -596,11 +596,108 @@ int DefaultSaveThreads() {
 
 // ---- the package ----------------------------------------------------------------------------
 
+// The package's file as minizip writes it, sent to the disk a step at a time. Written at once, a
+// workbook of tens of MiB sits in the file's cache until the kernel gets round to writing it, and
+// a page of the cache, and the kernel's own records of it, are taken back only once on the disk:
+// in a memory group they count against the limit, as much as the save gets ahead of the disk, and
+// they stay charged to the group after the save. Here the writing of each step is started as soon
+// as it is complete and waited for a step later, then its pages leave the cache: at most two steps
+// are not yet on the disk, whatever the disk's speed, and what the file leaves in the cache is
+// what minizip writes back into it (a part's header, a few pages).
+class PacedFile {
+public:
+    static constexpr off64_t kStep = off64_t{2} << 20;
+
+    // Opens `file` as minizip's stream; nullptr with errno when it cannot.
+    static void* Open(void* /*opaque*/, const void* file, int /*mode*/) {
+        FILE* f = std::fopen(static_cast<const char*>(file), "wb");
+        if (f == nullptr) return nullptr;
+        return new PacedFile(f);
+    }
+    static uLong Read(void*, void*, void*, uLong) { return 0; }  // a package being written is not read
+    static uLong Write(void*, void* stream, const void* buf, uLong size) {
+        auto* self = static_cast<PacedFile*>(stream);
+        const std::size_t n = std::fwrite(buf, 1, size, self->file_);
+        self->at_ += static_cast<off64_t>(n);
+        self->end_ = std::max(self->end_, self->at_);
+        if (n == size && !self->Pace()) return 0;
+        return static_cast<uLong>(n);
+    }
+    static ZPOS64_T Tell(void*, void* stream) {
+        return static_cast<ZPOS64_T>(static_cast<PacedFile*>(stream)->at_);
+    }
+    static long Seek(void*, void* stream, ZPOS64_T offset, int origin) {
+        auto* self = static_cast<PacedFile*>(stream);
+        const int whence = origin == ZLIB_FILEFUNC_SEEK_CUR   ? SEEK_CUR
+                           : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END
+                                                              : SEEK_SET;
+        if (::fseeko64(self->file_, static_cast<off64_t>(offset), whence) != 0) return -1;
+        self->at_ = ::ftello64(self->file_);
+        return 0;
+    }
+    static int Close(void*, void* stream) {
+        auto* self = static_cast<PacedFile*>(stream);
+        const int rc = std::fclose(self->file_);
+        delete self;
+        return rc;
+    }
+    static int Error(void*, void* stream) { return std::ferror(static_cast<PacedFile*>(stream)->file_); }
+
+    static zlib_filefunc64_def Functions() {
+        zlib_filefunc64_def f{};
+        f.zopen64_file = Open;
+        f.zread_file = Read;
+        f.zwrite_file = Write;
+        f.ztell64_file = Tell;
+        f.zseek64_file = Seek;
+        f.zclose_file = Close;
+        f.zerror_file = Error;
+        return f;
+    }
+
+private:
+    explicit PacedFile(FILE* file) : file_(file) {}
+
+    // Starts the writing of each complete step and drops the one before once on the disk; false
+    // when the disk reported a fault (the final sync would report it too, but a save that cannot
+    // be written ends here). A file system that cannot do this is written as it comes.
+    bool Pace() {
+        while (paced_ && end_ - started_ >= kStep) {
+            const int fd = ::fileno(file_);
+            if (std::fflush(file_) != 0) return false;
+            if (::sync_file_range(fd, started_, kStep, SYNC_FILE_RANGE_WRITE) != 0) return Unpaced();
+            started_ += kStep;
+            if (started_ - dropped_ > kStep) {
+                if (::sync_file_range(fd, dropped_, kStep,
+                                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                          SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+                    return Unpaced();
+                ::posix_fadvise(fd, dropped_, kStep, POSIX_FADV_DONTNEED);
+                dropped_ += kStep;
+            }
+        }
+        return true;
+    }
+    bool Unpaced() {
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ESPIPE) return false;
+        paced_ = false;
+        return true;
+    }
+
+    FILE* file_;
+    off64_t at_ = 0;       // where the next byte goes
+    off64_t end_ = 0;      // the end of the bytes written so far
+    off64_t started_ = 0;  // the bytes before this are being written to the disk
+    off64_t dropped_ = 0;  // the bytes before this are on the disk and out of the cache
+    bool paced_ = true;
+};
+
 // The zip file being written; closed (and so finished) when it goes.
 class ZipPackage {
 public:
     explicit ZipPackage(const std::string& file, const std::string& fileName) : name_(fileName) {
-        zip_ = zipOpen64(file.c_str(), APPEND_STATUS_CREATE);
+        zlib_filefunc64_def paced = PacedFile::Functions();
+        zip_ = zipOpen2_64(file.c_str(), APPEND_STATUS_CREATE, nullptr, &paced);
         if (zip_ == nullptr) throw EOleException("Cannot create the workbook '" + fileName + "'");
     }
     ~ZipPackage() {
@@ -953,6 +1050,9 @@ public:
         if (::fchmod(fd_, mode) != 0)
             throw EOleException("Cannot save '" + target + "': " + std::strerror(errno));
     }
+    // Once the workbook is on the disk its pages leave the file's cache (PacedFile tells why):
+    // nothing of it stays charged to a memory group for the next file to find used.
+    void DropCache() const { ::posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED); }
     // The file was renamed to the target: nothing to remove.
     void Keep() { kept_ = true; }
 
@@ -1044,6 +1144,7 @@ void Workbook::SaveAs(const std::string& fileName, const std::atomic<bool>* canc
     PutInPlace(temporary.Name(), target.string(), fileName, mayReplace);
     temporary.Keep();
     SyncFolder(folder);
+    temporary.DropCache();
     fullName_ = fileName;
     saved_ = true;
 }

@@ -186,10 +186,10 @@ TEST_F(MemoryAskedBatch, ASmallFarmIsDoneInAMemoryGroupJustAboveItsPeak) {
 // ready before the fork, so that the child, one of several running at once, does no more than
 // enter the group and become the program.
 pid_t StartInGroup(const os::testing::TMemoryGroup& group, const fs::path& dir, const std::string& name,
-                   const std::string& farm) {
+                   const std::vector<std::string>& farms) {
     fs::create_directories(dir / name);
-    const std::vector<std::string> args = {ZELTO_BATCH_PROGRAM,   "--locale",           "C", "-o",
-                                           (dir / name).string(), (dir / farm).string()};
+    std::vector<std::string> args = {ZELTO_BATCH_PROGRAM, "--locale", "C", "-o", (dir / name).string()};
+    for (const std::string& farm : farms) args.push_back((dir / farm).string());
     const std::vector<std::string> env = {"ZELTO_SETTINGS_FILE=" + (dir / "settings.reg").string(),
                                           "XDG_DATA_HOME=" + (dir / "data").string(), "PATH=/usr/bin:/bin"};
     std::vector<char*> argv, envp;
@@ -216,11 +216,17 @@ pid_t StartInGroup(const os::testing::TMemoryGroup& group, const fs::path& dir, 
     ::_exit(126);
 }
 
+pid_t StartInGroup(const os::testing::TMemoryGroup& group, const fs::path& dir, const std::string& name,
+                   const std::string& farm) {
+    return StartInGroup(group, dir, name, std::vector<std::string>{farm});
+}
+
 // How a run in a group ended: killed (by the group's kernel, whose killer sends SIGKILL, or any
 // signal), refused before its first day, done, or anything else.
 struct TGroupRun {
     int signal = 0;
-    std::string status;  // the farm's in the list, "" when no list was printed
+    std::string status;                 // the farm's in the list, "" when no list was printed
+    std::vector<std::string> statuses;  // every file's, in the list's order
     std::string log;
 };
 
@@ -229,6 +235,7 @@ TGroupRun EndOf(pid_t pid, const fs::path& dir, const std::string& name) {
     int status = 0;
     if (::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status)) run.signal = WTERMSIG(status);
     const auto rows = testing::BatchListRows(dir / (name + ".list"));
+    for (const auto& row : rows) run.statuses.push_back(row[4]);
     if (rows.size() == 1) run.status = rows[0][4];
     run.log = testing::ReadFileText(dir / (name + ".log"));
     return run;
@@ -248,6 +255,48 @@ bool RefusalFigures(const std::string& log, uint64_t& need, uint64_t& room) {
     return true;
 }
 
+// The 30-year four-paddock rotation, as `file` in `dir`.
+void WriteLongRotation(const fs::path& dir, const std::string& file) {
+    std::string rotation =
+        testing::ReadFileText(fs::path(ZELTO_SOURCE_DIR) / "examples" / "dairy_rotation.ztsx");
+    rotation = std::regex_replace(rotation, std::regex("<dt_Start>[^<]*</dt_Start>"),
+                                  "<dt_Start>01/01/1986</dt_Start>");
+    rotation =
+        std::regex_replace(rotation, std::regex("<dt_End>[^<]*</dt_End>"), "<dt_End>31/12/2015</dt_End>");
+    std::ofstream(dir / file) << rotation;
+}
+
+// The least limit, in MiB, of a group the check lets `farm` (alone) through, and how that run
+// ended. Where the refusal in a group of `smallMb` puts the edge: the need, and what the group held
+// beside the room it gave; from a MiB or two below that, a MiB at a time, until the run is let
+// through. Every run below is refused by name, none killed.
+void FindLeastLimit(const fs::path& dir, const std::string& farm, uint64_t smallMb, uint64_t& least,
+                    TGroupRun& first) {
+    const auto runAt = [&](uint64_t limitMb, const std::string& name) {
+        const os::testing::TMemoryGroup group(limitMb * kMB);
+        EXPECT_EQ("", group.Problem());
+        return EndOf(StartInGroup(group, dir, name, farm), dir, name);
+    };
+    const std::string stem = fs::path(farm).stem().string();
+    const TGroupRun small = runAt(smallMb, stem + "_small");
+    uint64_t need = 0, room = 0;
+    ASSERT_TRUE(RefusalFigures(small.log, need, room)) << small.log;
+    least = need + (smallMb - room) - 2;
+    first = runAt(least, stem + "_edge_" + std::to_string(least));
+    ASSERT_EQ(0, first.signal) << first.log;
+    ASSERT_EQ("Simulation error", first.status)
+        << "let through " << least << " MiB: not below the least limit\n"
+        << first.log;
+    uint64_t refusedNeed = 0, refusedRoom = 0;
+    for (; RefusalFigures(first.log, refusedNeed, refusedRoom);
+         first = runAt(least, stem + "_edge_" + std::to_string(least))) {
+        ASSERT_EQ(0, first.signal) << first.log;
+        ASSERT_EQ("Simulation error", first.status) << first.log;
+        ASSERT_LT(least, need + smallMb) << "never let through";
+        ++least;
+    }
+}
+
 // A group's kernel ends a process with SIGKILL when what its processes write, the file cache it
 // cannot yet take back and its own memory pass the limit, and the check lets a run into a group
 // only with room for all three. At the least limit at which the check lets the 30-year four-paddock
@@ -264,38 +313,11 @@ TEST_F(MemoryAskedBatch, AtTheLeastLimitALongFarmIsLetThroughInAGroupItIsDoneEve
         const os::testing::TMemoryGroup probe(uint64_t{1} << 30);
         if (!probe.Problem().empty()) GTEST_SKIP() << probe.Problem();
     }
-    std::string rotation =
-        testing::ReadFileText(fs::path(ZELTO_SOURCE_DIR) / "examples" / "dairy_rotation.ztsx");
-    rotation = std::regex_replace(rotation, std::regex("<dt_Start>[^<]*</dt_Start>"),
-                                  "<dt_Start>01/01/1986</dt_Start>");
-    rotation =
-        std::regex_replace(rotation, std::regex("<dt_End>[^<]*</dt_End>"), "<dt_End>31/12/2015</dt_End>");
-    std::ofstream(dir / "rotation.ztsx") << rotation;
-
-    const auto runAt = [&](uint64_t limitMb, const std::string& name) {
-        const os::testing::TMemoryGroup group(limitMb * kMB);
-        EXPECT_EQ("", group.Problem());
-        return EndOf(StartInGroup(group, dir, name, "rotation.ztsx"), dir, name);
-    };
-    // Where the refusal in a small group puts the edge: the need, and what the group held beside
-    // the room it gave; from a MiB or two below that, a MiB at a time, until the run is let through.
-    const TGroupRun small = runAt(100, "small");
-    uint64_t need = 0, room = 0;
-    ASSERT_TRUE(RefusalFigures(small.log, need, room)) << small.log;
-    uint64_t least = need + (100 - room) - 2;
-    TGroupRun first = runAt(least, "edge_" + std::to_string(least));
-    ASSERT_EQ(0, first.signal) << first.log;
-    ASSERT_EQ("Simulation error", first.status)
-        << "let through " << least << " MiB: not below the least limit\n"
-        << first.log;
-    uint64_t refusedNeed = 0, refusedRoom = 0;
-    for (; RefusalFigures(first.log, refusedNeed, refusedRoom);
-         first = runAt(least, "edge_" + std::to_string(least))) {
-        ASSERT_EQ(0, first.signal) << first.log;
-        ASSERT_EQ("Simulation error", first.status) << first.log;
-        ASSERT_LT(least, need + 100) << "never let through";
-        ++least;
-    }
+    WriteLongRotation(dir, "rotation.ztsx");
+    uint64_t least = 0;
+    TGroupRun first;
+    FindLeastLimit(dir, "rotation.ztsx", 100, least, first);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(0, first.signal) << "killed in a group of " << least << " MiB:\n" << first.log;
     EXPECT_EQ("Done", first.status) << "in a group of " << least << " MiB:\n" << first.log;
 
@@ -309,6 +331,7 @@ TEST_F(MemoryAskedBatch, AtTheLeastLimitALongFarmIsLetThroughInAGroupItIsDoneEve
         started.emplace_back(name, StartInGroup(*groups.back(), dir, name, "rotation.ztsx"));
     }
     int done = 1, refused = 0;
+    uint64_t refusedNeed = 0, refusedRoom = 0;
     for (const auto& [name, pid] : started) {
         const TGroupRun run = EndOf(pid, dir, name);
         SCOPED_TRACE(name + " in a group of " + std::to_string(least) + " MiB");
@@ -322,6 +345,47 @@ TEST_F(MemoryAskedBatch, AtTheLeastLimitALongFarmIsLetThroughInAGroupItIsDoneEve
         done += run.status == "Done" ? 1 : 0;
     }
     std::cout << "in groups of " << least << " MiB: " << done << " done, " << refused << " refused\n";
+}
+
+// A batch of copies of one file, in one group at the least limit that file was let through alone:
+// every copy is done. The workbooks saved before a copy are on the disk and out of the group's
+// cache, and the kernel's memory for their pages went with them, so nothing of them counts against
+// the next; when they stayed cached, the kernel's records of their pages (about 2 MiB a workbook
+// of the rotation) counted as used and every second copy was refused.
+TEST_F(MemoryAskedBatch, CopiesOfAFileAreDoneInOneGroupAtTheLeastLimitOfOne) {
+    if (os::testing::kSanitized) GTEST_SKIP() << "a sanitizer writes memory of its own beside the program's";
+    {
+        const os::testing::TMemoryGroup probe(uint64_t{1} << 30);
+        if (!probe.Problem().empty()) GTEST_SKIP() << probe.Problem();
+    }
+    WriteLongRotation(dir, "rotation.ztsx");
+    struct TCase {
+        std::string farm;
+        uint64_t smallMb;  // a group that refuses it
+        int copies;
+    };
+    for (const TCase& c : {TCase{"rotation.ztsx", 100, 6}, TCase{"farm.ztsx", 30, 24}}) {
+        SCOPED_TRACE(c.farm);
+        uint64_t least = 0;
+        TGroupRun alone;
+        FindLeastLimit(dir, c.farm, c.smallMb, least, alone);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ("Done", alone.status) << alone.log;
+        std::vector<std::string> copies;
+        const std::string stem = fs::path(c.farm).stem().string();
+        for (int k = 1; k <= c.copies; ++k) {
+            copies.push_back(stem + "_copy" + std::to_string(k) + ".ztsx");
+            fs::copy_file(dir / c.farm, dir / copies.back(), fs::copy_options::overwrite_existing);
+        }
+        const os::testing::TMemoryGroup group(least * kMB);
+        ASSERT_EQ("", group.Problem());
+        const std::string name = stem + "_copies";
+        const TGroupRun batch = EndOf(StartInGroup(group, dir, name, copies), dir, name);
+        EXPECT_EQ(0, batch.signal) << "killed in a group of " << least << " MiB:\n" << batch.log;
+        EXPECT_EQ(std::vector<std::string>(copies.size(), "Done"), batch.statuses)
+            << "in a group of " << least << " MiB:\n"
+            << batch.log;
+    }
 }
 
 }  // namespace
