@@ -32,23 +32,20 @@ uint64_t AvailableMemory();
 // processes write 180 MiB at their peak: in a group whose limit was 0.4 MiB above what the process
 // held at its check and the memory the run asked, one run in twelve was killed; from 1.4 MiB above,
 // every run was done. Two parts:
-// - the workbook's pages being saved: the save writes them to the file's cache faster than the
-//   system writes them to the disk, and the kernel takes a page of the cache back only once it is
-//   on the disk; those not yet there count against the limit (the rotation's save held up to 6 MiB
-//   of them in a group with room to spare). How far the save gets ahead of the disk is the disk's
-//   doing, not the workbook's: a fixed part, kGroupWritebackBytes. With 2 MiB the rotation was
-//   done every time on an idle disk and killed once in eight runs while another program wrote
-//   1.5 GB to the same disk; with 4 MiB, and at 3.6 and 7.6 MiB beyond its edge without the check,
-//   every run was done under that load;
+// - the workbook's pages being saved: the kernel takes a page of the file's cache back only once
+//   it is on the disk, and those not yet there count against the limit. Left to itself the save
+//   got up to 6 MiB ahead of a disk another program kept busy (two runs in 64 were killed at the
+//   edge so); the save now waits for each 2 MiB step to reach the disk once it has written the
+//   next, so at most two steps are off the disk whatever the disk: a fixed part,
+//   kGroupWritebackBytes;
 // - the kernel's own memory for what the group writes, charged to the group: the page tables
 //   (8 bytes for each page of 4 KiB written, 1/512) and the records of the files read and written.
-//   The rotation's grew by 0.8 MiB from its check to its peak, a small farm's by 0.35 MiB for
-//   22 MiB written. A part proportional to the limit, 1/kGroupKernelShare: at the edge, where it
-//   decides, the limit is what the group writes.
-// With both, the rotation is let through from a group of 188 MiB, 5.4 MiB above the edge it was
-// killed at.
+//   The rotation's grew by 0.8 MiB from its check to its peak (1.1 MiB at a kill under a busy
+//   disk), a small farm's by 0.35 MiB for 22 MiB written. A part proportional to the limit,
+//   1/kGroupKernelShare (1.5 MiB at the rotation's edge): at the edge, where it decides, the limit
+//   is what the group writes.
 constexpr uint64_t kGroupWritebackBytes = uint64_t{4} << 20;
-constexpr uint64_t kGroupKernelShare = 256;
+constexpr uint64_t kGroupKernelShare = 128;
 uint64_t GroupReserveBytes(uint64_t limit);
 
 // Where AvailableMemory reads its figures; the defaults are the running process's. Tests point

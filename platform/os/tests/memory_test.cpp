@@ -169,9 +169,9 @@ std::map<std::string, std::string> BothHierarchies(uint64_t v2MB) {
 }
 
 // What a group with a limit of `limitMb` keeps back beside the memory a run writes: 4 MiB for the
-// workbook's cache not yet on the disk and 1/256 of the limit for the kernel's own memory.
+// workbook's cache not yet on the disk and 1/128 of the limit for the kernel's own memory.
 constexpr uint64_t Kept(uint64_t limitMb) {
-    return 4 * kMB + limitMb * kMB / 256;
+    return 4 * kMB + limitMb * kMB / 128;
 }
 
 TEST(AvailableMemory, TheLowestOfEveryLimitThatAppliesWins) {
@@ -277,9 +277,9 @@ TEST(AvailableMemory, TheLowestOfEveryLimitThatAppliesWins) {
         {"cgroup v1 without memory.stat: the usage as it is",
          "5:memory:/job\n",
          {{"memory/job/memory.limit_in_bytes", Bytes(1000)},
-          {"memory/job/memory.usage_in_bytes", Bytes(990)}},
+          {"memory/job/memory.usage_in_bytes", Bytes(980)}},
          kNoLimit,
-         10 * kMB - Kept(1000)},
+         20 * kMB - Kept(1000)},
     };
     for (const FakeMachine& m : machines) {
         SCOPED_TRACE(m.what);
