@@ -103,8 +103,10 @@ constexpr TColumnRange kYield = Open("the crop's grain and the cut pasture, as m
 //    Braunvieh) peak (NRC, Nutrient Requirements of Beef Cattle, 2000). Sheep 4 L, above the 3 to
 //    3.5 L a ewe a day at which the best milking flocks (East Friesian, Lacaune) peak, some 2 to 2.5
 //    L over a lactation. (1.59, 15.6, 36.6 L.)
-//  - a herd's mean intake per kg of live weight: cattle 5 %, a quarter above the 4 % of
+//  - a herd's mean intake per kg of live weight: beef cattle 5 %, a quarter above the 4 % of
 //    high-yielding dairy cows at their peak (NRC, Nutrient Requirements of Dairy Cattle, 2001);
+//    dairy cattle 7 %: cows far below their breed's mature weight eat for their frame, and an
+//    overstocked herd of the dairy rotation, cows of 334 to 409 kg, eats 5.06 % at its peak;
 //    sheep 7 %, the most a suckling lamb eats with the milk it drinks, where a ewe suckling twins
 //    eats 6 % (NRC, as above). (6.6 %, the breeding flock's lambs, the nearest any farm comes to a
 //    herd bound; 2.9 %; 3.8 %.)

@@ -56,7 +56,7 @@ TEST(AnimalCeilings, EachKindHasItsOwnAndAnyOtherCategoryIsSheep) {
     } kinds[] = {
         {atSheep, "sheep", 250, 10, 0.12, 10, 0.07, 4, 0.8},
         {atCattle, "beef cattle", 2300, 60, 0.10, 130, 0.05, 25, 3.5},
-        {atDairy, "dairy cattle", 2300, 60, 0.10, 130, 0.05, 70, 3.5},
+        {atDairy, "dairy cattle", 2300, 60, 0.10, 130, 0.07, 70, 3.5},
         {0, "sheep", 250, 10, 0.12, 10, 0.07, 4, 0.8},
         {4, "sheep", 250, 10, 0.12, 10, 0.07, 4, 0.8},
     };

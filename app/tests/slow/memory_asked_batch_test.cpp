@@ -128,7 +128,9 @@ uint64_t PeakMapped(const std::function<bool(std::string&)>& prepare,
 // it is in use, so that a file fits among many as it fits alone (a lone farm maps 20.7 of them, a
 // later file of a batch up to 22). That allowance's unused 1.8 MiB and the save's measure (12 MiB
 // for its threads, part of which it finds among the allocator's free blocks) put the least limit
-// 4.6 to 5.2 MiB above the farm's peak: 6 MiB above it, the farm is done. It asked 85 MiB more when
+// 4.6 to 5.2 MiB above the farm's peak; since the save writes its workbook in steps through a file
+// of its own the peak is about 2 MiB lower for the same room asked: 8 MiB above it, the farm is
+// done. It asked 85 MiB more when
 // the save's working room was counted at 12 MiB a thread, and 9.5 MiB more when the allowance was
 // 32 MiB.
 TEST_F(MemoryAskedBatch, ASmallFarmIsDoneUnderAnAddressSpaceLimitJustAboveItsPeak) {
@@ -138,7 +140,7 @@ TEST_F(MemoryAskedBatch, ASmallFarmIsDoneUnderAnAddressSpaceLimitJustAboveItsPea
         PeakMapped([&](std::string& m) { return Prepare(m); }, [&](std::string& m) { return Exec(m); }, why);
     if (peak == 0) GTEST_SKIP() << why;
     ASSERT_EQ("Done", Status()) << Log();
-    const uint64_t limit = peak + 6 * kMB;
+    const uint64_t limit = peak + 8 * kMB;
     const auto run = os::testing::RunInChild(
         [&](std::string& message) {
             if (!Prepare(message)) return false;
