@@ -38,9 +38,12 @@ remove_minus_one() {
   click 280 206
   xdotool key End BackSpace BackSpace BackSpace
   xdotool "$@"
-  shot_steady "$name"
-  changed=$(differing "$number" "$shots/emptied.png" "$shots/$name.png")
-  # "-1" is a few dozen pixels of text beside the caret's one line.
+  settle
+  # "-1" is some 25 pixels of text; the caret, a line of some 13, blinks, and a shot may catch it
+  # off in both pictures. Shot until the caret shows at its new place past the text: then the text
+  # and the moved caret differ by more than 30, while a box that took nothing differs by the
+  # caret's blink alone, at the same place, never more than its one line.
+  changed=$(shot_until_changed "$name" "$number" "$shots/emptied.png" 30)
   [ "$changed" -gt 30 ] || fail "$name: the box took nothing ($changed pixels changed)"
   click 76 205 # Remove
   if ! box=$(find_window "^Confirm$"); then
