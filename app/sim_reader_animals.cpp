@@ -675,12 +675,22 @@ void CheckWeightCeiling(XmlNode set, XmlNode params, const model::TAnimalParams&
 // sd1) / (f1 sd2 - f2 sd1), b = f1 / (sd1 (a - f1)). Both must be above 0 (the denser point trampling
 // more, but less than in proportion to its density), else there is no such curve: two points at one
 // density give 0/0 on every day the animals graze. Trampling too slight to count (f1 f2 below 1e-5)
-// has none.
+// has none. Held in double precision, near the exact curve, and in single precision, as the day
+// works it: two points with no curve between them may leave a - f1 a hair above 0 in one and 0 in
+// the other, and a set let through on the hair gave the day an infinite slope and a trampling of
+// NaN.
+template <typename Real>
+bool TramplingCurve(const model::TAnimalParams& p) {
+    const Real sd1 = static_cast<Real>(p.tf_sd_1), sd2 = static_cast<Real>(p.tf_sd_2);
+    const Real f1 = p.tf_f_1, f2 = p.tf_f_2;
+    const Real a = f1 * f2 * (sd2 - sd1) / (f1 * sd2 - f2 * sd1);
+    const Real b = f1 * a / (sd1 * (a - f1));
+    return a > 0 && b > 0 && std::isfinite(a) && std::isfinite(b);
+}
+
 void CheckTrampling(XmlNode params, const model::TAnimalParams& p) {
     if (p.tf_f_1 * p.tf_f_2 < 1e-5f) return;
-    const double sd1 = p.tf_sd_1, sd2 = p.tf_sd_2, f1 = p.tf_f_1, f2 = p.tf_f_2;
-    const double a = f1 * f2 * (sd2 - sd1) / (f1 * sd2 - f2 * sd1), b = f1 / (sd1 * (a - f1));
-    if (a > 0 && b > 0 && std::isfinite(a) && std::isfinite(b)) return;
+    if (TramplingCurve<double>(p) && TramplingCurve<model::Single>(p)) return;
     const auto v = [&](const char* name, float value) { return NamedValue(params, name, value); };
     Refuse(
         PathOf(params, "tf_sd_2"),

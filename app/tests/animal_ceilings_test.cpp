@@ -337,6 +337,10 @@ TEST(AnimalSetRead, TramplingPointsWithNoCurveAndMilkOfNoDigestibilityAreRefused
         {"the points given the other way round", 20, 2, 0.1f, 0.02f, 0.9f, ""},
         {"two points at one density", 20, 20, 0.02f, 0.1f, 0.9f, "tf_sd_1"},
         {"the second at no density", 2, 0, 0.02f, 0.1f, 0.9f, "tf_sd_2"},
+        // Its most then equals the first point's trampling: in double precision a hair above it,
+        // in the day's single precision none, an infinite slope and a trampling of NaN.
+        {"the second at no density, a hair apart in double precision", 259, 0, 0.0466958797f, 0.245136951f,
+         0.9f, "tf_sd_2"},
         {"as much trampling at both", 2, 20, 0.1f, 0.1f, 0.9f, "tf_f_1"},
         {"trampling in proportion to the density", 2, 20, 0.02f, 0.2f, 0.9f, "tf_f_2"},
         {"the denser point trampling less", 2, 20, 0.1f, 0.02f, 0.9f, "tf_f_1"},
