@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -608,11 +609,17 @@ class PacedFile {
 public:
     static constexpr off64_t kStep = off64_t{2} << 20;
 
-    // Opens `file` as minizip's stream; nullptr with errno when it cannot.
+    // Opens `file` as minizip's stream; nullptr with errno when it cannot. Nothing may throw
+    // through minizip's C frames, and a program the session starts must not inherit the file.
     static void* Open(void* /*opaque*/, const void* file, int /*mode*/) {
-        FILE* f = std::fopen(static_cast<const char*>(file), "wb");
+        FILE* f = std::fopen(static_cast<const char*>(file), "wbe");
         if (f == nullptr) return nullptr;
-        return new PacedFile(f);
+        auto* self = new (std::nothrow) PacedFile(f);
+        if (self == nullptr) {
+            std::fclose(f);
+            errno = ENOMEM;
+        }
+        return self;
     }
     static uLong Read(void*, void*, void*, uLong) { return 0; }  // a package being written is not read
     static uLong Write(void*, void* stream, const void* buf, uLong size) {
