@@ -105,8 +105,10 @@ constexpr TColumnRange kYield = Open("the crop's grain and the cut pasture, as m
 //    L over a lactation. (1.59, 15.6, 36.6 L.)
 //  - a herd's mean intake per kg of live weight: beef cattle 5 %, a quarter above the 4 % of
 //    high-yielding dairy cows at their peak (NRC, Nutrient Requirements of Dairy Cattle, 2001);
-//    dairy cattle 7 %: cows far below their breed's mature weight eat for their frame, and an
-//    overstocked herd of the dairy rotation, cows of 334 to 409 kg, eats 5.06 % at its peak;
+//    dairy cattle 7 %: cows in condition eat at most 4 to 4.5 %, but cows far below their breed's
+//    mature weight eat for their frame, and the model has no deaths: the dairy rotation stocked
+//    twice over, cows down to about 300 kg of a set mature at 600, eats up to 6.6 %, and 46 cows
+//    fed the most concentrate 7.0 %, the most the preset's frame gives on that floor;
 //    sheep 7 %, the most a suckling lamb eats with the milk it drinks, where a ewe suckling twins
 //    eats 6 % (NRC, as above). (6.6 %, the breeding flock's lambs, the nearest any farm comes to a
 //    herd bound; 2.9 %; 3.8 %.)

@@ -167,10 +167,12 @@ inline constexpr TAnimalCeilings kSheepCeilings{"sheep", 250, 10, 0.12, 10, 0.07
 // above the record day's milk (127.57 kg, about 124 L). A day's gain: above the best bulls' of
 // performance tests. A beef herd: a quarter above the 4 % of its weight at which a high-yielding
 // dairy cow's intake peaks; its mean milk above the 15 to 20 L a day at which the cows of the best
-// milking beef breeds peak. A dairy herd: its mean intake 7 %: cows far below the mature weight of
-// their breed eat for their frame, not their weight, and an overstocked herd of the dairy rotation
-// (cows of 334 to 409 kg of a set mature at 750) eats 5.06 % at its peak; its mean milk above the 60
-// kg a day at which the cows of the best herds peak.
+// milking beef breeds peak. A dairy herd: its mean intake 7 %: cows in condition eat at most 4 to
+// 4.5 %, but cows far below the mature weight of their breed eat for their frame, not their weight,
+// and a starved cow keeps half her mature protein (the model has no deaths): the dairy rotation
+// stocked twice over, its cows down to about 300 kg of a set mature at 600, eats up to 6.6 % (20.4 kg
+// on 309 kg), and 46 cows fed the most concentrate 7.0 %, the most the preset's frame gives on that
+// floor; its mean milk above the 60 kg a day at which the cows of the best herds peak.
 inline constexpr TAnimalCeilings kBeefCeilings{"beef cattle", 2300, 60, 0.10, 130, 0.05, 25, 3.5};
 inline constexpr TAnimalCeilings kDairyCeilings{"dairy cattle", 2300, 60, 0.10, 130, 0.07, 70, 3.5};
 // A pregnancy starts with a conceptus of at most this share of its young's birth weight, W_kid_b

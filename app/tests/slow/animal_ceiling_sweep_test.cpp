@@ -146,9 +146,11 @@ constexpr Biology kBeefBiology{"beef cattle", 10, 1700, 100, 80, 4, 25, 40, 0.05
 // Dairy cattle. Weights and gains as beef cattle's, but the heaviest: Holstein bulls, 1,000 to
 // 1,300 kg. The best herds' yearly mean is 14,000 to 16,000 kg a cow, about 50 kg a day over a
 // lactation and 60 to 65 at its peak; the one-cow record is 127.57 kg in a day (2019), 124 L. Cows of
-// the best herds at their peak eat 4 to 4.5 % of their weight in dry matter a day (NRC 2001, dairy);
-// cows far below their breed's mature weight eat for their frame (intake follows the mature size,
-// not the weight of the day), so a thin herd in early lactation eats up to 7 %.
+// the best herds at their peak eat 4 to 4.5 % of their weight in dry matter a day (NRC 2001, dairy).
+// The intake bound is the model's and not a herd's in condition: its cows far below their breed's
+// mature weight eat for their frame (intake follows the mature size, not the weight of the day),
+// and having no deaths it keeps a starved cow at half her mature protein, so a herd of the preset
+// cows starved to that floor (the dairy rotation stocked twice over) eats up to 7 %.
 constexpr Biology kDairyBiology{"dairy cattle", 10, 1300, 100, 80, 4, 70, 124, 0.07, 0.015, 0.5, 0.1, 0.1};
 
 // Every animal on earth, whatever the fat: its body is at least 1.5 % fat (membranes and nerves
