@@ -12,9 +12,10 @@
 //
 // Two passes. The CI pass runs a share of the trials of each base, drawn by a seeded generator
 // (ZELTO_CEILING_SWEEP_SEED sets the seed, which the test prints); the full pass (CTest label
-// full_sweep, which CI leaves out) runs them all, dealt over shards that ctest -j runs side by side.
-// Each test prints its figures: runs, refused, stopped (on a ceiling, on another quantity), "Done",
-// and the runs that ended "Done" outside biology.
+// full_sweep, which CI leaves out) runs them all, dealt over shards that ctest -j runs side by side,
+// and a random probe of each base: sets with every parameter drawn at once inside its kind's domain
+// from the same seed, held as the trials are. Each test prints its figures: runs, refused, stopped
+// (on a ceiling, on another quantity), "Done", and the runs that ended "Done" outside biology.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +36,7 @@
 #include "app/sim_reader_fields.h"
 #include "app/tests/batch_model_test_support.h"
 #include "app/tests/custom_sets_test_support.h"
+#include "app/tests/sim_reader_test_support.h"
 #include "app/tests/workbook_ranges_test_support.h"
 #include "model/animal.h"
 #include "model/testing/output_record_farms.h"
@@ -602,6 +604,120 @@ TEST_P(AnimalCeilingSweep, EveryRunIsRefusedStoppedOrDoneWithinTheCeilingsAndBio
               << std::endl;
 }
 
+// ---- The random probe ------------------------------------------------------------------------
+// Every numeric parameter of the reader's table drawn at once inside its kind's domain: a set far
+// from every preset, where the trials above move one or two parameters from it. A draw the reader
+// refuses is counted and drawn again, so that each probed set runs.
+
+// The probe's sets of each base (the full pass alone), dealt over shards of about this many runs,
+// and the draws a set may take before one loads.
+constexpr int kProbeSets = 100;
+constexpr int kProbeShardSets = 20;
+constexpr int kProbeDraws = 2000;
+
+// A value inside the parameter's domain for the set's kind: each end now and then, else uniform or,
+// where the domain spans a decade or more, as often log-uniform (over a domain from 0, from a
+// thousandth of its top), so that a domain of decades is probed at its small values too. A list
+// gets the value in every entry.
+Change ProbeChange(const std::string& base, const simfile::Field<model::TAnimalParams>& f, int core,
+                   std::mt19937& random) {
+    const simfile::Domain d = simfile::AnimalParamDomain(f.name, core);
+    const double lo = f.whole ? std::ceil(d.lo) : d.lo, hi = f.whole ? std::floor(d.hi) : d.hi;
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double u = unit(random), v = unit(random);
+    const double logFrom = lo > 0 ? lo : hi / 1000;
+    const bool decades = logFrom > 0 && hi >= 10 * logFrom;
+    double x = lo + (hi - lo) * v;
+    const char* what = "uniform";
+    if (u < 0.05) {
+        x = lo;
+        what = "lowest";
+    } else if (u < 0.1) {
+        x = hi;
+        what = "highest";
+    } else if (decades && u < 0.55) {
+        x = logFrom * std::pow(hi / logFrom, v);
+        what = "log-uniform";
+    }
+    if (f.whole) x = std::clamp(std::round(x), lo, hi);
+    return {f.name, EachEntry(OwnValue(base, f.name), [&](double) { return Written(x, f.whole); }), what};
+}
+
+// "" when the file's animal set loads alone, else the reader's refusal.
+std::string SetRefusal(const std::string& text) {
+    const xml::IXMLDocument doc = testing::Parse(ElementOf(text, "qxAnimal"));
+    model::TQXanimal animal(model::atSheep);
+    TFileProps fp;
+    try {
+        ReadAnimalSet(testing::Root(doc), fp, animal, rtl::FormatSettings::Invariant());
+        return "";
+    } catch (const ESimFileError& e) {
+        return e.what();
+    }
+}
+
+std::vector<Shard> ProbeShards() {
+    std::vector<Shard> out;
+    const int count = (kProbeSets + kProbeShardSets - 1) / kProbeShardSets;
+    for (int b = 0; b < static_cast<int>(Bases().size()); ++b)
+        for (int i = 0; i < count; ++i) out.push_back({b, i, count, true});
+    return out;
+}
+
+class AnimalCeilingSweepProbe : public ::testing::TestWithParam<Shard> {};
+
+TEST_P(AnimalCeilingSweepProbe,
+       SetsDrawnInsideEveryDomainAtOnceAreRefusedStoppedOrDoneWithinTheCeilingsAndBiology) {
+    const Shard s = GetParam();
+    const Base& base = Bases()[static_cast<std::size_t>(s.base)];
+    const std::string text = base.text();
+    const int core = std::stoi(OwnValue(text, "CoreAnimalType"));
+    const std::uint32_t seed = Seed();
+    std::printf("%s: probe sets %d, %d, ... (every %d) of %d, drawn from seed %u\n", base.name, s.index + 1,
+                s.index + 1 + s.count, s.count, kProbeSets, seed);
+    Sweep sweep;
+    int sets = 0, ran = 0;
+    for (int k = s.index; k < kProbeSets; k += s.count) {
+        ++sets;
+        // A generator of each set's own, so that a set is drawn again from the seed, its base and its
+        // number alone, whatever shard runs it.
+        std::seed_seq seq{seed, static_cast<std::uint32_t>(s.base), static_cast<std::uint32_t>(k)};
+        std::mt19937 random(seq);
+        for (int draw = 1; draw <= kProbeDraws; ++draw) {
+            Trial t;
+            for (const auto& f : simfile::AnimalParamsTable())
+                if (f.numeric) t.changes.push_back(ProbeChange(text, f, core, random));
+            const std::string drawnText = WithTrial(text, t);
+            const std::string which = std::string(base.name) + ", seed " + std::to_string(seed) + ", set " +
+                                      std::to_string(k + 1) + ", draw " + std::to_string(draw);
+            // Most draws break a cross-check of the set (a conceptus, the fat's order, the pasture
+            // response...): the set's own reader refuses them in a moment, where the whole file
+            // takes a load, and they are counted refused as the file's would be.
+            if (const std::string refusal = SetRefusal(drawnText); !refusal.empty()) {
+                ++sweep.counts.runs;
+                ++sweep.counts.refused;
+                EXPECT_NE(std::string::npos, refusal.find("(element Parameters/"))
+                    << which << ", refused without naming a parameter: " << refusal;
+                continue;
+            }
+            const int refused = sweep.counts.refused;
+            const std::size_t stops = sweep.stops.size();
+            const std::string fault = sweep.Run(drawnText, t);
+            if (sweep.stops.size() > stops) std::cout << which << ": " << sweep.stops.back() << std::endl;
+            if (!fault.empty()) ++sweep.counts.faults;
+            EXPECT_EQ("", fault) << which << ": " << t.Text();
+            if (sweep.counts.refused == refused) {
+                ++ran;
+                break;
+            }
+        }
+    }
+    std::cout << base.name << " probe " << s.index + 1 << " of " << s.count << ": " << sweep.counts.Text()
+              << std::endl;
+    // A probe whose draws the reader refuses runs nothing: each set must come to a run.
+    EXPECT_EQ(sets, ran) << "sets of which no draw of " << kProbeDraws << " loaded and ran";
+}
+
 // The farm on the 30 calendar years of the climate (SILO file of the tests' data): first to last.
 std::string OnClimate(std::string text, const std::string& climate, int first, int last) {
     const auto element = [&](const std::string& name, const std::string& value) {
@@ -781,6 +897,7 @@ TEST(AnimalCeilingMargins, TheExamplesAndTheBasesStayFarInsideTheCeilingsAndWith
 
 INSTANTIATE_TEST_SUITE_P(Ci, AnimalCeilingSweep, ::testing::ValuesIn(Shards(false)));
 INSTANTIATE_TEST_SUITE_P(FullSweep, AnimalCeilingSweep, ::testing::ValuesIn(Shards(true)));
+INSTANTIATE_TEST_SUITE_P(FullSweep, AnimalCeilingSweepProbe, ::testing::ValuesIn(ProbeShards()));
 
 }  // namespace
 }  // namespace app
