@@ -127,6 +127,9 @@ constexpr TColumnRange kYield = Open("the crop's grain and the cut pasture, as m
 //  - the young at foot of a breeding or self-replacing herd no heavier than their dams. (0.54 and
 //    0.25 of their dams' weight in breeding herds: lambs, calves; 0.33 in the model's self-replacing
 //    flock over 30 years.)
+//  - fat at most half the body (protein, fat and water): the fattest show cattle and sheep carry 40
+//    to 45 %; a grown animal's fat is bounded by its full mature protein, so a set that lets it lose
+//    protein and keep its fat could pass it.
 // A weight, intake or milk column ends at its kind's ceiling of one animal, or where the sheet's
 // system's set allows less, at that (the checker takes the run's kind and sets).
 //

@@ -254,6 +254,14 @@ std::string PastConceptus(const TQXanimal& animal) {
            " times the young's birth weight of " + Text(birth) + " kg";
 }
 
+std::string PastFatShare(const TQXanimal& animal) {
+    const TAnimalVars& v = animal.Vars();
+    const double fat = v.W_F, body = static_cast<double>(v.W_P) + v.W_F + v.W_H;
+    if (fat <= kMostFatShareOfBody * body) return {};
+    return "a body of " + Text(body) + " kg an animal of which " + PastText(fat, kMostFatShareOfBody * body) +
+           " kg fat, above the ceiling of " + Text(kMostFatShareOfBody * 100) + " % of the body";
+}
+
 void CompleteAnimalSupp(TAnimalSupp& supp) {
     supp.fS = 1 - supp.fF - supp.fP;
     // A feed without fibre has no fibre digestibility to speak of; it weighs nothing in the diet.

@@ -182,6 +182,10 @@ inline constexpr TAnimalCeilings kDairyCeilings{"dairy cattle", 2300, 60, 0.10, 
 // the two days a pregnancy may run over add at most a few percent).
 inline constexpr double kConceptusShareOfBirthWeight = 0.1;
 inline constexpr double kFoetusOverBirthWeight = 1.25;
+// No animal's body is more than half fat: the fattest show cattle and sheep carry 40 to 45 %. A
+// grown animal's fat is bounded by what its full mature protein allows, so one whose set lets it
+// lose protein while its fat stays can pass this.
+inline constexpr double kMostFatShareOfBody = 0.5;
 // The ceilings of a category (atSheep, atCattle, atDairy); any other category runs as sheep.
 const TAnimalCeilings& AnimalCeilings(int category);
 
@@ -472,5 +476,9 @@ std::string YoungPastDam(const TQXanimal& young, const TQXanimal& dam, int damSy
 // allows: on the day it is conceived (pregnancy day 0) a small share of it, on every later day a
 // little above it; else the conceptus and its ceiling.
 std::string PastConceptus(const TQXanimal& animal);
+
+// "" when the animal's fat is at most kMostFatShareOfBody of its body (protein, fat and water, not
+// a conceptus); else the share and the bound.
+std::string PastFatShare(const TQXanimal& animal);
 
 }  // namespace model

@@ -540,6 +540,11 @@ private:
     // day's gain is what its own growth adds to it, not a birth, a purchase or a cohort moved in.
     RArray<double, 1, kAnimalSystems> FBodyAfterHerd{};
 
+public:
+    // That body of system s on the day last run, kg.
+    double BodyAfterHerd(int s) const { return FBodyAfterHerd[s]; }
+
+private:
     void SetHerdDefaults();
     void ValidateRunSetup() const;
     void InitHerdCalendar(int core, int s);

@@ -131,6 +131,7 @@ void TQXsim::CheckAnimalsWithinCeilings() const {
         std::string past = PastCeiling(an, ceilings, animals);
         if (past.empty()) past = PastDailyGain(BodyOf(an) - FBodyAfterHerd[s], ceilings);
         if (past.empty()) past = PastConceptus(an);
+        if (past.empty()) past = PastFatShare(an);
         if (!past.empty()) stop(s, past);
     }
     // Young at foot, in the system after their dams'.

@@ -276,6 +276,36 @@ TEST(AnimalCeilings, ADaysGainHoldsOnItsCeilingAndIsNamedAboveIt) {
     }
 }
 
+// A body half fat holds; a hair more fat is named with the body, the fat and the bound. A grown
+// animal of the cattle presets at its fattest (45 % at full protein) holds; the same fat on half its
+// protein, which its fat bound lets a set's animal keep, is past.
+TEST(AnimalCeilings, ABodyAtMostHalfFatHolds) {
+    struct Case {
+        const char* what;
+        double protein, water, fat;
+        std::string named;  // "" when it holds
+    } cases[] = {
+        {"half fat", 100, 150, 250, ""},
+        {"a hair past half", 100, 150, 250 * kAbove, "kg fat, above the ceiling of 50 % of the body"},
+        {"the cattle presets at their fattest", 105, 315, 343.6, ""},
+        {"that fat on half the protein", 52.5, 157.5, 343.6, "a body of 553.6 kg an animal of which 343.6"},
+        {"no body at all", 0, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TQXanimal an(atCattle);
+        an.Vars().W_P = static_cast<Single>(c.protein);
+        an.Vars().W_H = static_cast<Single>(c.water);
+        an.Vars().W_F = static_cast<Single>(c.fat);
+        const std::string past = PastFatShare(an);
+        if (c.named.empty()) {
+            EXPECT_EQ("", past);
+        } else {
+            EXPECT_NE(std::string::npos, past.find(c.named)) << past;
+        }
+    }
+}
+
 // A conceptus is held to its young's birth weight W_kid_b: at conception to a tenth of it (the
 // presets' start at a 32nd), later to a quarter above it. A set whose foetus would start past its
 // birth weight and shrink to it (lam_Preg above 1) or start at a quarter of it (lam_Preg 0.5) is
@@ -449,6 +479,35 @@ TEST(AnimalCeilings, APurchaseIsNoGain) {
     for (TDateTime day = D(1971, 1, 2); day <= D(1971, 1, 10); day += 1) ASSERT_EQ("", StepStop(*sim, day));
     EXPECT_EQ(10, sim->GetNoAnimals(atDairy, 2));
     EXPECT_GE(sim->Animals[2]->Vars().W, 180);
+}
+
+// A herd whose cows keep their fat on half their protein (which a grown animal's fat bound, set by
+// its full mature protein, lets a set's animal do) stops the day naming the system and the fat; the
+// same herd as it is runs on.
+TEST(AnimalCeilings, ABodyMoreThanHalfFatStopsTheDay) {
+    for (const bool starved : {false, true}) {
+        SCOPED_TRACE(starved);
+        // Breeding cows in system 1.
+        auto sim = DairyHerdOnDalby(2, [](TQXsim& s) {
+            s.SetImplementAnimalSysNo(atDairy, 1, true);
+            s.SetNoAnimals_init(atDairy, 1, 10);
+        });
+        ASSERT_EQ("", StepStop(*sim, D(1971, 1, 1)));
+        ASSERT_EQ(10, sim->GetNoAnimals(atDairy, 1));
+        if (starved) {
+            TAnimalVars& v = sim->Animals[1]->Vars();
+            v.W_P /= 2;
+            v.W_H /= 2;
+            v.W_F = v.W_P + v.W_H + 50;
+        }
+        const std::string text = StepStop(*sim, D(1971, 1, 2));
+        if (!starved) {
+            EXPECT_EQ("", text);
+            continue;
+        }
+        EXPECT_EQ(0u, text.rfind("Animal system 1 (dairy cattle): a body of ", 0)) << text;
+        EXPECT_NE(std::string::npos, text.find("kg fat, above the ceiling of 50 % of the body")) << text;
+    }
 }
 
 // Young at foot heavier than their dams stop the day, naming the young's system and the dams'; the

@@ -118,7 +118,7 @@ struct Biology {
     double lightest, heaviest;  // live weight of any animal of the kind, kg
     double lightestGrown;       // live weight of a grown animal (a dam, a mature system), kg
     double heaviestNewborn;     // kg: no foetus weighs more, nor the young on their first day
-    double dayGain;             // live-weight gain of a day, kg
+    double dayGain;             // a day's gain of body (protein, fat and water), kg
     double herdMilk, oneMilk;   // milk a day, L: a herd's mean, one animal's
     double intakePerWeight;     // dry matter eaten a day per kg of live weight
     double leanest, fattest;    // fat's share of the body (live weight without the foetus)
@@ -136,15 +136,26 @@ struct Biology {
 // days are near 6 L. Ewes suckling twins eat 3.5 to 4.5 % of their weight in dry matter a day, weaned
 // lambs up to 5 % (AFRC 1993; NRC 2007, small ruminants); a suckling lamb drinks up to a fifth of its
 // weight in milk, 3.5 to 4 % of it as dry matter, beside the pasture it starts on, so up to about 7 %.
-constexpr Biology kSheepBiology{"sheep", 1, 200, 10, 10, 0.8, 4, 8, 0.07, 0.015, 0.5, 0.1, 0.1};
+// The heaviest sheep on record, a Suffolk ram, weighed 247.6 kg.
+// The lightest are the model's, not a living animal's: it has no deaths, keeping a starved animal
+// at half its protein with its fat all but gone, some 40 % of its weight in condition (where a real
+// one dies at about 70 %, condition score 1), and a dam below her upkeep gives no milk. So a grown
+// ewe of the smallest breed, 13 kg, may shrink to a third of it, 4 kg; a young that drinks nothing
+// has no such floor (calves born at 12 kg shrank below 3 kg in the random sets), so any animal is
+// held only to weigh something, 10 g.
+constexpr Biology kSheepBiology{"sheep", 0.01, 250, 4, 10, 0.8, 4, 8, 0.07, 0.01, 0.5, 0.1, 0.1};
 // Beef cattle. Twin calves of the smallest breeds weigh 12 to 15 kg at birth; the smallest breed's
 // cows (Vechur) 100 to 130 kg; bulls of the heaviest breed (Chianina) 1,100 to 1,700 kg. Calves of
 // the heaviest breeds (Chianina, Charolais, Belgian Blue) are born at 40 to 55 kg; past 70 kg a birth
 // is a rarity. The best feedlot steers gain 3 to 4 kg a day at most, over weeks 2 to 2.5. Beef cows
 // give 5 to 12 kg of milk a day at their peak, the heaviest-milking breeds (Simmental, Braunvieh)
 // 15 to 18 (NRC 2000, beef cattle); a single cow of them about 30. Lactating cows and growing cattle
-// eat 2.5 to 3 % of their weight in dry matter a day (NRC 2000).
-constexpr Biology kBeefBiology{"beef cattle", 10, 1700, 100, 80, 4, 25, 40, 0.05, 0.015, 0.5, 0.1, 0.1};
+// eat 2.5 to 3 % of their weight in dry matter a day (NRC 2000). A cow of a set mature at the
+// heaviest bulls' weight, fat, weighs far more; the heaviest bovine on record, an ox of 2,267 kg
+// (Mount Katahdin, a Holstein-Durham cross, about 1910), bounds beef and dairy cattle alike. A grown
+// animal starved in the model (see sheep) shrinks to some 40 % of its weight: a cow of the
+// smallest breed, 130 kg, to a third of it, 40 kg; a young that drinks nothing has no floor.
+constexpr Biology kBeefBiology{"beef cattle", 0.01, 2267, 40, 80, 4, 25, 40, 0.05, 0.01, 0.5, 0.1, 0.1};
 // Dairy cattle. Weights and gains as beef cattle's, but the heaviest: Holstein bulls, 1,000 to
 // 1,300 kg. The best herds' yearly mean is 14,000 to 16,000 kg a cow, about 50 kg a day over a
 // lactation and 60 to 65 at its peak; the one-cow record is 127.57 kg in a day (2019), 124 L. Cows of
@@ -152,12 +163,14 @@ constexpr Biology kBeefBiology{"beef cattle", 10, 1700, 100, 80, 4, 25, 40, 0.05
 // The intake bound is the model's and not a herd's in condition: its cows far below their breed's
 // mature weight eat for their frame (intake follows the mature size, not the weight of the day),
 // and having no deaths it keeps a starved cow at half her mature protein, so a herd of the preset
-// cows starved to that floor (the dairy rotation stocked twice over) eats up to 7 %.
-constexpr Biology kDairyBiology{"dairy cattle", 10, 1300, 100, 80, 4, 70, 124, 0.07, 0.015, 0.5, 0.1, 0.1};
+// cows starved to that floor (the dairy rotation stocked twice over) eats up to 7 %. The heaviest
+// and the lightest as beef cattle's.
+constexpr Biology kDairyBiology{"dairy cattle", 0.01, 2267, 40, 80, 4, 70, 124, 0.07, 0.01, 0.5, 0.1, 0.1};
 
-// Every animal on earth, whatever the fat: its body is at least 1.5 % fat (membranes and nerves
-// hold 2 to 3 % of a lean body as structural lipid) and at most half (the fattest show cattle and
-// sheep carry 40 to 45 %). A conceptus of a month weighs grams, and a calf's foetus reaches a tenth
+// Every animal on earth, whatever the fat: its body is at least 1 % fat (membranes and nerves hold 2
+// to 3 % of a lean body as structural lipid; an animal dead of starvation, which the model keeps
+// alive, about 1 % of its body) and at most half (the fattest show cattle and sheep carry 40 to
+// 45 %). A conceptus of a month weighs grams, and a calf's foetus reaches a tenth
 // of its birth weight only after mid-pregnancy (about 5 kg at day 150 of 280; Ferrell and others,
 // 1976); at birth it is its birth weight, and the young then drink and grow.
 const Biology& BiologyOf(int category) {
@@ -198,7 +211,10 @@ public:
             Hold(b, herd ? "a herd's milk, L a day" : "one animal's milk, L a day", v.Milk,
                  herd ? b.herdMilk : b.oneMilk, false, at);
             const std::size_t i = static_cast<std::size_t>(s);
-            if (held[i]) Hold(b, "live-weight gain of a day, kg", w - lastW[i], b.dayGain, false, at);
+            // From the body the day's herd events left (a birth, a purchase, a cohort moved in or
+            // out change a herd's mean, not an animal), as the animals grow it.
+            if (held[i])
+                Hold(b, "a day's gain of body, kg", body - sim.BodyAfterHerd(s), b.dayGain, false, at);
             if (a.Preg()) {
                 const double wb = a.Params().Wb;
                 if (!pregnant[i])
@@ -208,7 +224,6 @@ public:
                      at);
                 Hold(b, "the foetus, kg", v.W_foetus, b.heaviestNewborn, false, at);
             }
-            lastW[i] = w;
             pregnant[i] = a.Preg();
         }
         // The young of a breeding herd are in the system after their dams' (a grown one followed by
@@ -252,7 +267,6 @@ private:
     }
 
     std::map<std::string, int> broken;  // the days outside each bound passed
-    std::array<double, model::kAnimalSystems + 1> lastW{};
     std::array<bool, model::kAnimalSystems + 1> held{}, pregnant{};
 };
 
