@@ -108,10 +108,10 @@ constexpr TColumnRange kYield = Open("the crop's grain and the cut pasture, as m
 //    dairy cattle 7 %: cows in condition eat at most 4 to 4.5 %, but cows far below their breed's
 //    mature weight eat for their frame, and the model has no deaths: the dairy rotation stocked
 //    twice over, cows down to about 300 kg of a set mature at 600, eats up to 6.6 %, and 46 cows
-//    fed the most concentrate 7.0 %, the most the preset's frame gives on that floor;
+//    fed the most concentrate 6.997 %, a hair under it (a herd stocked past that may stop);
 //    sheep 7 %, the most a suckling lamb eats with the milk it drinks, where a ewe suckling twins
-//    eats 6 % (NRC, as above). (6.6 %, the breeding flock's lambs, the nearest any farm comes to a
-//    herd bound; 2.9 %; 3.8 %.)
+//    eats 6 % (NRC, as above). (6.6 %, the breeding flock's lambs, 6.8 % at twice their stock; 2.9 %;
+//    3.8 %.)
 // And on every day of a run:
 //  - a day's gain of body (protein, fat and water; herd events, a purchase, a birth, a cohort moved
 //    in, are no gain, and a conceptus is held to its birth weight instead): cattle 3.5 kg, above the
@@ -128,8 +128,9 @@ constexpr TColumnRange kYield = Open("the crop's grain and the cut pasture, as m
 //    0.25 of their dams' weight in breeding herds: lambs, calves; 0.33 in the model's self-replacing
 //    flock over 30 years.)
 //  - fat at most half the body (protein, fat and water): the fattest show cattle and sheep carry 40
-//    to 45 %; a grown animal's fat is bounded by its full mature protein, so a set that lets it lose
-//    protein and keep its fat could pass it.
+//    to 45 %; a grown animal's fat is bounded by its full mature protein, so one that has lost
+//    protein (by its set's rates, or starved: the model has no deaths) and then eats well can pass
+//    it, as a beef herd of the presets at 10 head a hectare fed a ration half the year does.
 // A weight, intake or milk column ends at its kind's ceiling of one animal, or where the sheet's
 // system's set allows less, at that (the checker takes the run's kind and sets).
 //

@@ -672,7 +672,7 @@ void CheckWeightCeiling(XmlNode set, XmlNode params, const model::TAnimalParams&
 
 // Trampling rises with the paddock's stocking density SD along a b SD / (a + b SD), from 0 towards
 // its most a, through the set's two points (tf_sd_1, tf_f_1) and (tf_sd_2, tf_f_2): a = f1 f2 (sd2 -
-// sd1) / (f1 sd2 - f2 sd1), b = f1 / (sd1 (a - f1)). Both must be above 0 (the denser point trampling
+// sd1) / (f1 sd2 - f2 sd1), b = f1 a / (sd1 (a - f1)). Both must be above 0 (the denser point trampling
 // more, but less than in proportion to its density), else there is no such curve: two points at one
 // density give 0/0 on every day the animals graze. Trampling too slight to count (f1 f2 below 1e-5)
 // has none. Held in double precision, near the exact curve, and in single precision, as the day
@@ -697,7 +697,7 @@ void CheckTrampling(XmlNode params, const model::TAnimalParams& p) {
         ValueText(p.tf_sd_2) + " animals/ha with " + v("tf_f_2", p.tf_f_2) + " and the first point " +
             v("tf_sd_1", static_cast<float>(p.tf_sd_1)) + " and " + v("tf_f_1", p.tf_f_1) +
             " give no trampling curve rising from 0 through both: its most a = f1 f2 (sd2 - sd1) / (f1 sd2 - "
-            "f2 sd1) and its slope f1 / (sd1 (a - f1)) must both be above 0, the second point above the "
+            "f2 sd1) and its slope f1 a / (sd1 (a - f1)) must both be above 0, the second point above the "
             "first, less steeply than from 0 to the first");
 }
 

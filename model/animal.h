@@ -157,9 +157,9 @@ struct TAnimalCeilings {
 // Sheep: above the heaviest on record (a Suffolk ram of 247.6 kg); that weight eating 4 % of itself
 // a day; twice the intake a ewe suckling twins or a lamb eats for its weight; above the milk of the
 // best milking ewes. A flock: the 7 % of its weight a suckling lamb eats at the most with the milk it
-// drinks (a ewe suckling twins eats 6 %; the breeding flocks' lambs at their peak reach 6.6 %, the
-// nearest any farm comes to a herd bound); above the 3 to 3.5 L a day at which the best milking
-// flocks' ewes peak. A day's gain: above
+// drinks (a ewe suckling twins eats 6 %; the breeding flocks' lambs at their peak reach 6.6 %, 6.8 %
+// at twice their stock, and a flock at eight times its stock passes it); above the 3 to 3.5 L a day
+// at which the best milking flocks' ewes peak. A day's gain: above
 // the 0.5 to 0.6 kg of the best lambs.
 inline constexpr TAnimalCeilings kSheepCeilings{"sheep", 250, 10, 0.12, 10, 0.07, 4, 0.8};
 // Cattle, beef and dairy alike: above the heaviest on record (a steer of 2,267 kg); the intake that
@@ -171,8 +171,8 @@ inline constexpr TAnimalCeilings kSheepCeilings{"sheep", 250, 10, 0.12, 10, 0.07
 // 4.5 %, but cows far below the mature weight of their breed eat for their frame, not their weight,
 // and a starved cow keeps half her mature protein (the model has no deaths): the dairy rotation
 // stocked twice over, its cows down to about 300 kg of a set mature at 600, eats up to 6.6 % (20.4 kg
-// on 309 kg), and 46 cows fed the most concentrate 7.0 %, the most the preset's frame gives on that
-// floor; its mean milk above the 60 kg a day at which the cows of the best herds peak.
+// on 309 kg), and 46 cows fed the most concentrate 6.997 %, a hair under it; its mean milk above the 60 kg a
+// day at which the cows of the best herds peak.
 inline constexpr TAnimalCeilings kBeefCeilings{"beef cattle", 2300, 60, 0.10, 130, 0.05, 25, 3.5};
 inline constexpr TAnimalCeilings kDairyCeilings{"dairy cattle", 2300, 60, 0.10, 130, 0.07, 70, 3.5};
 // A pregnancy starts with a conceptus of at most this share of its young's birth weight, W_kid_b
@@ -183,8 +183,10 @@ inline constexpr TAnimalCeilings kDairyCeilings{"dairy cattle", 2300, 60, 0.10, 
 inline constexpr double kConceptusShareOfBirthWeight = 0.1;
 inline constexpr double kFoetusOverBirthWeight = 1.25;
 // No animal's body is more than half fat: the fattest show cattle and sheep carry 40 to 45 %. A
-// grown animal's fat is bounded by what its full mature protein allows, so one whose set lets it
-// lose protein while its fat stays can pass this.
+// grown animal's fat is bounded by what its full mature protein allows, so one that has lost
+// protein, by its set's rates or by starving (the model has no deaths: a starved animal keeps half
+// its protein), and then eats well can pass this: a beef herd of the presets at 10 head a hectare,
+// fed a ration half the year, does.
 inline constexpr double kMostFatShareOfBody = 0.5;
 // The ceilings of a category (atSheep, atCattle, atDairy); any other category runs as sheep.
 const TAnimalCeilings& AnimalCeilings(int category);
@@ -478,7 +480,7 @@ std::string YoungPastDam(const TQXanimal& young, const TQXanimal& dam, int damSy
 std::string PastConceptus(const TQXanimal& animal);
 
 // "" when the animal's fat is at most kMostFatShareOfBody of its body (protein, fat and water, not
-// a conceptus); else the share and the bound.
+// a conceptus); else the body, the fat and the bound.
 std::string PastFatShare(const TQXanimal& animal);
 
 }  // namespace model

@@ -118,7 +118,7 @@ struct Biology {
     double lightest, heaviest;  // live weight of any animal of the kind, kg
     double lightestGrown;       // live weight of a grown animal (a dam, a mature system), kg
     double heaviestNewborn;     // kg: no foetus weighs more, nor the young on their first day
-    double dayGain;             // a day's gain of body (protein, fat and water), kg
+    double dayGain;             // live-weight gain of a day, kg
     double herdMilk, oneMilk;   // milk a day, L: a herd's mean, one animal's
     double intakePerWeight;     // dry matter eaten a day per kg of live weight
     double leanest, fattest;    // fat's share of the body (live weight without the foetus)
@@ -137,12 +137,13 @@ struct Biology {
 // lambs up to 5 % (AFRC 1993; NRC 2007, small ruminants); a suckling lamb drinks up to a fifth of its
 // weight in milk, 3.5 to 4 % of it as dry matter, beside the pasture it starts on, so up to about 7 %.
 // The heaviest sheep on record, a Suffolk ram, weighed 247.6 kg.
-// The lightest are the model's, not a living animal's: it has no deaths, keeping a starved animal
-// at half its protein with its fat all but gone, some 40 % of its weight in condition (where a real
-// one dies at about 70 %, condition score 1), and a dam below her upkeep gives no milk. So a grown
-// ewe of the smallest breed, 13 kg, may shrink to a third of it, 4 kg; a young that drinks nothing
-// has no such floor (calves born at 12 kg shrank below 3 kg in the random sets), so any animal is
-// held only to weigh something, 10 g.
+// The lightest are the model's, not a living animal's: it has no deaths, keeping a starved grown
+// animal at half its protein with its fat all but gone, 37 to 42 % of its weight in condition (a
+// real one dies after losing 30 to 50 %), and a dam below her upkeep gives no milk. So a grown ewe of
+// the smallest breed, 13 kg, may shrink to under 5 kg: held to 4. A young animal has no such floor in
+// the model (calves of a dam with no milk, born at 12 kg, shrank below 3 kg in the random sets):
+// any animal is held only to weigh something, 10 g. That the model has no deaths is its own, said in
+// the README, not a fault this test looks for.
 constexpr Biology kSheepBiology{"sheep", 0.01, 250, 4, 10, 0.8, 4, 8, 0.07, 0.01, 0.5, 0.1, 0.1};
 // Beef cattle. Twin calves of the smallest breeds weigh 12 to 15 kg at birth; the smallest breed's
 // cows (Vechur) 100 to 130 kg; bulls of the heaviest breed (Chianina) 1,100 to 1,700 kg. Calves of
@@ -167,12 +168,13 @@ constexpr Biology kBeefBiology{"beef cattle", 0.01, 2267, 40, 80, 4, 25, 40, 0.0
 // and the lightest as beef cattle's.
 constexpr Biology kDairyBiology{"dairy cattle", 0.01, 2267, 40, 80, 4, 70, 124, 0.07, 0.01, 0.5, 0.1, 0.1};
 
-// Every animal on earth, whatever the fat: its body is at least 1 % fat (membranes and nerves hold 2
-// to 3 % of a lean body as structural lipid; an animal dead of starvation, which the model keeps
-// alive, about 1 % of its body) and at most half (the fattest show cattle and sheep carry 40 to
-// 45 %). A conceptus of a month weighs grams, and a calf's foetus reaches a tenth
-// of its birth weight only after mid-pregnancy (about 5 kg at day 150 of 280; Ferrell and others,
-// 1976); at birth it is its birth weight, and the young then drink and grow.
+// Every animal on earth, whatever the fat: its body is at most half fat (the fattest show cattle and
+// sheep carry 40 to 45 %), and its fat is at least the structural lipid of its membranes and nerves,
+// 2 to 3 % of a lean body. Held from 1 %: a lamb born at the 2 % a set may give it (newborn lambs and
+// calves carry 2 to 4 %) thins that as it lays down lean tissue, to 1.43 to 1.5 % in the random sets. A
+// conceptus of a month weighs grams, and a calf's foetus reaches a tenth of its birth weight only after
+// mid-pregnancy (about 5 kg at day 150 of 280; Ferrell and others, 1976); at birth it is its birth weight,
+// and the young then drink and grow.
 const Biology& BiologyOf(int category) {
     return category == model::atCattle  ? kBeefBiology
            : category == model::atDairy ? kDairyBiology
@@ -211,10 +213,12 @@ public:
             Hold(b, herd ? "a herd's milk, L a day" : "one animal's milk, L a day", v.Milk,
                  herd ? b.herdMilk : b.oneMilk, false, at);
             const std::size_t i = static_cast<std::size_t>(s);
-            // From the body the day's herd events left (a birth, a purchase, a cohort moved in or
-            // out change a herd's mean, not an animal), as the animals grow it.
-            if (held[i])
-                Hold(b, "a day's gain of body, kg", body - sim.BodyAfterHerd(s), b.dayGain, false, at);
+            // On a day whose herd events left the body as the day before ended it: a birth, a
+            // purchase, a cohort moved in or out change a herd's mean weight, not an animal's.
+            if (held[i] && sim.BodyAfterHerd(s) == lastBody[i])
+                Hold(b, "live-weight gain of a day, kg", w - lastW[i], b.dayGain, false, at);
+            lastW[i] = w;
+            lastBody[i] = body;
             if (a.Preg()) {
                 const double wb = a.Params().Wb;
                 if (!pregnant[i])
@@ -267,6 +271,7 @@ private:
     }
 
     std::map<std::string, int> broken;  // the days outside each bound passed
+    std::array<double, model::kAnimalSystems + 1> lastW{}, lastBody{};
     std::array<bool, model::kAnimalSystems + 1> held{}, pregnant{};
 };
 
