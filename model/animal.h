@@ -159,8 +159,8 @@ struct TAnimalCeilings {
 // best milking ewes. A flock: the 7 % of its weight a suckling lamb eats at the most with the milk it
 // drinks (a ewe suckling twins eats 6 %; the breeding flocks' lambs at their peak reach 6.6 %, 6.8 %
 // at twice their stock, and a flock at eight times its stock passes it); above the 3 to 3.5 L a day
-// at which the best milking flocks' ewes peak. A day's gain: above
-// the 0.5 to 0.6 kg of the best lambs.
+// at which the best milking flocks' ewes peak. A day's gain: above the 0.5 to 0.6 kg of the best
+// lambs.
 inline constexpr TAnimalCeilings kSheepCeilings{"sheep", 250, 10, 0.12, 10, 0.07, 4, 0.8};
 // Cattle, beef and dairy alike: above the heaviest on record (a steer of 2,267 kg); the intake that
 // the record day's milk takes; over twice the intake for its weight at which a dairy cow's peaks;
@@ -170,9 +170,9 @@ inline constexpr TAnimalCeilings kSheepCeilings{"sheep", 250, 10, 0.12, 10, 0.07
 // milking beef breeds peak. A dairy herd: its mean intake 7 %: cows in condition eat at most 4 to
 // 4.5 %, but cows far below the mature weight of their breed eat for their frame, not their weight,
 // and a starved cow keeps half her mature protein (the model has no deaths): the dairy rotation
-// stocked twice over, its cows down to about 300 kg of a set mature at 600, eats up to 6.6 % (20.4 kg
-// on 309 kg), and 46 cows fed the most concentrate 6.997 %, a hair under it; its mean milk above the 60 kg a
-// day at which the cows of the best herds peak.
+// stocked twice over, its cows down to about 300 kg of a set mature at 600, eats up to 6.6 % (20.4
+// kg on 309 kg), and 46 cows fed the most concentrate 6.997 %, a hair under it; its mean milk above
+// the 60 kg a day at which the cows of the best herds peak.
 inline constexpr TAnimalCeilings kBeefCeilings{"beef cattle", 2300, 60, 0.10, 130, 0.05, 25, 3.5};
 inline constexpr TAnimalCeilings kDairyCeilings{"dairy cattle", 2300, 60, 0.10, 130, 0.07, 70, 3.5};
 // A pregnancy starts with a conceptus of at most this share of its young's birth weight, W_kid_b

@@ -302,8 +302,8 @@ void TFrmZeltoBatch::Btn_LoadClick() {
         if (!files.isEmpty()) dlg_Load.InitialDir = Q(ExtractFilePath(names.front()));
     }
     // The window answers between the files (ShowLoading) and inside a file's read (the session's
-    // load poll), Cancel and a close among it: they stop the reading, the file under way too. A cancel left
-    // from before must not stop this load.
+    // load poll), Cancel and a close among it: they stop the reading, the file under way too. A
+    // cancel left from before must not stop this load.
     g_loadCancelRequest.store(false);
     FLoading = true;
     Working(
