@@ -319,7 +319,11 @@ void TZeltoExcelExport::CloseExcel() {
 // ---- TZeltoExcelExport: sheets --------------------------------------------------------------
 
 void TZeltoExcelExport::AddSheet(const std::string& name) {
-    if (tally_ != nullptr) return;
+    if (tally_ != nullptr) {
+        tally_->Sheets += 1;
+        tally_->SheetBlocks = 0;
+        return;
+    }
     if (xlBook == nullptr) throw EExportError("No results workbook is open");
     xlBook->AddSheetAfterLast(1);
     xlSheet = &xlBook->Worksheets(xlBook->WorksheetCount());
@@ -332,6 +336,12 @@ std::string TZeltoExcelExport::Cell(int row, int col) const {
     return sl_xl[col - 1] + std::to_string(row);
 }
 
+void TZeltoExcelExport::TallySheetBlock(uint64_t spanned) {
+    tally_->Spanned += spanned;
+    tally_->SheetBlocks += 1;
+    tally_->WidestSheet = std::max(tally_->WidestSheet, tally_->SheetBlocks);
+}
+
 int TZeltoExcelExport::PutBlock(const TexInfo& info, int item, int subItem, int row, int col, bool first,
                                 int n, int j) {
     int cols = 0, rows = 0;
@@ -341,6 +351,8 @@ int TZeltoExcelExport::PutBlock(const TexInfo& info, int item, int subItem, int 
         tally_->Cells += cells;
         tally_->Blocks += 1;
         tally_->LargestBlock = std::max(tally_->LargestBlock, cells);
+        // The range runs from the block's first cell to the one past its last row and column.
+        TallySheetBlock(static_cast<uint64_t>(rows + 1) * static_cast<uint64_t>(cols + 1));
         return cols;
     }
     info.Write2arrV(item, subItem, cols, rows, arrV, first, n, j);
@@ -364,9 +376,11 @@ int TZeltoExcelExport::PutRowOfBlocks(TexInfoArray& cat, int last, int kind, con
 }
 
 void TZeltoExcelExport::Label(int row, int col, const std::string& text) {
-    if (tally_ != nullptr)
+    if (tally_ != nullptr) {
         tally_->Cells += 1;
-    else
+        tally_->Labels += 1;
+        TallySheetBlock(1);
+    } else
         xlSheet->SetCell(row, col, text);
 }
 
@@ -589,11 +603,15 @@ uint64_t TExportSize::PeakBytes() const {
     // being filled is an array of variants. The save makes the sheets' XML and compresses it piece
     // by piece, each thread with its compressor and buffers, a few pieces ahead of the writing:
     // 8 to 11 MiB on eight threads over every bundled example and the rotation over 30 years
-    // (bench/batch_bench BM_MemoryAskedAndUsed), whatever the workbook's size.
+    // (bench/batch_bench BM_MemoryAskedAndUsed), whatever the workbook's size; beside it the
+    // save's plan, which grows with the cells (office::SavePlanBytes; the Info sheet is a block of
+    // kInfoRows rows and 4 columns).
     constexpr uint64_t kTextBytes = 64;
     constexpr uint64_t kSaveThreadBytes = uint64_t{3} << 19;
+    const uint64_t planBytes = office::SavePlanBytes(Spanned + uint64_t{kInfoRows} * 4, Sheets + 1,
+                                                     std::max<uint64_t>(WidestSheet, 1), Blocks + Labels + 1);
     return Cells * kCellBytes + Blocks * 4 * kTextBytes + LargestBlock * sizeof(office::Variant) +
-           kExportThreads * kSaveThreadBytes;
+           kExportThreads * kSaveThreadBytes + planBytes;
 }
 
 uint64_t TExportSize::AddressOnlyBytes() const {

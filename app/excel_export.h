@@ -174,6 +174,14 @@ struct TExportSize {
     uint64_t Cells = 0;
     uint64_t Blocks = 0;
     uint64_t LargestBlock = 0;
+    // What the save plans its pieces by: the labels (each a block of one cell), the cells the
+    // blocks' ranges span, the sheets beside Info, the most blocks a sheet holds and the blocks of
+    // the sheet being measured.
+    uint64_t Labels = 0;
+    uint64_t Spanned = 0;
+    uint64_t Sheets = 0;
+    uint64_t WidestSheet = 0;
+    uint64_t SheetBlocks = 0;
     // Memory the export writes at its peak: the workbook's cells and texts, the block being filled
     // and the save's working room.
     uint64_t PeakBytes() const;
@@ -248,6 +256,8 @@ private:
     std::string Cell(int row, int col) const;
     // A label written into one cell of the current sheet.
     void Label(int row, int col, const std::string& text);
+    // Counts a block of the sheet being measured, spanning so many cells.
+    void TallySheetBlock(uint64_t spanned);
     // Writes one block at (row, col); returns its column count.
     int PutBlock(const TexInfo& info, int item, int subItem, int row, int col, bool first, int n, int j);
     // Writes the included series of the kind in cat[0..last] side by side on row 3 from column col,

@@ -242,6 +242,15 @@ private:
     std::pair<std::string, std::string> digestProperty_;  // name and prefix; no name for none
 };
 
+// The memory a save takes for its plan of the sheets' rows, beside the working room of its threads,
+// for a workbook whose blocks of cells (a cell set alone is one) span `spannedCells` cells over
+// `sheets` sheets, `blocks` blocks in all and no more than `sheetBlocks` in one sheet: a record for
+// each piece of a few thousand cells, holding the blocks its first row crosses. Unlike the working
+// room it grows with the cells: 4.4 MiB for one of 21 million cells in sheets of up to 82 blocks
+// (thirty paddocks over 20 years).
+std::uint64_t SavePlanBytes(std::uint64_t spannedCells, std::uint64_t sheets, std::uint64_t sheetBlocks,
+                            std::uint64_t blocks);
+
 // What reading one workbook may make the reader hold; past any of them it refuses the workbook
 // while reading, naming the file, the part and the bound. A climate sheet of 150 years holds under
 // half a million cells; the defaults leave room for sheets ten times larger and still keep a load

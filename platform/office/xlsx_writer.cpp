@@ -2,9 +2,10 @@
 // pieces are made and deflated (libdeflate) side by side on a few threads, each as a run of
 // deflate blocks that starts fresh and ends on a byte boundary, so written one after another in
 // sheet order they form the sheet's single deflate stream. The zip container is minizip's, the sheets given
-// to it as raw (already deflated) entries. Only the pieces in flight are held, so the memory a
-// save needs does not grow with the number of cells, and since where a piece ends depends on the
-// cells alone, the same workbook gives the same bytes whatever the number of threads.
+// to it as raw (already deflated) entries. Only the pieces in flight are held, so the working room
+// of a save does not grow with the number of cells (its plan, a record for each piece, does:
+// SavePlanBytes), and since where a piece ends depends on the cells alone, the same workbook gives
+// the same bytes whatever the number of threads.
 #include <fcntl.h>
 #include <libdeflate.h>
 #include <minizip/zip.h>
@@ -1118,6 +1119,18 @@ void SyncFolder(const fs::path& folder) {
 }
 
 }  // namespace
+
+std::uint64_t SavePlanBytes(std::uint64_t spannedCells, std::uint64_t sheets, std::uint64_t sheetBlocks,
+                            std::uint64_t blocks) {
+    // Each piece but a sheet's last spans kPieceCells cells or more. A piece keeps the blocks its
+    // first row crosses (a vector of its own: the allocator's header and rounding besides) and
+    // has a result; the plan's vectors grow by doubling, the old one held while the new is filled.
+    constexpr std::uint64_t kBlockBytes = 16;
+    const std::uint64_t pieces = spannedCells / kPieceCells + sheets;
+    const std::uint64_t perPiece =
+        3 * sizeof(Piece) + sizeof(PieceResult) + kBlockBytes + sheetBlocks * sizeof(const CellBlock*);
+    return pieces * perPiece + 3 * blocks * sizeof(const CellBlock*) + sheets * sizeof(SheetPlan);
+}
 
 void Workbook::SaveAs(const std::string& fileName, const std::atomic<bool>* cancel,
                       const ReplaceCheck& mayReplace) {

@@ -177,10 +177,13 @@ TEST(LongFarmMemory, ThirtyPaddocksOverOneHundredAndFiftyYearsAreRefusedUnderTwo
 // Under an address-space limit the measure holds: thirty paddocks given just the room they ask for
 // (their results, the workbook, the threads the export maps and those the days are shared over,
 // still mapped while the export runs) run, export and save; given 8 MiB less they are refused before
-// the first day. And what they ask for is what they map: run without a limit, they never keep more
-// mapped (the allocator's momentary reservations aside: TMappedPeakSampler), so no thread or block
-// of theirs has to do without under the limit. So too where threads' stacks are larger than the
-// usual 8 MiB (the stack limit a program starts under, ulimit -s, sets them).
+// the first day. And what they ask for is what they map: run without a limit, they never map more
+// at any moment (VmPeak), so no thread or block of theirs has to do without under the limit. So too
+// where threads' stacks are larger than the usual 8 MiB (the stack limit a program starts under,
+// ulimit -s, sets them). Each run is set up as the program's main sets itself up: its threads share
+// the allocator's one arena. (A thread's arena of its own would also be measured, but not by its
+// peak: the allocator reserves twice an arena's size for a moment to align it, and a sample
+// that caught one such moment on a loaded machine read 127 MiB above what the run keeps.)
 TEST(LongFarmMemory, UnderAnAddressSpaceLimitTheRoomAskedForIsEnough) {
     if (!os::testing::AddressLimitUsable()) GTEST_SKIP() << "a sanitizer maps its shadow memory";
     os::testing::TTempFolder folder("long-farm");
@@ -199,6 +202,10 @@ TEST(LongFarmMemory, UnderAnAddressSpaceLimitTheRoomAskedForIsEnough) {
             fs::remove(book);
             const auto run = os::testing::RunWithAddressLimit(
                 [&](std::string& message) {
+                    if (!os::ShareAllocatorArena()) {
+                        message = "the allocator did not take one arena for all threads";
+                        return 1;
+                    }
                     if (c.stack != 0) {
                         pthread_attr_t attr;
                         pthread_attr_init(&attr);
@@ -206,7 +213,6 @@ TEST(LongFarmMemory, UnderAnAddressSpaceLimitTheRoomAskedForIsEnough) {
                         pthread_setattr_default_np(&attr);
                         pthread_attr_destroy(&attr);
                     }
-                    os::testing::TMappedPeakSampler mapped;
                     testing::TBatchRunner runner(folder.Path());
                     TBatchModel& model = runner.Model();
                     uint64_t room = 0;  // the address space mapped once the run has what it asked for
@@ -247,13 +253,12 @@ TEST(LongFarmMemory, UnderAnAddressSpaceLimitTheRoomAskedForIsEnough) {
                         return 4;
                     model.SaveWorkbook(book);
                     if (!limited) {
-                        const uint64_t peak = mapped.Peak();
+                        const uint64_t peak = os::testing::PeakMappedBytes();
                         message =
                             std::to_string((static_cast<int64_t>(room) - static_cast<int64_t>(peak)) >> 10) +
                             " kB under what it asked for (" +
                             std::to_string(model::TPaddockTeam::DefaultThreads()) + " processors; VmPeak " +
-                            std::to_string(os::testing::PeakMappedBytes() >> 10) + " kB, room " +
-                            std::to_string(room >> 10) + " kB)";
+                            std::to_string(peak >> 10) + " kB, room " + std::to_string(room >> 10) + " kB)";
                         return peak <= room ? 0 : 7;
                     }
                     if (!cap(-(int64_t{8} << 20))) return 5;

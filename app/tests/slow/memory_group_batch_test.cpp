@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 
 constexpr uint64_t kMB = uint64_t{1} << 20;
 // The dairy farm over thirty years needs about 71 MiB for its results and their workbook, the
-// rotation over thirty years about 172 MiB (it writes 170 MiB at its peak, beside the program's
+// rotation over thirty years about 173 MiB (it writes 170 MiB at its peak, beside the program's
 // own): one fits the group, the other does not (it runs in a group of 200 MiB).
 constexpr uint64_t kLimit = 160 * kMB;
 
