@@ -605,11 +605,11 @@ uint64_t TExportSize::PeakBytes() const {
     // 8 to 11 MiB on eight threads over every bundled example and the rotation over 30 years
     // (bench/batch_bench BM_MemoryAskedAndUsed), whatever the workbook's size; beside it the
     // save's plan, which grows with the cells (office::SavePlanBytes; the Info sheet is a block of
-    // kInfoRows rows and 4 columns).
+    // kInfoRows rows and 4 columns, and a run that stopped adds a note to it, a block of its own).
     constexpr uint64_t kTextBytes = 64;
     constexpr uint64_t kSaveThreadBytes = uint64_t{3} << 19;
     const uint64_t planBytes = office::SavePlanBytes(Spanned + uint64_t{kInfoRows} * 4, Sheets + 1,
-                                                     std::max<uint64_t>(WidestSheet, 1), Blocks + Labels + 1);
+                                                     std::max<uint64_t>(WidestSheet, 2), Blocks + Labels + 2);
     return Cells * kCellBytes + Blocks * 4 * kTextBytes + LargestBlock * sizeof(office::Variant) +
            kExportThreads * kSaveThreadBytes + planBytes;
 }

@@ -246,7 +246,7 @@ private:
 // for a workbook whose blocks of cells (a cell set alone is one) span `spannedCells` cells over
 // `sheets` sheets, `blocks` blocks in all and no more than `sheetBlocks` in one sheet: a record for
 // each piece of a few thousand cells, holding the blocks its first row crosses. Unlike the working
-// room it grows with the cells: 4.4 MiB for one of 21 million cells in sheets of up to 82 blocks
+// room it grows with the cells: 4.5 MiB for one of 21 million cells in sheets of up to 82 blocks
 // (thirty paddocks over 20 years).
 std::uint64_t SavePlanBytes(std::uint64_t spannedCells, std::uint64_t sheets, std::uint64_t sheetBlocks,
                             std::uint64_t blocks);

@@ -1123,13 +1123,15 @@ void SyncFolder(const fs::path& folder) {
 std::uint64_t SavePlanBytes(std::uint64_t spannedCells, std::uint64_t sheets, std::uint64_t sheetBlocks,
                             std::uint64_t blocks) {
     // Each piece but a sheet's last spans kPieceCells cells or more. A piece keeps the blocks its
-    // first row crosses (a vector of its own: the allocator's header and rounding besides) and
-    // has a result; the plan's vectors grow by doubling, the old one held while the new is filled.
-    constexpr std::uint64_t kBlockBytes = 16;
+    // first row crosses (a vector of its own: the allocator's header and rounding, and its least
+    // block of 32 bytes, besides) and has a result; the plan's vectors grow by doubling, the old
+    // one held while the new is filled. A sheet's name (31 characters at most) may be a block.
+    constexpr std::uint64_t kVectorBytes = 32, kNameBytes = 48;
     const std::uint64_t pieces = spannedCells / kPieceCells + sheets;
     const std::uint64_t perPiece =
-        3 * sizeof(Piece) + sizeof(PieceResult) + kBlockBytes + sheetBlocks * sizeof(const CellBlock*);
-    return pieces * perPiece + 3 * blocks * sizeof(const CellBlock*) + sheets * sizeof(SheetPlan);
+        3 * sizeof(Piece) + sizeof(PieceResult) + kVectorBytes + sheetBlocks * sizeof(const CellBlock*);
+    return pieces * perPiece + 3 * blocks * sizeof(const CellBlock*) +
+           sheets * (3 * sizeof(SheetPlan) + kNameBytes);
 }
 
 void Workbook::SaveAs(const std::string& fileName, const std::atomic<bool>* cancel,

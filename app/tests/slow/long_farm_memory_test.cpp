@@ -109,6 +109,9 @@ std::string ThirtyPaddocks(int firstYear, int lastYear) {
 
 TEST(LongFarmMemory, ThirtyPaddocksOverOneHundredAndFiftyYearsAreRefusedUnderTwoGigabytes) {
     if (os::testing::kSanitized) GTEST_SKIP() << "a sanitizer maps its shadow memory";
+    // As the program's main sets itself up (and the child below with it): the threads share one
+    // allocator arena, so that the needs told are the program's.
+    ASSERT_TRUE(os::ShareAllocatorArena());
     os::testing::TTempFolder folder("long-farm");
     const fs::path farm = folder.Path() / "farm30.ztsx";
     const std::string climate = LongClimate();
