@@ -980,6 +980,9 @@ TEST_F(MainWindowTest, ExportChoicesAreTakenAtRunAndCannotChangeDuringIt) {
             if (c != Window->ISE_L_pdkNo) Click(c);
         }
     };
+    // Counted from Run: the load's answers while it read (more the slower the machine) are not
+    // the run's days.
+    Window->Processed = 0;
     Click(Window->Btn_Run);
     ASSERT_TRUE(clicked);
     EXPECT_EQ("Done", Cell(4, 1));
