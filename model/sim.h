@@ -355,6 +355,9 @@ public:
     int GetNoAnimals_init(int cat, int sim_an_no) const { return FNoAnimals_init[Cat(cat)][Sys(sim_an_no)]; }
     void SetNoAnimals(int cat, int sim_an_no, int value) { FNoAnimals[Cat(cat)][Sys(sim_an_no)] = value; }
     int GetNoAnimals(int cat, int sim_an_no) const { return FNoAnimals[Cat(cat)][Sys(sim_an_no)]; }
+    // System s's body (protein, fat and water) once the herd events of the day last run were done,
+    // kg: what the day's own growth started from.
+    double BodyAfterHerd(int s) const { return FBodyAfterHerd[s]; }
     void SetImplementAnimalSysNo(int cat, int sim_an_no, bool value) {
         FImplementAnimalSysNo[Cat(cat)][Sys(sim_an_no)] = value;
     }
@@ -540,11 +543,6 @@ private:
     // day's gain is what its own growth adds to it, not a birth, a purchase or a cohort moved in.
     RArray<double, 1, kAnimalSystems> FBodyAfterHerd{};
 
-public:
-    // That body of system s on the day last run, kg.
-    double BodyAfterHerd(int s) const { return FBodyAfterHerd[s]; }
-
-private:
     void SetHerdDefaults();
     void ValidateRunSetup() const;
     void InitHerdCalendar(int core, int s);
