@@ -93,9 +93,10 @@ constexpr TColumnRange kYield = Open("the crop's grain and the cut pasture, as m
 //    at which high-yielding dairy cows' intake peaks (NRC, Nutrient Requirements of Dairy Cattle,
 //    2001); sheep 12 %, twice the 5 to 6 % of ewes suckling twins and of early-weaned lambs (NRC,
 //    Nutrient Requirements of Small Ruminants, 2007).
-// A system of more than one animal is the mean of a herd, whose animals are not all at the record
-// on one day, and the run holds it to what herds reach (the workbook's columns end at the one
-// animal's ceilings above, which a system of one animal keeps):
+// What an animal keeps up day after day is what the best herds' animals reach, and the run holds
+// every animal system to it, of one animal as of many: a system's animals are copies of one animal,
+// which the model runs for weeks on end where the record animal had one day (the workbook's columns
+// end at the one record day's ceilings above):
 //  - a herd's mean milk a day: dairy cattle 70 L, above the peak of the best herds' mean: the
 //    highest herd averages recorded, Holstein herds of about 16 to 17 t of milk a cow a year, are
 //    some 50 kg a cow a day over a lactation, and their cows peak at about 60 kg. Beef cattle 25 L,

@@ -199,12 +199,15 @@ std::string PastCeiling(const TQXanimal& animal, const TAnimalCeilings& c, int a
     // (2.2222 kg a kg C), so that no recorded day passes a ceiling the run let through.
     const double intake = static_cast<double>(animal.Intake().Intake_tot_an[elC]) * kDMperC;
     const std::string kind = c.kind;
-    const bool herd = animals > 1;
     // A herd's values are its mean animal's: say so, and of how many.
-    const std::string of = herd ? " over a herd of " + std::to_string(animals) : "";
-    const std::string whose = herd ? "a herd of " + kind : kind;
-    const double perWeight = herd ? c.herdIntakePerWeight : c.intakePerWeight;
-    const double mostMilk = herd ? c.herdMilk : c.milk;
+    const std::string of = animals > 1 ? " over a herd of " + std::to_string(animals) : "";
+    // The run holds every system to what an animal keeps up day after day, whatever the number of
+    // its animals: they are copies of one animal, so one animal is its herd's mean animal, and the
+    // model runs it for weeks on end where a record animal had one day (a cow of a system of one
+    // gave 109 L a day over a month and ate 9 % of her weight for weeks). The record day's values
+    // stay the workbook columns' ends.
+    const double perWeight = c.herdIntakePerWeight;
+    const double mostMilk = c.herdMilk;
     if (!(weight <= c.liveWeight))
         return "a live weight of " + PastText(weight, c.liveWeight) + " kg an animal, above the ceiling of " +
                Text(c.liveWeight) + " kg for " + kind;
@@ -214,10 +217,10 @@ std::string PastCeiling(const TQXanimal& animal, const TAnimalCeilings& c, int a
     if (!(intake <= perWeight * weight))
         return "a dry-matter intake of " + PastText(intake, perWeight * weight) + " kg an animal a day" + of +
                " on a live weight of " + Text(weight) + " kg, above the ceiling of " + Text(perWeight * 100) +
-               " % of the live weight a day for " + whose;
+               " % of the live weight a day for " + kind;
     if (!(milk <= mostMilk))
         return "milk of " + PastText(milk, mostMilk) + " L an animal a day" + of + ", above the ceiling of " +
-               Text(mostMilk) + " L a day for " + whose;
+               Text(mostMilk) + " L a day for " + kind;
     return {};
 }
 

@@ -145,9 +145,11 @@ struct TAnimalCeilings {
     double intake;           // dry matter, kg DM/animal/day
     double intakePerWeight;  // dry matter a day per kg of live weight
     double milk;             // L/animal/day
-    // A system of more than one animal is the mean of a herd, whose animals are not all the record
-    // animal on the same day: its mean intake per kg of live weight and its mean milk are held to
-    // what the best herds reach, below the one animal's ceilings above.
+    // What an animal keeps up day after day: the intake per kg of live weight and the milk that the
+    // best herds' animals reach, below the one record day's above. A run holds every animal system
+    // to these, of one animal as of many: a system's animals are copies of one animal, which the
+    // model runs for weeks on end where a record animal had one day. The record days stay the
+    // workbook columns' ends.
     double herdIntakePerWeight;
     double herdMilk;  // L/animal/day
     // The day's gain of body (protein, fat and water; a conceptus is held to its birth weight
@@ -460,7 +462,8 @@ private:
 // "" when the animal's day (its live weight, its dry-matter intake, absolute and per kg of its
 // weight, and its milk, as the workbook records them) lies within the ceilings; else the first it
 // passes, with its value and the ceiling. A value that is not a number passes every ceiling.
-// A system of `animals` animals is held to the herd's ceilings when it holds more than one.
+// Intake per kg and milk are held to what an animal keeps up (herdIntakePerWeight, herdMilk),
+// whatever the system's number of `animals`, which the text names when there is more than one.
 std::string PastCeiling(const TQXanimal& animal, const TAnimalCeilings& ceilings, int animals = 1);
 
 // What a run stops with when animal system `system`'s day is past what `past` says.

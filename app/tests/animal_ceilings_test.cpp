@@ -149,8 +149,16 @@ TEST(AnimalCeilings, OneValueOfTheCustomDairySetPastBiologyIsRefusedOrStoppedByN
 // protein growth rate (mu_Pg 0.12 for 0.012), which gained over 4 kg a day; and the dairy example's
 // three cows with the lactation's intake peak and the fat mobilised at its start three times the
 // preset's, which gave 100 to 109.5 L a cow a day through each peak, the one cow's record for the
-// whole herd. (The run's own checks of a day's gain and of a herd's milk are held in the model's
-// tests: within the sets' domains no file reaches them.)
+// whole herd; and one cow alone of a set that stopped a herd of three. (The run's own checks of a day's gain
+// and of a herd's milk are held in the model's tests: within the sets' domains no file reaches them.) The
+// farm with one animal in its first dairy system in place of three.
+std::string OneCow(std::string text) {
+    const std::string three = "<NoAnimals3>3;";
+    const std::size_t at = text.find(three);
+    if (at == std::string::npos) throw std::logic_error("the farm lacks " + three);
+    return text.replace(at, three.size(), "<NoAnimals3>1;");
+}
+
 TEST(AnimalCeilings, SetsThatGaveAnimalsNoFarmHasAreRefusedOrStoppedByName) {
     const RunFolder run("zelto_animal_run_checks");
     const fs::path& dir = run.dir;
@@ -183,6 +191,17 @@ TEST(AnimalCeilings, SetsThatGaveAnimalsNoFarmHasAreRefusedOrStoppedByName) {
          "Animal 1, data",
          "File error: 4",
          {"6 is outside ", "(element qxAnimal/Parameters/Ilact_mx_sf)"}},
+        // One cow of a set inside every domain (twins, a lean milk, a slow protein growth) gave over
+        // 100 L a day for 440 days and ate 9 % of her weight for weeks, where three such cows
+        // stopped: she is held as they are.
+        {"one cow of a set whose herd of three stopped",
+         OneCow(CustomDairyYear()),
+         {{"n_foetus", "2"}, {"fFat_milk", "0.0215"}, {"Y_Pg", "0.24"}},
+         rtl::EncodeDate(2005, 7, 1),
+         "Animal 1, data",
+         "Run incomplete",
+         {": Animal system 1 (dairy cattle): ",
+          " L an animal a day, above the ceiling of 70 L a day for dairy cattle"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

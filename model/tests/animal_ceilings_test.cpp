@@ -71,7 +71,7 @@ TEST(AnimalCeilings, EachKindHasItsOwnAndAnyOtherCategoryIsSheep) {
         EXPECT_EQ(k.herdPerWeight, c.herdIntakePerWeight);
         EXPECT_EQ(k.herdMilk, c.herdMilk);
         EXPECT_EQ(k.gain, c.dailyGain);
-        // A herd's mean lies below what one record animal reaches.
+        // What an animal keeps up lies below what one record animal reaches on its best day.
         EXPECT_LT(c.herdIntakePerWeight, c.intakePerWeight);
         EXPECT_LT(c.herdMilk, c.milk);
     }
@@ -89,14 +89,17 @@ TEST(AnimalCeilings, EachKindHasItsOwnAndAnyOtherCategoryIsSheep) {
 }
 
 // Each quantity on its ceiling holds; a hair above it is named. The intake per kg of live weight
-// is taken on a weight light enough that the absolute intake stays inside its own ceiling.
+// is taken on a weight light enough that the absolute intake stays inside its own ceiling. The
+// run's bounds of intake per kg and of milk are what an animal keeps up (herdIntakePerWeight,
+// herdMilk), for a system of one animal as of many.
 TEST(AnimalCeilings, EachQuantityHoldsOnItsCeilingAndIsNamedAboveIt) {
     for (int category = atSheep; category <= atDairy; ++category) {
         const TAnimalCeilings& c = AnimalCeilings(category);
         // Well inside every ceiling.
-        const double weight = c.liveWeight / 5, intake = c.intake / 5, milk = c.milk / 5;
-        // Weights on which the ceiling per kg is half the absolute ceiling, and twice it.
-        const double light = c.intake / 2 / c.intakePerWeight, heavy = 2 * c.intake / c.intakePerWeight;
+        const double weight = c.liveWeight / 5, intake = c.intake / 5, milk = c.herdMilk / 5;
+        // Weights on which the ceiling per kg is half the absolute ceiling, and one and a half times it.
+        const double light = c.intake / 2 / c.herdIntakePerWeight,
+                     heavy = 1.5 * c.intake / c.herdIntakePerWeight;
         ASSERT_LT(heavy, c.liveWeight);
         struct Case {
             const char* quantity;
@@ -112,14 +115,14 @@ TEST(AnimalCeilings, EachQuantityHoldsOnItsCeilingAndIsNamedAboveIt) {
             {"intake above", heavy, c.intake * kAbove, milk,
              "a dry-matter intake of " + Shown(c.intake * kAbove) +
                  " kg an animal a day, above the ceiling of " + Shown(c.intake) + " kg a day for " + c.kind},
-            {"intake per kg on", light, c.intakePerWeight * light, milk, ""},
-            {"intake per kg above", light, c.intakePerWeight * light * kAbove, milk,
+            {"intake per kg on", light, c.herdIntakePerWeight * light, milk, ""},
+            {"intake per kg above", light, c.herdIntakePerWeight * light * kAbove, milk,
              "on a live weight of " + Shown(light) + " kg, above the ceiling of " +
-                 Shown(c.intakePerWeight * 100) + " % of the live weight a day for " + c.kind},
-            {"milk on", weight, intake, c.milk, ""},
-            {"milk above", weight, intake, c.milk * kAbove,
-             "milk of " + Shown(static_cast<Single>(c.milk * kAbove)) +
-                 " L an animal a day, above the ceiling of " + Shown(c.milk) + " L a day for " + c.kind},
+                 Shown(c.herdIntakePerWeight * 100) + " % of the live weight a day for " + c.kind},
+            {"milk on", weight, intake, c.herdMilk, ""},
+            {"milk above", weight, intake, c.herdMilk * kAbove,
+             "milk of " + Shown(static_cast<Single>(c.herdMilk * kAbove)) +
+                 " L an animal a day, above the ceiling of " + Shown(c.herdMilk) + " L a day for " + c.kind},
             // Not a number passes every ceiling: no run goes on with an animal it cannot weigh.
             {"weight not a number", std::numeric_limits<double>::quiet_NaN(), intake, milk,
              "a live weight of "},
@@ -150,8 +153,8 @@ TEST(AnimalCeilings, AValueAHairPastItsCeilingIsShownPastIt) {
             double weight, milk, ceiling;
             const char* before;  // the words before the value shown
         } cases[] = {
-            {past(c.liveWeight), c.milk / 5, c.liveWeight, "a live weight of "},
-            {c.liveWeight / 5, past(c.milk), c.milk, "milk of "},
+            {past(c.liveWeight), c.herdMilk / 5, c.liveWeight, "a live weight of "},
+            {c.liveWeight / 5, past(c.herdMilk), c.herdMilk, "milk of "},
         };
         for (const Case& k : cases) {
             SCOPED_TRACE(std::string(c.kind) + ", " + k.before);
@@ -213,51 +216,55 @@ TEST(AnimalCeilings, ADayStopsOnASystemWithAnimalsPastACeilingOnly) {
     }
 }
 
-// A system of more than one animal is a herd's mean, held to what the best herds reach; a system of
-// one animal may be the record animal. A cow giving 125 L, above the one-day record of about 124 L,
-// is within the one animal's milk ceiling; three such cows on the same day are no herd's.
-TEST(AnimalCeilings, AHerdIsHeldToAHerdsMeanAndOneAnimalToTheRecordAnimals) {
+// The animals of a system are copies of one animal: a system of one is held as a system of many, to
+// what an animal keeps up day after day, and only the note says of how many. The record cow's day,
+// 125 L, is past it alone as in a herd; the workbook's milk column still ends above it.
+TEST(AnimalCeilings, ASystemOfOneAnimalIsHeldAsASystemOfMany) {
     for (int category = atSheep; category <= atDairy; ++category) {
         const TAnimalCeilings& c = AnimalCeilings(category);
-        const std::string herd = std::string(" for a herd of ") + c.kind;
-        // A weight on which the herd's intake per kg stays inside the absolute intake ceiling.
+        const std::string kindEnd = std::string(" for ") + c.kind;
+        // A weight on which the intake per kg stays inside the absolute intake ceiling.
         const double weight = c.intake / 2 / c.intakePerWeight, intake = c.herdIntakePerWeight * weight / 2;
         const double between = (c.herdMilk + c.milk) / 2;
-        struct Case {
-            const char* what;
-            int animals;
-            double intake, milk;
-            std::string named;  // "" when it holds
-        } cases[] = {
-            {"one animal, milk above a herd's", 1, intake, between, ""},
-            {"one animal, intake per kg above a herd's", 1, weight * c.intakePerWeight, c.herdMilk / 2, ""},
-            {"a herd on its milk ceiling", 3, intake, c.herdMilk, ""},
-            {"a herd above its milk ceiling", 3, intake, between,
-             "milk of " + Shown(static_cast<Single>(between)) + " L an animal a day over a herd of 3, " +
-                 "above the ceiling of " + Shown(c.herdMilk) + " L a day" + herd},
-            {"two animals above a herd's milk ceiling", 2, intake, c.herdMilk * kAbove, "over a herd of 2, "},
-            {"a herd on its intake per kg", 3, c.herdIntakePerWeight * weight, c.herdMilk / 2, ""},
-            {"a herd above its intake per kg", 3, c.herdIntakePerWeight * weight * kAbove, c.herdMilk / 2,
-             " kg an animal a day over a herd of 3 on a live weight of " + Shown(weight) +
-                 " kg, above the ceiling of " + Shown(c.herdIntakePerWeight * 100) +
-                 " % of the live weight a day" + herd},
-            {"a herd's milk not a number", 3, intake, std::numeric_limits<double>::quiet_NaN(), "milk of "},
-        };
-        for (const Case& k : cases) {
-            SCOPED_TRACE(std::string(c.kind) + ", " + k.what);
-            const std::string past =
-                PastCeiling(AnimalDayOf(category, weight, k.intake, k.milk).animal, c, k.animals);
-            if (k.named.empty()) {
-                EXPECT_EQ("", past);
-            } else {
-                EXPECT_NE(std::string::npos, past.find(k.named)) << past;
+        const std::string milkPast = "milk of " + Shown(static_cast<Single>(between)) + " L an animal a day";
+        const std::string milkBound = ", above the ceiling of " + Shown(c.herdMilk) + " L a day" + kindEnd;
+        const std::string perKgBound = " on a live weight of " + Shown(weight) +
+                                       " kg, above the ceiling of " + Shown(c.herdIntakePerWeight * 100) +
+                                       " % of the live weight a day" + kindEnd;
+        for (int animals : {1, 2, 3, 1000}) {
+            const std::string of = animals > 1 ? " over a herd of " + std::to_string(animals) : "";
+            struct Case {
+                const char* what;
+                double intake, milk;
+                std::string named;  // "" when it holds
+            } cases[] = {
+                {"on the milk bound", intake, c.herdMilk, ""},
+                {"milk between the bound and the record day's", intake, between, milkPast + of + milkBound},
+                {"on the intake per kg", c.herdIntakePerWeight * weight, c.herdMilk / 2, ""},
+                {"above the intake per kg", c.herdIntakePerWeight * weight * kAbove, c.herdMilk / 2,
+                 " kg an animal a day" + of + perKgBound},
+                {"intake per kg between the bound and the record day's", weight * c.intakePerWeight,
+                 c.herdMilk / 2, " kg an animal a day" + of + perKgBound},
+                {"milk not a number", intake, std::numeric_limits<double>::quiet_NaN(), "milk of "},
+            };
+            for (const Case& k : cases) {
+                SCOPED_TRACE(std::string(c.kind) + ", " + std::to_string(animals) + " animals, " + k.what);
+                const std::string past =
+                    PastCeiling(AnimalDayOf(category, weight, k.intake, k.milk).animal, c, animals);
+                if (k.named.empty()) {
+                    EXPECT_EQ("", past);
+                } else {
+                    EXPECT_NE(std::string::npos, past.find(k.named)) << past;
+                }
+                if (animals == 1) {
+                    EXPECT_EQ(std::string::npos, past.find("herd")) << past;
+                }
             }
         }
     }
-    // The record cow: 125 L alone holds, in a herd of two it is stopped.
     const TAnimalCeilings& dairy = AnimalCeilings(atDairy);
-    EXPECT_EQ("", PastCeiling(AnimalDayOf(atDairy, 700, 40, 125).animal, dairy, 1));
-    EXPECT_NE("", PastCeiling(AnimalDayOf(atDairy, 700, 40, 125).animal, dairy, 2));
+    for (int animals : {1, 2})
+        EXPECT_NE("", PastCeiling(AnimalDayOf(atDairy, 700, 40, 125).animal, dairy, animals)) << animals;
 }
 
 // A day's gain of body on its kind's ceiling holds; a hair above it, or a gain that is not a
