@@ -7,11 +7,14 @@
 # 2,500 files each file must run once, in list order; a second submission from the same folder
 # while the first one's tasks wait must leave the first one's files as they were; the rerun recipe
 # must list the files that did not end "Done" (a file that failed, the files of a lost task), in
-# list order, and their submission must run them; over a folder with no simulation file it must
-# submit nothing. Then the xargs recipe where a workbook's name is a climate workbook's: that file
-# must stay; the xargs recipe with a process given SIGINT: xargs must end 125 with no other file
-# run; and the xargs recipe given a Ctrl-C at the terminal: xargs itself ends by it (130), with no
-# other file run, while its program finishes its cancel.
+# list order, and their submission must run them; a file that fails again must then be listed by
+# the rerun's submission alone, so that the lists joined name each file once; over a folder with
+# no simulation file it must submit nothing. Then the xargs recipe where a workbook's name is a
+# climate workbook's: that file must stay; the xargs recipe with a process given SIGINT: xargs must
+# end 125 with no other file run; and the xargs recipe given a Ctrl-C at the terminal: xargs itself
+# ends by it (130), with no other file run, while its program finishes its cancel. The xargs rerun
+# recipe must run again, each once, exactly the files that did not end "Done", those a signal left
+# unstarted among them, whatever their names hold, and nothing once all are done.
 # Arguments: the program, README.md, the examples folder and the climate folder.
 set -euo pipefail
 program=$1 readme=$2 examples=$3 climates=$4
@@ -27,8 +30,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/zelto-recipes.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # The recipes: the indented code blocks of the many-files section, one block a recipe, with the
-# program's path in place of build/app/zeltobatch, each named by what it runs: xargs, parallel,
-# the Slurm list, its submission and the rerun list.
+# program's path in place of build/app/zeltobatch, each named by what it runs: xargs and its
+# rerun, parallel, the Slurm list, its submission and the rerun list.
 /usr/bin/python3 - "$readme" "$work/recipes" "$program" <<'PY'
 import os, sys
 readme, out, program = sys.argv[1:4]
@@ -52,6 +55,8 @@ def name(block):
         return "slurm-submit"
     if "rerun.list" in body:
         return "slurm-rerun"
+    if "xargs.rerun" in body:
+        return "xargs-rerun"
     if "xargs" in body:
         return "xargs"
     if "parallel" in body:
@@ -61,9 +66,9 @@ def name(block):
     return "unknown"
 names = [name(b) for b in blocks]
 print("readme_recipes: recipes " + ", ".join(names))
-if sorted(names) != sorted(["xargs", "parallel", "slurm-list", "slurm-submit", "slurm-rerun"]):
-    sys.exit("readme_recipes: expected the five code blocks (xargs, GNU parallel, the Slurm list, "
-             "its submission and the rerun list), one of each")
+if sorted(names) != sorted(["xargs", "xargs-rerun", "parallel", "slurm-list", "slurm-submit", "slurm-rerun"]):
+    sys.exit("readme_recipes: expected the six code blocks (xargs, its rerun, GNU parallel, the Slurm "
+             "list, its submission and the rerun list), one of each")
 os.makedirs(out)
 for n, block in zip(names, blocks):
     with open(os.path.join(out, n + ".sh"), "w", encoding="utf-8") as f:
@@ -74,6 +79,7 @@ cat "$work/recipes/slurm-list.sh" "$work/recipes/slurm-submit.sh" >"$work/recipe
 mv "$work/recipes/slurm-submit.sh" "$work/slurm-submit.sh"
 rm "$work/recipes/slurm-list.sh"
 mv "$work/recipes/slurm-rerun.sh" "$work/slurm-rerun.sh"
+mv "$work/recipes/xargs-rerun.sh" "$work/xargs-rerun.sh"
 
 # Slurm as the recipes meet it, standing in for a cluster. `scontrol show config` tells the
 # MaxArraySize the test gives. sbatch takes the script (a file, with its arguments, or standard
@@ -303,7 +309,9 @@ echo "readme_recipes: the Slurm recipe over no simulation file checked"
 # before it ran. Each job must run its own list: every file once, in list order, whatever the
 # other submitted. The rerun recipe must then list, for the first job, exactly the unreadable files
 # and the lost task's, in list order, and for the second none; submitted as the README says, with
-# the files mended, that list runs, each file once, and ends "Done".
+# two of the three files mended, that list runs, each file once. The file still unreadable must
+# then be listed by that rerun's submission alone (the last that ran it), so that every
+# submission's list joined names it once; mended, the joined list runs it, and ends "Done".
 dir="$work/many"
 mkdir -p "$dir/runs"
 sed 's|<dt_End>30/06/2010</dt_End>|<dt_End>01/07/2005</dt_End>|' "$examples/dairy_farm.ztsx" >"$work/one-day.ztsx"
@@ -375,27 +383,50 @@ got=$(tr '\0' '\n' <"$dir/$job1/rerun.list")
 [ "$got" = "$expected" ] || { echo "many: the rerun list is not the files that did not end Done:"; diff <(echo "$expected") <(echo "$got") | head || true; failed=1; }
 job2=$(head -z -n 1 "$dir/.queue/$second/args" | tr -d '\0')
 [ ! -s "$dir/$job2/rerun.list" ] || { echo "many: the second job's rerun list is not empty"; failed=1; }
-# Mended and submitted as the README says, the rerun list runs and ends Done.
-for f in "${broken[@]}"; do cp "$work/one-day.ztsx" "$dir/$f"; done
+# Two of the three mended, the rerun list submitted as the README says: it runs, each file once,
+# and the file still unreadable fails again.
+cp "$work/one-day.ztsx" "$dir/${broken[0]}"
+cp "$work/one-day.ztsx" "$dir/${broken[2]}"
 cp "$dir/$job1/rerun.list" "$dir/files.list"
 submit "$dir" 1001 "$work/slurm-submit.sh" >"$dir/stdout3" 2>"$dir/stderr3" || { echo "many: the rerun's submission failed:"; cat "$dir/stderr3"; failed=1; }
 third=$(cat "$dir/.queue/last")
 run_queue "$dir/.queue"
-check_job "$dir" "$third" || failed=1
-for f in "${broken[@]}"; do [ -f "$dir/out/${f%.ztsx}.xlsx" ] || { echo "many: no workbook for $f after the rerun"; failed=1; }; done
-[ "$(find "$dir/out" -name '*.xlsx' | wc -l)" -eq 2503 ] || { echo "many: $(find "$dir/out" -name '*.xlsx' | wc -l) workbooks, not 2,503"; failed=1; }
-# Run again once the rerun has ended, the recipe lists none of the first job's files: each has
-# ended Done, in the rerun's submission.
+check_job "$dir" "$third" each || failed=1
+for f in "${broken[0]}" "${broken[2]}"; do [ -f "$dir/out/${f%.ztsx}.xlsx" ] || { echo "many: no workbook for $f after the rerun"; failed=1; }; done
+# The rerun lists now: the file still unreadable in the rerun's list alone, none in the first's or
+# the second's, so that joined they name it once.
 (cd "$dir" && bash "$work/slurm-rerun.sh") >"$dir/rerun2.out" 2>&1 || { echo "many: the second rerun recipe failed:"; cat "$dir/rerun2.out"; failed=1; }
-[ ! -s "$dir/$job1/rerun.list" ] || { echo "many: files that ended Done in the rerun are listed again:"; tr '\0' '\n' <"$dir/$job1/rerun.list" | head; failed=1; }
-echo "readme_recipes: the rerun list of the files that did not end Done checked"
+job3=$(head -z -n 1 "$dir/.queue/$third/args" | tr -d '\0')
+for job in "$job1" "$job2"; do
+  [ ! -s "$dir/$job/rerun.list" ] || { echo "many: $job lists files a later submission ran again:"; tr '\0' '\n' <"$dir/$job/rerun.list" | head; failed=1; }
+done
+got=$(tr '\0' '\n' <"$dir/$job3/rerun.list")
+[ "$got" = "${broken[1]}" ] || { echo "many: the rerun's own list is not the file still unreadable: $got"; failed=1; }
+joined=$(cd "$dir" && cat jobs/*/rerun.list | tr '\0' '\n')
+[ "$joined" = "${broken[1]}" ] || { echo "many: the lists joined are not the file still unreadable, once:"; echo "$joined" | head; failed=1; }
+# Mended, the lists joined, as the README joins them, submitted: it runs and ends Done.
+cp "$work/one-day.ztsx" "$dir/${broken[1]}"
+(cd "$dir" && cat jobs/*/rerun.list >files.list)
+submit "$dir" 1001 "$work/slurm-submit.sh" >"$dir/stdout4" 2>"$dir/stderr4" || { echo "many: the joined list's submission failed:"; cat "$dir/stderr4"; failed=1; }
+fourth=$(cat "$dir/.queue/last")
+run_queue "$dir/.queue"
+check_job "$dir" "$fourth" || failed=1
+[ -f "$dir/out/${broken[1]%.ztsx}.xlsx" ] || { echo "many: no workbook for ${broken[1]} after the rerun"; failed=1; }
+[ "$(find "$dir/out" -name '*.xlsx' | wc -l)" -eq 2503 ] || { echo "many: $(find "$dir/out" -name '*.xlsx' | wc -l) workbooks, not 2,503"; failed=1; }
+# Run again once the reruns have ended, the recipe lists no file: each has ended Done, in one
+# submission or another.
+(cd "$dir" && bash "$work/slurm-rerun.sh") >"$dir/rerun3.out" 2>&1 || { echo "many: the third rerun recipe failed:"; cat "$dir/rerun3.out"; failed=1; }
+for list in "$dir"/jobs/*/rerun.list; do
+  [ ! -s "$list" ] || { echo "many: files that ended Done in a rerun are listed again in $list:"; tr '\0' '\n' <"$list" | head; failed=1; }
+done
+echo "readme_recipes: the rerun lists of the files that did not end Done checked"
 
 # The xargs recipe, one file a process, over a folder where one file's workbook would have the name
 # of another's climate workbook: runs/a/farm.ztsx with -s would write runs/a/farm.xlsx, which
 # runs/a/site.ztsx reads. The process of farm.ztsx checks only its own file, yet refuses it: the
 # name is taken by a file that is no results workbook of the program. The climate workbook stays,
 # site.ztsx runs on it, and the recipe's exit status tells that a file did not end "Done".
-xargs_recipe=$(grep -l xargs "$work"/recipes/*.sh)
+xargs_recipe=$work/recipes/xargs.sh
 dir="$work/climate"
 mkdir -p "$dir/runs/a"
 cp "$examples/ruakura.silo.txt" "$dir/runs/a/"
@@ -414,9 +445,52 @@ fi
 cmp -s "$dir/climate.kept" "$dir/runs/a/farm.xlsx" || { echo "climate case: the climate workbook was replaced"; failed=1; }
 told="zeltobatch: file 1 would write its workbook over $dir/runs/a/farm.xlsx, which is not a results workbook of this program (a workbook this program did not write)"
 grep -qF "$told" "$dir/stderr" || { echo "climate case: not told why:"; cat "$dir/stderr"; failed=1; }
-grep -qF "site.xlsx"$'\t'"Harvello"$'\t'"Done" "$dir/stdout" || { echo "climate case: site.ztsx did not end Done:"; cat "$dir/stdout"; failed=1; }
+grep -qF "site.xlsx"$'\t'"Harvello"$'\t'"Done" "$dir/xargs.list" || { echo "climate case: site.ztsx did not end Done:"; cat "$dir/xargs.list"; failed=1; }
 check_books "$dir" "runs/a/site.ztsx=runs/a/site.xlsx" || failed=1
 echo "readme_recipes: the xargs recipe beside a climate workbook checked"
+
+# The xargs rerun recipe over one-day farms whose names hold a blank, a tab, a line feed, a carriage
+# return and a backslash (which the list writes as \t, \n, \r and \\), beside one that cannot be
+# read: after the xargs recipe, it lists the unreadable file alone and runs it again, adding its
+# row to the list; with the file mended, it runs it to "Done"; then it finds nothing to run, runs
+# nothing and ends 0.
+dir="$work/xargs-rerun"
+mkdir -p "$dir/runs/a" "$dir/runs/b"
+odd=("runs/a/farm one.ztsx" $'runs/a/tab\tname.ztsx' $'runs/a/line\nfeed.ztsx' $'runs/a/carriage\rreturn.ztsx'
+  'runs/a/back\slash.ztsx' 'runs/b/farm.ztsx')
+for d in a b; do cp "$examples/ruakura.silo.txt" "$dir/runs/$d/"; done
+for f in "${odd[@]}"; do cp "$work/one-day.ztsx" "$dir/$f"; done
+: >"$dir/runs/b/broken.ztsx"
+# Runs the rerun recipe in the folder; rc := its exit status, rows := the rows of the list.
+rerun_xargs() {
+  rc=0
+  (cd "$dir" && bash "$work/xargs-rerun.sh") >"$dir/rerun.out" 2>"$dir/rerun.err" || rc=$?
+  rows=$(awk -F'\t' '$1 ~ /^[0-9]+$/' "$dir/xargs.list" | wc -l)
+}
+rc=0
+(cd "$dir" && bash "$xargs_recipe") >/dev/null 2>"$dir/stderr" || rc=$?
+[ "$rc" -eq 123 ] || { echo "xargs rerun: the xargs recipe ended $rc, not 123:"; cat "$dir/stderr"; failed=1; }
+rerun_xargs
+[ "$rc" -eq 123 ] || { echo "xargs rerun: the rerun of a file still unreadable ended $rc, not 123:"; cat "$dir/rerun.err"; failed=1; }
+got=$(tr '\0' '\n' <"$dir/xargs.rerun")
+[ "$got" = "$dir/runs/b/broken.ztsx" ] || { echo "xargs rerun: the rerun list is not the unreadable file alone:"; echo "$got" | cat -A | head; failed=1; }
+[ "$rows" -eq 8 ] || { echo "xargs rerun: $rows rows in the list, not the seven files' and the rerun's"; failed=1; }
+grep -q "1 file to run again\|1 files to run again" "$dir/rerun.out" || { echo "xargs rerun: not told:"; cat "$dir/rerun.out"; failed=1; }
+cp "$work/one-day.ztsx" "$dir/runs/b/broken.ztsx"
+rerun_xargs
+[ "$rc" -eq 0 ] || { echo "xargs rerun: the rerun of the mended file ended $rc:"; cat "$dir/rerun.err"; failed=1; }
+[ "$(tr '\0' '\n' <"$dir/xargs.rerun")" = "$dir/runs/b/broken.ztsx" ] || { echo "xargs rerun: the mended file is not listed alone"; failed=1; }
+[ "$rows" -eq 9 ] || { echo "xargs rerun: $rows rows in the list after the mended file's rerun, not 9"; failed=1; }
+for f in "${odd[@]}" runs/b/broken.ztsx; do
+  [ -f "$dir/${f%.ztsx}.xlsx" ] || { echo "xargs rerun: no workbook for $f"; failed=1; }
+done
+check_books "$dir" "runs/b/broken.ztsx=runs/b/broken.xlsx" || failed=1
+rerun_xargs
+[ "$rc" -eq 0 ] || { echo "xargs rerun: with every file done, the rerun ended $rc:"; cat "$dir/rerun.err"; failed=1; }
+[ ! -s "$dir/xargs.rerun" ] || { echo "xargs rerun: files done are listed again:"; tr '\0' '\n' <"$dir/xargs.rerun" | cat -A; failed=1; }
+[ "$rows" -eq 9 ] || { echo "xargs rerun: with every file done, the rerun ran something ($rows rows)"; failed=1; }
+grep -q "^0 files to run again" "$dir/rerun.out" || { echo "xargs rerun: not told:"; cat "$dir/rerun.out"; failed=1; }
+echo "readme_recipes: the xargs rerun recipe checked"
 
 # The xargs recipe interrupted, on a machine of one processor (an nproc that says 1 stands in for
 # it), over three files, once its first file's days run: in one case that file's process alone is
@@ -466,10 +540,18 @@ for sent in program terminal; do
   fi
   grep -q "^File 1 of 1: Cancelled" "$dir/stderr" || { echo "$what: no file cancelled"; cat "$dir/stderr"; failed=1; }
   # The cancelled file's row, with an empty status, is printed however xargs ended.
-  grep -q "x\.ztsx"$'\t'".*"$'\t'"Harvello"$'\t'"$" "$dir/stdout" || { echo "$what: no list:"; cat "$dir/stdout"; failed=1; }
+  grep -q "x\.ztsx"$'\t'".*"$'\t'"Harvello"$'\t'"$" "$dir/xargs.list" || { echo "$what: no list:"; cat "$dir/xargs.list"; failed=1; }
   left=$(find "$dir/runs" -name '*.xlsx' -o -name '*zeltobatch-save*')
   [ -z "$left" ] || { echo "$what: left: $left"; failed=1; }
-  echo "readme_recipes: the xargs recipe interrupted ($sent given SIGINT) checked"
+  # The rerun recipe runs the cancelled file and the two never started, each once, and they end
+  # Done.
+  rc=0
+  (cd "$dir" && bash "$work/xargs-rerun.sh") >"$dir/rerun.out" 2>"$dir/rerun.err" || rc=$?
+  [ "$rc" -eq 0 ] || { echo "$what: the rerun recipe ended $rc:"; cat "$dir/rerun.err"; failed=1; }
+  got=$(tr '\0' '\n' <"$dir/xargs.rerun" | sed "s|^$dir/||" | sort)
+  [ "$got" = "$(printf 'runs/a/%s.ztsx\n' x y z)" ] || { echo "$what: the rerun list is not the three files: $got"; failed=1; }
+  for f in x y z; do [ -f "$dir/runs/a/$f.xlsx" ] || { echo "$what: no workbook for $f.ztsx after the rerun"; failed=1; }; done
+  echo "readme_recipes: the xargs recipe interrupted ($sent given SIGINT), and its rerun, checked"
 done
 set +m
 exit $failed
