@@ -118,18 +118,17 @@ std::vector<TSetAsideAnimals> SetAsideAnimalSystems(const TQXsim& sim) {
     // The herd's day holds no herd events under the single-paddock rules other than set stocking
     // without destocking, and the grazing day moves animal system 1 alone.
     const TSP_GrazeParams& g = sim.SP_GrazeParams();
-    const bool deStock = g.SP_GrazeParams_SS.IncludeDeStock;
-    if (man == 1 && (g.SP_GrazeOption > 0 || deStock)) {
+    if (man == 1 && (g.SP_GrazeOption > 0 || g.SP_GrazeParams_SS.IncludeDeStock)) {
         const std::vector<int> systems = systemsOf([&](int s) { return s > 1 && kept[s]; });
         const int herd = stock != 0 ? stock : -1;
         if (!systems.empty() || herd >= 0) {
-            std::string elements =
-                manElement + " and " +
+            const std::string rule =
                 Element("QXsim/SPgrazeParams/SP_GrazeOption", std::to_string(g.SP_GrazeOption));
-            if (g.SP_GrazeOption == 0)
-                elements = manElement + ", " +
-                           Element("QXsim/SPgrazeParams/SP_GrazeOption", std::to_string(g.SP_GrazeOption)) +
-                           " and " + Element("QXsim/SPgrazeParams/SP_GrazeParams_SS/IncludeDeStock", "TRUE");
+            const std::string elements =
+                g.SP_GrazeOption == 0
+                    ? manElement + ", " + rule + " and " +
+                          Element("QXsim/SPgrazeParams/SP_GrazeParams_SS/IncludeDeStock", "TRUE")
+                    : manElement + " and " + rule;
             out.push_back({systems, herd, core,
                            std::string(SingleRuleName(g.SP_GrazeOption)) + " (" + elements +
                                ") runs animal system 1 alone, at a fixed weight and with no herd events"});
