@@ -256,8 +256,12 @@ void TBatchSession::Load(const std::vector<std::string>& fileNames) {
                     .push_back(path + ": " + FNotes.back());
             FView.SetCellEx(kColModel, FFileCount, model);
             if (code != TLoadCode::Loaded && FNotes.back().empty()) FNotes.back() = FModel->LoadProblem();
-            // Which climate file was read is news only when one was.
-            if (code == TLoadCode::Loaded) AddNote(FNotes.back(), FModel->LoadNotice());
+            // What the management sets aside is told before the run; which climate file was read is
+            // news only when one was.
+            if (code == TLoadCode::Loaded) {
+                AddNote(FNotes.back(), FModel->SetAsideNote());
+                AddNote(FNotes.back(), FModel->LoadNotice());
+            }
             if (code != TLoadCode::Loaded) {
                 if (code == TLoadCode::PastureOnly) told.pastureOnly.push_back(FFileCount);
                 FView.SetCellEx(kColStatus, FFileCount, FileErrorStatus(code));
@@ -571,9 +575,13 @@ bool TBatchSession::RunFile(int index) {
     FFileStart = std::chrono::steady_clock::now();
     bool started = false;
     const bool goOn = RunFileSteps(index, started);
-    // Which climate file was read, when a different one of its name lies in the current folder:
-    // after the file's own reason, whatever the outcome of a file that was read.
-    if (started) AddNote(FNotes[static_cast<std::size_t>(index)], FModel->LoadNotice());
+    // What the management set aside, and which climate file was read when a different one of its
+    // name lies in the current folder: after the file's own reason, whatever the outcome of a file
+    // that was read.
+    if (started) {
+        AddNote(FNotes[static_cast<std::size_t>(index)], FModel->SetAsideNote());
+        AddNote(FNotes[static_cast<std::size_t>(index)], FModel->LoadNotice());
+    }
     ShowFileEnded(index, started, SecondsSince(FFileStart));
     return goOn;
 }
@@ -617,6 +625,7 @@ bool TBatchSession::RunFileSteps(int index, bool& started) {
     progress.stage = TBatchProgress::FileStarted;
     progress.file = index + 1;
     progress.files = FFileCount;
+    progress.setAside = FModel->SetAsideNote();
     double first = 0, last = 0;
     const bool dated = FModel->SimDates(first, last);
     if (dated) {

@@ -35,6 +35,8 @@ struct TBatchProgress {
     double firstDay = 0;
     double lastDay = 0;
     double day = 0;  // Day: the last day simulated
+    // FileStarted: what the file's management sets aside of its animal systems ("" when nothing).
+    std::string setAside;
     // FileEnded: the file's status, "Cancelled" when the batch was cancelled during it.
     std::string status;
     // Day, FileEnded: the time spent on the file; BatchEnded: on the batch; in seconds.
@@ -142,6 +144,9 @@ public:
     virtual std::string LoadProblem() const { return {}; }
     // What the user should know of a load that succeeded; "" when nothing.
     virtual std::string LoadNotice() const { return {}; }
+    // What the loaded simulation's management sets aside of its animal systems and their herd
+    // option, and why (model::SetAsideText); "" when its run runs them all.
+    virtual std::string SetAsideNote() const { return {}; }
     // Runs the simulation just loaded into the output store. dayDone is called after each
     // simulated day and answers whether the run is cancelled. May raise before the first day.
     virtual TRunOutcome RunSimulation(const std::function<bool()>& dayDone) = 0;

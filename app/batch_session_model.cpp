@@ -197,7 +197,10 @@ TLoadCode TBatchModel::LoadSimFile(const std::string& fileName, std::string& mod
     QXsim = model::TQXsim::Create(0);
     // The store's results stay readable until the next run, but never through the old simulation.
     FStorage.stQXsim = QXsim.get();
-    return FLoader.LoadSimFile(*QXsim, fileName, modelText);
+    FSetAside.clear();
+    const TLoadCode code = FLoader.LoadSimFile(*QXsim, fileName, modelText);
+    if (code == TLoadCode::Loaded) FSetAside = model::SetAsideAnimalSystems(*QXsim);
+    return code;
 }
 
 std::string TBatchModel::InitialConditionsFile() const {
@@ -273,6 +276,8 @@ TRunOutcome TBatchModel::RunSimulation(const std::function<bool()>& dayDone) {
 bool TBatchModel::ExportResults(const std::string& simFileName, const TExportChoices& choices,
                                 const TRunOutcome& outcome) {
     FExportSim = ReadExportSim(*QXsim);
+    // The Info sheet tells what the file set aside, the systems the run's start dropped among them.
+    FExportSim.SetAside = FSetAside;
     xlExport.FrmOptions = &FOptions;
     xlExport.FileName = simFileName;
     xlExport.exSim = &FExportSim;

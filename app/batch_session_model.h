@@ -103,6 +103,7 @@ public:
     TLoadCode LoadSimFile(const std::string& fileName, std::string& model) override;
     std::string LoadProblem() const override { return FLoader.Problem(); }
     std::string LoadNotice() const override { return FLoader.Notice(); }
+    std::string SetAsideNote() const override { return model::SetAsideText(FSetAside); }
     TRunOutcome RunSimulation(const std::function<bool()>& dayDone) override;
     bool ExportResults(const std::string& simFileName, const TExportChoices& choices,
                        const TRunOutcome& outcome) override;
@@ -131,6 +132,9 @@ private:
     TZeltoExcelExport xlExport;
     TExportSim FExportSim;
     std::string FExportNote;
+    // What the management of the simulation loaded last sets aside of its animal systems, taken as
+    // it was read: the run's start takes the systems its stock switches drop out of the switches.
+    std::vector<model::TSetAsideAnimals> FSetAside;
     // The sheets the next run's memory is measured for: all of them until the session says.
     TExportChoices FPlannedChoices{true, true, true, true, true, 1};
 };

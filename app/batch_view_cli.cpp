@@ -130,6 +130,8 @@ void TCliBatchView::ShowProgress(const TBatchProgress& p) {
                 Line() << which << ": " << DayText(p.firstDay) << " to " << DayText(p.lastDay) << std::endl;
             else
                 Line() << which << std::endl;
+            // Animal systems the run will not run are told before it, not found missing after it.
+            if (!p.setAside.empty()) Line() << which << ": " << p.setAside << std::endl;
             break;
         case TBatchProgress::Day: {
             // Elsewhere than on a terminal a line per month would only bury the file lines.

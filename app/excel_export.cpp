@@ -1,6 +1,7 @@
 #include "app/excel_export.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 
 #include "app/excel_climate.h"
@@ -237,6 +238,17 @@ std::vector<std::string> TZeltoExcelExport::InfoLines(int& lastRow) const {
         lines[r + 2] = "Stock:  " + sim.StockTypeName;
         r += 2;
     }
+    // What the management sets aside of the animal systems, a reason a row, and that their sheets
+    // are not in the workbook.
+    bool systemsSetAside = false;
+    for (std::size_t i = 0; i < sim.SetAside.size() && r + 3 < kInfoRows; ++i) {
+        r += i == 0 ? 2 : 1;
+        std::string text = model::SetAsideText(sim.SetAside[i]);
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        lines[r] = text;
+        systemsSetAside = systemsSetAside || !sim.SetAside[i].systems.empty();
+    }
+    if (systemsSetAside) lines[++r] = kSetAsideNoSheets;
     // Each switched-on paddock is listed under its own number (1..30), not counted 1..NoPaddocks:
     // the paddock sheets and the simulation file name paddocks by their own numbers, and a farm of
     // paddocks 5 and 9 listed as "Paddock 1" and "Paddock 2" would point the reader at the wrong

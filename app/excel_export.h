@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/animals_set_aside.h"
 #include "model/storage.h"
 #include "model/types.h"
 #include "platform/office/workbook.h"
@@ -30,6 +31,8 @@ constexpr int kExportSlots = 8;
 constexpr int kExportTitleLists = 31;
 // Rows of the Info sheet's text array.
 constexpr int kInfoRows = 201;
+// The Info sheet's row below what the management sets aside of the animal systems.
+inline constexpr const char* kSetAsideNoSheets = "Animal systems set aside have no sheets in this workbook";
 
 // How preparing a results workbook ended.
 enum class TExportSetupCode : int { Ready = 0, NoApplication = 1, NothingToExport = 2, InfoFailed = 3 };
@@ -111,8 +114,11 @@ struct TExportSim {
     bool IncludeAnAverages = false;
     int NoLayers = 0;  // soil layers simulated
     model::RArray<bool, 1, model::kMaxPaddocks> ImplementPaddock{};
-    // Animal systems implemented for the core animal type of animal system 1.
+    // Animal systems implemented for the core animal type of animal system 1 that the run runs: none
+    // its management sets aside.
     model::RArray<bool, 1, kExportAnimalSystems> ImplementAnimalSys{};
+    // What the management sets aside of the animal systems, told on the Info sheet.
+    std::vector<model::TSetAsideAnimals> SetAside;
     std::string StockTypeName;  // the type name of animal system 1
     model::Single CH4toCO2e = 21;
     model::Single N2OtoCO2e = 310;

@@ -24,8 +24,10 @@ TExportSim ReadExportSim(model::TQXsim& sim) {
     e.IncludeAnAverages = sim.IncludeAnAverages();
     e.NoLayers = sim.NoLayers();
     const int core = sim.Core();
+    // A system the run never fed, moved or grew has no sheets: they would show animals it did not run.
+    e.SetAside = model::SetAsideAnimalSystems(sim);
     for (int k = 1; k <= kExportAnimalSystems; ++k)
-        e.ImplementAnimalSys[k] = sim.GetImplementAnimalSysNo(core, k);
+        e.ImplementAnimalSys[k] = sim.GetImplementAnimalSysNo(core, k) && !model::IsSetAside(e.SetAside, k);
     const model::TQXanimal& animal = *sim.Animals[1];
     e.StockTypeName = TypeName(animal.Names(), animal.AnimalType());
     e.CH4toCO2e = sim.FGHGfactors.CH4toCO2e;

@@ -15,6 +15,8 @@ TEST(ReadExportSim, TakesPaddocksSpeciesTypesAndFactors) {
     pdk.SetImplement_ps(true, 3);
     sim->FGHGfactors.CH4toCO2e = 25;
     sim->FGHGfactors.N2OtoCO2e = 298;
+    // Dams whose young are not kept: a stock option that runs every system switched on.
+    sim->SetManOption_stock(sim->Core(), 3);
     sim->SetImplementAnimalSysNo(sim->Core(), 3, true);
 
     const TExportSim e = ReadExportSim(*sim);

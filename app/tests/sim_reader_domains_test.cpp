@@ -145,7 +145,7 @@ TEST_F(SimFileDomains, ValuesOutsideTheirDomainAreRefusedAtLoadNamingTheElement)
     const std::string custom = testing::WithCustomSets(farm);
     const std::string rotation = Example("dairy_rotation.ztsx");
     const std::string cattle = testing::ReadFileText(fs::path(ZELTO_SOURCE_DIR) /
-                                                     "app/tests/data/farms/cattle_trading_rotational.ztsx");
+                                                     "app/tests/data/farms/cattle_trading_set_stocked.ztsx");
     const std::string withGHG = Replaced(farm, "</Dates>",
                                          "</Dates><GHGfactors><CH4toCO2e>25</CH4toCO2e>"
                                          "<N2OtoCO2e>298</N2OtoCO2e></GHGfactors>");

@@ -775,7 +775,7 @@ TEST(AnimalCeilingMargins, TheExamplesAndTheBasesStayFarInsideTheCeilingsAndWith
     for (const char* e : {"dairy_farm", "dairy_rotation", "sheep_set_stocked", "old_build_rotation",
                           "cutting_trial", "wheat_crop"})
         farms.push_back({e, Source(std::string("examples/") + e + ".ztsx")});
-    for (const char* f : {"sheep_breeding_rotation", "beef_set_stocked", "cattle_trading_rotational",
+    for (const char* f : {"sheep_breeding_rotation", "beef_set_stocked", "cattle_trading_set_stocked",
                           "set_stocked_previous_animal_set"})
         farms.push_back({f, Source(std::string("app/tests/data/farms/") + f + ".ztsx")});
     for (const Base& b : Bases()) farms.push_back({std::string(b.name) + " base", b.text()});

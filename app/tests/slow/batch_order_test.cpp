@@ -255,7 +255,7 @@ TEST_F(BatchOrder, EveryFarmGivesTheSameWorkbookInOneProcessWhateverRanBeforeIt)
     std::vector<fs::path> farms, examples;
     for (const std::string& name : kExampleNames) examples.push_back(Copy(kExamples / name, true));
     for (const char* name : {"beef_set_stocked.ztsx", "sheep_breeding_rotation.ztsx",
-                             "cattle_trading_rotational.ztsx", "set_stocked_previous_animal_set.ztsx"})
+                             "cattle_trading_set_stocked.ztsx", "set_stocked_previous_animal_set.ztsx"})
         farms.push_back(Copy(kFarms / name, true));
     std::vector<fs::path> files = farms;
     files.insert(files.end(), examples.begin(), examples.end());

@@ -125,8 +125,8 @@ TEST_F(ExampleWorkbooks, EveryExampleWritesItsSheetsAndItsAnimalsEat) {
         {"sheep_set_stocked.ztsx", WithAnimals(kSinglePaddock), 5, true},
         {"old_build_rotation.ztsx", Rotation(2), 3, true},
         {"cutting_trial.ztsx", kSinglePaddock, 3, false},
-        // A crop simulation's workbook carries the animal sheets of the export's crop rule.
-        {"wheat_crop.ztsx", WithAnimals(kSinglePaddock), 5, false},
+        // A crop runs no animals: its animal system is set aside, and has no sheets.
+        {"wheat_crop.ztsx", kSinglePaddock, 5, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -263,10 +263,10 @@ const std::vector<Base>& Bases() {
         {"cutting_trial", [] { return Example("examples/cutting_trial.ztsx"); }},
         {"wheat_crop", [] { return Example("examples/wheat_crop.ztsx"); }},
         {"dairy_rotation", [] { return Example("examples/dairy_rotation.ztsx"); }},
-        {"cattle_trading_rotational",
+        {"cattle_trading_set_stocked",
          [] {
              // Over three years.
-             return Replaced(Example("app/tests/data/farms/cattle_trading_rotational.ztsx"),
+             return Replaced(Example("app/tests/data/farms/cattle_trading_set_stocked.ztsx"),
                              "<dt_End>31/12/1992</dt_End>", "<dt_End>31/12/1994</dt_End>");
          }},
         {"variable_stocking",
@@ -275,6 +275,15 @@ const std::vector<Base>& Bases() {
                  "<SP_GrazeOption>1</SP_GrazeOption><SP_GrazeParams_VSS><vss_interval>14</vss_interval>"
                  "<vss_interval_days>TRUE</vss_interval_days><Residual_vss>0.06</Residual_vss><vss_SD_mx>6"
                  "</vss_SD_mx><Implement_vss_SD_mx>TRUE</Implement_vss_SD_mx></SP_GrazeParams_VSS>");
+         }},
+        // The single paddock grazed a day every 30 days: the rule's own elements (the trading steers
+        // are set stocked, so that they run).
+        {"rotation_by_time",
+         [] {
+             return WithSingleGrazing(
+                 "<SP_GrazeOption>3</SP_GrazeOption><SP_GrazeParams_RG_time><Interval_days>TRUE</"
+                 "Interval_days>"
+                 "<Interval>30</Interval><Wpas_residual>0.05</Wpas_residual></SP_GrazeParams_RG_time>");
          }},
         {"rotation_by_mass",
          [] {

@@ -820,6 +820,25 @@ TEST_F(MainWindowTest, ChoosingARowTellsItsNote) {
     EXPECT_EQ(QString(), Window->Lbl_Status->Caption());
 }
 
+// What a file's management sets aside of its animal systems is its note from the moment it is
+// loaded, before any run, and stays its note after the run.
+TEST_F(MainWindowTest, ChoosingARowTellsTheAnimalSystemsItsManagementSetsAside) {
+    const std::string crop = Example("crop.ztsx");
+    WriteFile(crop, Replace(Replace(ReadFile(crop), "<ManOption>1</ManOption>", "<ManOption>3</ManOption>"),
+                            "<dt_End>30/06/2010</dt_End>", "<dt_End>30/06/2006</dt_End>"));
+    const std::string told =
+        "File 1: animal system 1 set aside: a crop on the single paddock (QXsim/Management/ManOption is 3) "
+        "runs no animals";
+    Load({crop});
+    ChooseRow(1);
+    EXPECT_EQ(QString::fromStdString(told), Whole(Window->Lbl_Status));
+    Click(Window->Btn_Run);
+    EXPECT_EQ("Done", Cell(4, 1));
+    ChooseRow(1);
+    EXPECT_EQ(QString::fromStdString(told), Whole(Window->Lbl_Status));
+    EXPECT_FALSE(Has(SheetNames(Output() / "crop.xlsx"), "Animal 1, data"));
+}
+
 // A note longer than the status line holds ends in "..." and is whole in the label's hint; the
 // note of a file goes when the file is removed or the list cleared, and follows a file that moves
 // up.
