@@ -240,10 +240,12 @@ std::vector<std::string> TZeltoExcelExport::InfoLines(int& lastRow) const {
     }
     // What the management sets aside of the animal systems, a reason a row, and that their sheets
     // are not in the workbook.
-    bool systemsSetAside = false;
+    bool systemsSetAside = false, told = false;
     for (std::size_t i = 0; i < sim.SetAside.size() && r + 3 < kInfoRows; ++i) {
-        r += i == 0 ? 2 : 1;
         std::string text = model::SetAsideText(sim.SetAside[i]);
+        if (text.empty()) continue;  // the model's default animals of a file that names none
+        r += told ? 1 : 2;
+        told = true;
         text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
         lines[r] = text;
         systemsSetAside = systemsSetAside || !sim.SetAside[i].systems.empty();

@@ -240,6 +240,8 @@ void ReadFeedTable(XmlNode n, int k, TFeedMan& table, const ReadContext& ctx) {
 
 void ReadAnimalSystems(XmlNode section, TQXsim& sim) {
     for (int k = 1; k <= kAnimalCategories; ++k) {
+        sim.SetAnimalSystemsNamed(
+            k, Child(section, K("NoAnimals", k)) || Child(section, K("ImplementAnimalSysNo", k)));
         if (const XmlNode outer = Child(section, K("NoAnimals", k))) {
             RArray<int, 1, kAnimalSystems> v{};
             for (int s = 1; s <= kAnimalSystems; ++s) v[s] = sim.GetNoAnimals_init(k, s);

@@ -71,9 +71,7 @@ const char* SingleRuleName(int option) {
     }
 }
 
-}  // namespace
-
-std::vector<TSetAsideAnimals> SetAsideAnimalSystems(const TQXsim& sim) {
+std::vector<TSetAsideAnimals> SetAsideOf(const TQXsim& sim) {
     const int core = sim.Core();
     const int stock = sim.FManOption_stock[core];
     const int man = sim.ManOption();
@@ -159,6 +157,14 @@ std::vector<TSetAsideAnimals> SetAsideAnimalSystems(const TQXsim& sim) {
     return out;
 }
 
+}  // namespace
+
+std::vector<TSetAsideAnimals> SetAsideAnimalSystems(const TQXsim& sim) {
+    std::vector<TSetAsideAnimals> out = SetAsideOf(sim);
+    for (TSetAsideAnimals& group : out) group.named = sim.AnimalSystemsNamed(group.category);
+    return out;
+}
+
 bool IsSetAside(const std::vector<TSetAsideAnimals>& setAside, int system) {
     for (const TSetAsideAnimals& group : setAside)
         for (int s : group.systems)
@@ -167,6 +173,7 @@ bool IsSetAside(const std::vector<TSetAsideAnimals>& setAside, int system) {
 }
 
 std::string SetAsideText(const TSetAsideAnimals& group) {
+    if (!group.named) return {};
     std::string what = group.systems.empty() ? std::string() : SystemsText(group.systems);
     if (group.herdOption >= 0) {
         what += (what.empty() ? "" : " and ") + std::string("the herd option, ") +
@@ -177,7 +184,10 @@ std::string SetAsideText(const TSetAsideAnimals& group) {
 
 std::string SetAsideText(const std::vector<TSetAsideAnimals>& setAside) {
     std::string text;
-    for (const TSetAsideAnimals& group : setAside) text += (text.empty() ? "" : "; ") + SetAsideText(group);
+    for (const TSetAsideAnimals& group : setAside) {
+        const std::string one = SetAsideText(group);
+        if (!one.empty()) text += (text.empty() ? "" : "; ") + one;
+    }
     return text;
 }
 

@@ -19,6 +19,9 @@ struct TSetAsideAnimals {
     int herdOption = -1;       // the core category's stock option whose herd events never happen; -1: none
     int category = 0;          // the core category: 1 sheep, 2 cattle, 3 dairy
     std::string why;           // what sets them aside, with the options and their elements' values
+    // Whether the file named the systems (TQXsim::AnimalSystemsNamed): the model's default system of a
+    // file that names no animals is left out of the export all the same, but there is nothing to tell.
+    bool named = true;
 };
 
 // What the management sets aside, from the simulation as read (before Init, whose stock switches
@@ -31,7 +34,7 @@ std::vector<TSetAsideAnimals> SetAsideAnimalSystems(const TQXsim& sim);
 bool IsSetAside(const std::vector<TSetAsideAnimals>& setAside, int system);
 
 // "animal systems 2 to 17 set aside: ..." for one reason; for several, each so, joined by "; "
-// ("" when none).
+// ("" when none, or for a group the file did not name).
 std::string SetAsideText(const TSetAsideAnimals& group);
 std::string SetAsideText(const std::vector<TSetAsideAnimals>& setAside);
 

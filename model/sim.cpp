@@ -324,6 +324,7 @@ void TQXsim::Assign(const TQXclass* source) {
     FNoAnimals_init = src->FNoAnimals_init;
     FNoAnimals = src->FNoAnimals;
     FImplementAnimalSysNo = src->FImplementAnimalSysNo;
+    FAnimalSystemsNamed = src->FAnimalSystemsNamed;
     FIncludeAnimalGrowth = src->FIncludeAnimalGrowth;
     FSP_CutParams = src->FSP_CutParams;
     FSP_CropParams = src->FSP_CropParams;

@@ -364,6 +364,11 @@ public:
     bool GetImplementAnimalSysNo(int cat, int sim_an_no) const {
         return FImplementAnimalSysNo[Cat(cat)][Sys(sim_an_no)];
     }
+    // Whether the file named the category's animal systems (their switches or their numbers): one
+    // that names none runs the model's default system, which is none of the file's asking. True
+    // until a reader says otherwise.
+    void SetAnimalSystemsNamed(int cat, bool value) { FAnimalSystemsNamed[Cat(cat)] = value; }
+    bool AnimalSystemsNamed(int cat) const { return FAnimalSystemsNamed[Cat(cat)]; }
     void SetIncludeAnimalGrowth(int cat, bool value) { FIncludeAnimalGrowth[Cat(cat)] = value; }
     bool GetIncludeAnimalGrowth(int cat) const { return FIncludeAnimalGrowth[Cat(cat)]; }
     void SetDamParams(int cat, int sim_an_no, const TDamParams& value) {
@@ -463,6 +468,7 @@ public:
     TPdkArrayB FImplementPaddock{};
     int FSingle_pdk = 1;
     TCatSysArrayB FImplementAnimalSysNo{};
+    TCatArrayB FAnimalSystemsNamed{true, true, true};
     TSP_CutParams FSP_CutParams{};
     TSP_CropParams FSP_CropParams{};
     RArray<TMP_GrazeParams, 1, kRotationPhases> FMP_GrazeParams_array{};

@@ -2169,16 +2169,11 @@ TEST_F(BatchRunTest, HeadlessProgramRefusesAWorkbookThatWouldReplaceAFileTheBatc
         for (const std::string& f : k.files) args.push_back(f.c_str());
         std::string printed, logged;
         EXPECT_EQ(2, RunProgram(args, printed, logged));
-        // Each cutting trial's note, told at its load, follows: its animal system runs no animals.
-        std::string notes;
-        for (std::size_t i = 0; i < k.files.size(); ++i)
-            if (k.files[i] != a)
-                notes += "File " + std::to_string(i + 1) + " (" + k.files[i] +
-                         "): animal system 1 set aside: cutting (QXsim/Management/ManOption is 0) runs no "
-                         "animals\n";
+        // The cutting trials name no animal systems: the model's default one, set aside, is not
+        // told.
         EXPECT_EQ("Loading simulations\nzeltobatch: " + k.problem +
                       "\nzeltobatch: rename such simulation files, or " + k.hint +
-                      "\nzeltobatch: nothing was run\n" + notes,
+                      "\nzeltobatch: nothing was run\n",
                   logged);
         for (std::size_t i = 0; i < k.files.size(); ++i) EXPECT_EQ(kept[i], ReadFileText(k.files[i]));
         std::size_t at = 0;

@@ -204,3 +204,18 @@ TEST(SetAsideHerdDays, ASystemSetAsideHoldsNoAnimalsAndOneRunHasThem) {
             EXPECT_GT(mostAnimals, 0) << "system " << last;
     }
 }
+
+// A file that names none of its animal systems runs the model's default one: under cutting, a crop
+// or a single-paddock rule it is set aside all the same (the export leaves it out), but it is none
+// of the file's asking, so there is nothing to tell; a file that names it is told.
+TEST(SetAside, TheModelsDefaultSystemOfAFileThatNamesNoAnimalsIsLeftOutUntold) {
+    for (const Farm& f : {Farm{atSheep, 0}, Farm{atSheep, 3}, Farm{atSheep, 1, 0, {1, 2}, 3}}) {
+        SCOPED_TRACE(f.manOption);
+        auto sim = Make(f);
+        ASSERT_FALSE(SetAsideText(SetAsideAnimalSystems(*sim)).empty());
+        sim->SetAnimalSystemsNamed(atSheep, false);
+        const std::vector<TSetAsideAnimals> setAside = SetAsideAnimalSystems(*sim);
+        EXPECT_EQ("", SetAsideText(setAside));
+        EXPECT_TRUE(IsSetAside(setAside, f.manOption == 1 ? 2 : 1));
+    }
+}
