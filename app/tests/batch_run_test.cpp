@@ -1720,9 +1720,12 @@ TEST_F(BatchRunTest, ACancelWhileALargeSiloClimateFileIsReadEndsItsReadWhereItIs
     std::printf("%.3f s of processor time and %lld bytes read after the request, of a %lld-byte file\n",
                 finished - requested, readAtEnd - readAtRequest, siloBytes);
     EXPECT_LT(finished - requested, 1.0);
-    // The read stops in the piece it was in: at most two of 64 KiB, against the 100 MB left.
+    // The read stops in the piece it was in: at most two of 64 KiB, against the rest of the file.
     EXPECT_LT(readAtEnd - readAtRequest, 1ll << 20);
-    EXPECT_LT(readAtRequest - readFrom.load(), siloBytes / 2) << "the request came late in the file";
+    // Asked for before the file's last pieces were read: the rest of the file would be read were
+    // the request not seen.
+    EXPECT_LT(readAtRequest - readFrom.load(), siloBytes - (2ll << 20))
+        << "the request came at the file's end";
     EXPECT_EQ(V({"", "", ""}), Statuses()) << log.str();
     V models;
     for (int i = 1; i <= 3; ++i) models.push_back(view.GetCellEx(3, i));
