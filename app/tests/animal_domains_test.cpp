@@ -119,6 +119,11 @@ TEST(AnimalDomains, SlipsPastBiologyAreRefusedAtLoadByName) {
         std::string reason;
     };
     const std::string cattle = ", the set's kind (CoreAnimalType 2 (element qxAnimal/CoreAnimalType))";
+    // The set with its birth weight, young per birth and mature weight.
+    const auto shares = [](const std::string& set, const char* wb, const char* nFoetus, const char* wmx) {
+        return testing::WithValue(testing::WithValue(testing::WithValue(set, "Wb", wb), "n_foetus", nFoetus),
+                                  "Wmx_opt", wmx);
+    };
     const Case cases[] = {
         // Dams of 38 to 90 kg though mature at 600, lighter than their calves on 883 days.
         {"a beef dam 90 % fat at maturity", testing::WithValue(beef, "fFmx_opt", "0.9"), "fFmx_opt",
@@ -154,6 +159,34 @@ TEST(AnimalDomains, SlipsPastBiologyAreRefusedAtLoadByName) {
          "13 kg gives each young W_kid_b = 2 Wb / (n_foetus + 1) = 6.5 kg and the litter n_foetus x "
          "W_kid_b = 19.5 kg"},
         {"triplet lambs together 15 % of their dam", testing::WithValue(sheep, "n_foetus", "3"), "", ""},
+        // Each share on its bound loads, and a mature weight a float's step lighter is refused by
+        // that bound. The weights are whole, so the shares (6/40, 12/40, 45/300, 60/300) are the
+        // bounds themselves in double precision: 0.15, 0.3, 0.15 and 0.2.
+        {"a single lamb of 15 % of its dam", shares(sheep, "6", "1", "40"), "", ""},
+        {"a single lamb a hair past 15 % of its dam", shares(sheep, "6", "1", "39.9999962"), "Wb",
+         "6 kg gives each young W_kid_b = 2 Wb / (n_foetus + 1) = 6 kg and the litter n_foetus x W_kid_b = 6 "
+         "kg (n_foetus 1 (element qxAnimal/Parameters/n_foetus)), 15 % of the mature weight Wmx_opt "
+         "39.9999962 (element qxAnimal/Parameters/Wmx_opt), past the 15 % a young weighs at most of its "
+         "dam's for sheep"},
+        {"triplet lambs together 30 % of their dam", shares(sheep, "8", "3", "40"), "", ""},
+        {"triplet lambs together a hair past 30 % of their dam", shares(sheep, "8", "3", "39.9999962"), "Wb",
+         "8 kg gives each young W_kid_b = 2 Wb / (n_foetus + 1) = 4 kg and the litter n_foetus x W_kid_b = "
+         "12 "
+         "kg (n_foetus 3 (element qxAnimal/Parameters/n_foetus)), 30 % of the mature weight Wmx_opt "
+         "39.9999962 (element qxAnimal/Parameters/Wmx_opt), past the 30 % a litter weighs at most of its "
+         "dam's for sheep"},
+        {"a single calf of 15 % of its dam", shares(beef, "45", "1", "300"), "", ""},
+        {"a single calf a hair past 15 % of its dam", shares(beef, "45", "1", "299.999969"), "Wb",
+         "45 kg gives each young W_kid_b = 2 Wb / (n_foetus + 1) = 45 kg and the litter n_foetus x W_kid_b = "
+         "45 kg (n_foetus 1 (element qxAnimal/Parameters/n_foetus)), 15 % of the mature weight Wmx_opt "
+         "299.999969 (element qxAnimal/Parameters/Wmx_opt), past the 15 % a young weighs at most of its "
+         "dam's for beef cattle"},
+        {"twin calves together 20 % of their dam", shares(dairy, "45", "2", "300"), "", ""},
+        {"twin calves together a hair past 20 % of their dam", shares(dairy, "45", "2", "299.999969"), "Wb",
+         "45 kg gives each young W_kid_b = 2 Wb / (n_foetus + 1) = 30 kg and the litter n_foetus x W_kid_b = "
+         "60 kg (n_foetus 2 (element qxAnimal/Parameters/n_foetus)), 20 % of the mature weight Wmx_opt "
+         "299.999969 (element qxAnimal/Parameters/Wmx_opt), past the 20 % a litter weighs at most of its "
+         "dam's for dairy cattle"},
         // Each young against what a newborn of its kind weighs, whatever its dam's weight: lambs 1 to
         // 9 kg, calves 12 to 75.
         {"a single lamb of 9.5 kg",

@@ -1653,6 +1653,86 @@ TEST_F(BatchRunTest, ACancelWhileALargeClimateSheetIsIndexedEndsItsReadSoon) {
     for (int i = 2; i <= 3; ++i) EXPECT_EQ("", session->Note(i)) << "file " << i;
 }
 
+// A cancel asked for while a large SILO climate file is read ends that read where it is: within a
+// second of processor time, having read no more than the piece it was in (not the rest of the
+// file), the file and the one after it listed unread, with neither a model nor a status nor a
+// note, and the file before keeping its model. The climate holds 54,000 days from 1901, each line
+// carrying columns past those the model takes, some 108 MB; the request comes from another thread
+// once the program has read 8 MB past the start of the simulation file that names it.
+TEST_F(BatchRunTest, ACancelWhileALargeSiloClimateFileIsReadEndsItsReadWhereItIs) {
+    const std::string source = ReadFileText(kClimate);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < source.size();) {
+        const std::size_t end = std::min(source.find('\n', at), source.size());
+        lines.push_back(source.substr(at, end - at));
+        at = end + 1;
+    }
+    const auto data = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.size() > 8 &&
+               std::all_of(l.begin(), l.begin() + 8, [](char c) { return c >= '0' && c <= '9'; });
+    });
+    ASSERT_NE(lines.end(), data);
+    const std::size_t header = static_cast<std::size_t>(data - lines.begin()), days = 54000;
+    std::string padding;
+    while (padding.size() < 1900) padding += " -99.9";
+    std::string silo;
+    silo.reserve(days * 2000 + 4096);
+    for (std::size_t i = 0; i < header; ++i) silo += lines[i] + "\n";
+    const rtl::TDateTime first = rtl::EncodeDate(1901, 1, 1);
+    for (std::size_t d = 0; d < days; ++d) {
+        const rtl::DateParts p = rtl::DecodeDate(first + static_cast<double>(d));
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d%02d%02d", p.year, p.month, p.day);
+        // The weather of a day of the real file, cycled.
+        const std::string& real = lines[header + d % (lines.size() - header - 1)];
+        silo += date + real.substr(8) + padding + "\n";
+    }
+    const long long siloBytes = static_cast<long long>(silo.size());
+    Write("large.silo.txt", silo);
+    silo = std::string();
+    const std::string large = Write("large.ztsx", Replace(example, "ruakura.silo.txt", "large.silo.txt"));
+    struct Uncancel {
+        ~Uncancel() { g_loadCancelRequest.store(false); }
+    } uncancel;
+    clockid_t loading{};
+    ASSERT_EQ(0, pthread_getcpuclockid(pthread_self(), &loading));
+    ASSERT_GE(ProcessReadBytes(::getpid()), 0) << "no count of the bytes read in /proc";
+    std::atomic<long long> readFrom{-1};
+    view.onLoading = [&](int file) {
+        if (file == 2) readFrom.store(ProcessReadBytes(::getpid()));
+    };
+    std::atomic<bool> loaded{false};
+    double requested = -1;
+    long long readAtRequest = -1;
+    std::thread requester([&] {
+        while (!loaded.load() &&
+               (readFrom.load() < 0 || ProcessReadBytes(::getpid()) < readFrom.load() + (8ll << 20)))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        requested = ThreadCpuSeconds(loading);
+        readAtRequest = ProcessReadBytes(::getpid());
+        g_loadCancelRequest.store(true);
+    });
+    session->Load({Write("a.ztsx", example), large, Write("b.ztsx", example)});
+    const double finished = ThreadCpuSeconds(loading);
+    const long long readAtEnd = ProcessReadBytes(::getpid());
+    loaded.store(true);
+    requester.join();
+    std::printf("%.3f s of processor time and %lld bytes read after the request, of a %lld-byte file\n",
+                finished - requested, readAtEnd - readAtRequest, siloBytes);
+    EXPECT_LT(finished - requested, 1.0);
+    // The read stops in the piece it was in: at most two of 64 KiB, against the rest of the file.
+    EXPECT_LT(readAtEnd - readAtRequest, 1ll << 20);
+    // Asked for before the file's last pieces were read: the rest of the file would be read were
+    // the request not seen.
+    EXPECT_LT(readAtRequest - readFrom.load(), siloBytes - (2ll << 20))
+        << "the request came at the file's end";
+    EXPECT_EQ(V({"", "", ""}), Statuses()) << log.str();
+    V models;
+    for (int i = 1; i <= 3; ++i) models.push_back(view.GetCellEx(3, i));
+    EXPECT_EQ(V({"Harvello", "", ""}), models);
+    for (int i = 2; i <= 3; ++i) EXPECT_EQ("", session->Note(i)) << "file " << i;
+}
+
 // Run reads each file again at its start; Cancel pressed while a large file is read there is
 // answered inside that read, and the batch ends within a second of processor time, the file with an
 // empty status and no workbook, its model as the load gave it.

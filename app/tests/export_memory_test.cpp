@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 
@@ -79,6 +80,83 @@ TEST(ExportMemory, TheMeasureCountsTheCellsTheWorkbookKeepsAndIsTakenBeforeTheRu
         ASSERT_NE(model.Exporter().xlBook, nullptr);
         EXPECT_EQ(size.Cells, KeptCells(*model.Exporter().xlBook));
         EXPECT_GT(size.Cells, 0u);
+        model.DiscardWorkbook();
+    }
+}
+
+// The memory a run asks, worked out from the workbook it fills: the results' rows in the store
+// beside what the workbook takes at the save, by the sizes the program documents. A cell is 16
+// bytes (office::CellValue); a results block has four texts of 64 bytes beside its cells; the
+// block being filled is an array of variants; the save works on eight threads with 1.5 MiB each;
+// and its plan of pieces (office::SavePlanBytes) is counted over the cells the blocks' ranges span,
+// the sheets with Info (a block of kInfoRows rows and 4 columns), the most blocks a sheet holds
+// and the blocks with the labels, Info's and a stopped run's note. The workbook's blocks are
+// counted as it keeps them: a label is a range of one cell, a results block a range a row and a
+// column wider than the array it was given.
+TEST(ExportMemory, TheMemoryARunAsksIsWhatTheWorkbookItFillsTakesBesideTheResults) {
+    static_assert(sizeof(office::CellValue) == 16);
+    os::testing::TTempFolder folder("export-memory");
+    fs::copy_file(fs::path(ZELTO_SOURCE_DIR) / "examples" / "dairy_farm.ztsx", folder.Path() / "farm.ztsx");
+    fs::copy_file(testdata::ClimateFile("ruakura.silo.txt"), folder.Path() / "ruakura.silo.txt");
+    struct Case {
+        const char* what;
+        TExportChoices choices;
+    };
+    const Case cases[] = {
+        {"every sheet", {true, true, true, true, true, 1}},
+        {"greenhouse gases only", {true, false, false, false, false, 1}},
+        {"soil profiles only", {false, false, false, true, true, 1}},
+    };
+    testing::TBatchRunner runner(folder.Path());
+    TBatchModel& model = runner.Model();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(TLoadCode::Loaded, runner.Load(folder.Path() / "farm.ztsx"));
+        model.PlanExport(c.choices);
+        const TRunOutcome outcome = runner.Run();
+        ASSERT_EQ(TRunOutcome::Completed, outcome.kind) << outcome.reason;
+        const model::TStorage& store = model.Storage();
+        ASSERT_TRUE(model.ExportResults((folder.Path() / "farm.ztsx").string(), c.choices, outcome));
+        office::Workbook& book = *model.Exporter().xlBook;
+        uint64_t cells = 0, blocks = 0, labels = 0, largest = 0, spanned = 0, widest = 0;
+        const uint64_t sheets = static_cast<uint64_t>(book.WorksheetCount()) - 1;
+        for (int i = 2; i <= book.WorksheetCount(); ++i) {
+            const std::vector<office::CellBlock>& kept = book.Worksheets(i).Store().blocks;
+            widest = std::max<uint64_t>(widest, kept.size());
+            for (const office::CellBlock& b : kept) {
+                const uint64_t given =
+                    static_cast<uint64_t>(b.givenRows) * static_cast<uint64_t>(b.givenCols);
+                cells += given;
+                spanned += static_cast<uint64_t>(b.rows) * static_cast<uint64_t>(b.cols);
+                if (b.rows == 1 && b.cols == 1) {
+                    ++labels;
+                    continue;
+                }
+                EXPECT_EQ(b.rows, b.givenRows + 1);
+                EXPECT_EQ(b.cols, b.givenCols + 1);
+                ++blocks;
+                largest = std::max(largest, given);
+            }
+        }
+        ASSERT_GT(blocks, 0u);
+        const uint64_t plan = office::SavePlanBytes(spanned + uint64_t{kInfoRows} * 4, sheets + 1,
+                                                    std::max<uint64_t>(widest, 2), blocks + labels + 2);
+        const uint64_t workbook =
+            cells * 16 + blocks * 4 * 64 + largest * sizeof(office::Variant) + 8 * (uint64_t{3} << 19) + plan;
+        int layers = 0;
+        for (int p = 1; p <= model::kMaxPaddocks; ++p)
+            if (model.Sim().GetImplementPaddock(p))
+                layers = std::max(layers, model.Sim().Paddocks[p]->SoilParams().NoSoilLayers);
+        const uint64_t results = model::TStorage::UsedBytes(store.Dates(), store.NoPdks(), store.NoAns(),
+                                                            store.IncludePatches(), layers);
+        std::printf(
+            "%s: %llu cells in %llu blocks and %llu labels on %llu sheets, the plan %llu bytes; "
+            "%llu bytes asked\n",
+            c.what, static_cast<unsigned long long>(cells), static_cast<unsigned long long>(blocks),
+            static_cast<unsigned long long>(labels), static_cast<unsigned long long>(sheets),
+            static_cast<unsigned long long>(plan),
+            static_cast<unsigned long long>(store.NeededMemoryBytes()));
+        EXPECT_EQ(results + workbook, store.NeededMemoryBytes());
         model.DiscardWorkbook();
     }
 }

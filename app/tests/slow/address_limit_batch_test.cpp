@@ -7,6 +7,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -15,6 +17,7 @@
 
 #include "app/batch_session_model.h"
 #include "app/tests/batch_model_test_support.h"
+#include "app/tests/slow/child_jobs_test_support.h"
 #include "platform/os/testing/memory_limit.h"
 #include "platform/os/testing/temp_folder.h"
 #include "testdata/testdata.h"
@@ -55,11 +58,15 @@ protected:
         return files;
     }
 
-    // The program on `files` in a child process whose address space is capped at `limit` bytes.
-    TLimitedBatch Run(uint64_t limit, const std::vector<std::string>& files) {
-        std::vector<std::string> args = {ZELTO_BATCH_PROGRAM, "--locale", "C", "-o", (dir / "out").string()};
+    // The program on `files` in a child process whose address space is capped at `limit` bytes;
+    // its list and log are `name`.list and `name`.log, its workbooks go to out/`name`.
+    TLimitedBatch Run(uint64_t limit, const std::vector<std::string>& files,
+                      const std::string& name = "batch") {
+        std::vector<std::string> args = {ZELTO_BATCH_PROGRAM, "--locale", "C", "-o",
+                                         (dir / "out" / name).string()};
         args.insert(args.end(), files.begin(), files.end());
-        const std::string list = (dir / "batch.list").string(), log = (dir / "batch.log").string();
+        fs::create_directories(dir / "out" / name);
+        const std::string list = (dir / (name + ".list")).string(), log = (dir / (name + ".log")).string();
         TLimitedBatch batch;
         batch.run = os::testing::RunInChild(
             [&](std::string& message) {
@@ -94,17 +101,16 @@ protected:
         return true;
     }
 
-    // The least limit, in whole MiB, at which the example runs "Done" alone.
+    // The least limit, in whole MiB, at which the example runs "Done" alone; 0 when it is not done
+    // under 2048 MiB.
     uint64_t LeastLoneLimit(const std::string& example) {
         const std::vector<std::string> file = Copies(example, 1);
+        const std::string name = fs::path(example).stem().string() + "_alone";
         uint64_t fails = 32, runs = 2048;
-        if (!AllDone(Run(runs * kMB, file), 1)) {
-            ADD_FAILURE() << example << " is not done alone under " << runs << " MiB";
-            return 0;
-        }
+        if (!AllDone(Run(runs * kMB, file, name), 1)) return 0;
         while (runs - fails > 1) {
             const uint64_t mid = (fails + runs) / 2;
-            (AllDone(Run(mid * kMB, file), 1) ? runs : fails) = mid;
+            (AllDone(Run(mid * kMB, file, name), 1) ? runs : fails) = mid;
         }
         return runs;
     }
@@ -176,28 +182,38 @@ TEST_F(AddressLimitBatch, MemoryThatRunsOutIsToldWithTheLimitAtEveryLimit) {
 TEST_F(AddressLimitBatch, EightCopiesAreDoneAtTheLeastLimitOneIsDoneAlone) {
     if (!os::testing::AddressLimitUsable()) GTEST_SKIP() << "a sanitizer maps its shadow memory";
     const uint64_t least = LeastLoneLimit("dairy_farm.ztsx");
-    ASSERT_GT(least, 0u);
+    ASSERT_GT(least, 0u) << "not done alone under 2048 MiB";
     const std::vector<std::string> files = Copies("dairy_farm.ztsx", 8);
     const TLimitedBatch batch = Run(least * kMB, files);
     EXPECT_EQ(0, batch.run.Signal) << batch.run.Message;
     EXPECT_TRUE(AllDone(batch, files.size())) << "under " << least << " MiB:\n" << batch.log;
 }
 
-// Each bundled example: 24 copies under the least limit at which it is done alone are all done.
+// Each bundled example: 24 copies under the least limit at which it is done alone are all done. The
+// examples are searched and run side by side, each in a process of its own (RunInChildren).
 TEST_F(AddressLimitBatch, TwentyFourCopiesOfEachExampleAreDoneAtItsLeastLoneLimit) {
     if (!os::testing::AddressLimitUsable()) GTEST_SKIP() << "a sanitizer maps its shadow memory";
-    for (const auto& entry : fs::directory_iterator(fs::path(ZELTO_SOURCE_DIR) / "examples")) {
-        if (entry.path().extension() != ".ztsx") continue;
-        const std::string example = entry.path().filename().string();
-        SCOPED_TRACE(example);
-        const uint64_t least = LeastLoneLimit(example);
-        if (least == 0) continue;
-        const std::vector<std::string> files = Copies(example, 24);
-        const TLimitedBatch batch = Run(least * kMB, files);
-        EXPECT_EQ(0, batch.run.Signal) << batch.run.Message;
-        EXPECT_TRUE(AllDone(batch, files.size())) << "under " << least << " MiB:\n" << batch.log;
-        std::cout << example << ": 24 copies under its least lone limit, " << least << " MiB\n";
-    }
+    std::vector<std::string> examples;
+    for (const auto& entry : fs::directory_iterator(fs::path(ZELTO_SOURCE_DIR) / "examples"))
+        if (entry.path().extension() == ".ztsx") examples.push_back(entry.path().filename().string());
+    std::sort(examples.begin(), examples.end());
+    ASSERT_GE(examples.size(), 2u);
+    std::vector<std::function<std::string()>> jobs;
+    for (const std::string& example : examples)
+        jobs.push_back([this, example]() -> std::string {
+            const uint64_t least = LeastLoneLimit(example);
+            if (least == 0) return "not done alone under 2048 MiB";
+            const std::vector<std::string> files = Copies(example, 24);
+            const std::string name = fs::path(example).stem().string() + "_copies";
+            const TLimitedBatch batch = Run(least * kMB, files, name);
+            if (batch.run.Signal != 0 || !AllDone(batch, files.size()))
+                return "under " + std::to_string(least) + " MiB: " + batch.run.Message + "\n" + batch.log;
+            std::printf("%s: 24 copies under its least lone limit, %llu MiB\n", example.c_str(),
+                        static_cast<unsigned long long>(least));
+            return "";
+        });
+    const std::vector<std::string> answers = testing::RunInChildren(jobs, dir / "answers");
+    for (std::size_t i = 0; i < examples.size(); ++i) EXPECT_EQ("", answers[i]) << examples[i];
 }
 
 }  // namespace

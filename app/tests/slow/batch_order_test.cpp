@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "app/tests/batch_model_test_support.h"
+#include "app/tests/slow/child_jobs_test_support.h"
 #include "model/output_vars.h"
 #include "model/sim.h"
 #include "model/storage.h"
@@ -250,7 +251,8 @@ TEST_F(BatchOrder, AFileAfterOneThatFailedGivesItsOwnWorkbook) {
 // In one process through the batch's model side, as the window holds it: every pair of farms among
 // the test farms (set stocking of beef, a sheep breeding rotation, cattle trading, a farm without an
 // animal set of its own) and the examples, one of each pair a test farm; B run after A gives the
-// workbook B gives in a model that read nothing before it.
+// workbook B gives in a model that read nothing before it. Each farm alone, and each pair, runs in
+// a process of its own, side by side with the others (RunInChildren).
 TEST_F(BatchOrder, EveryFarmGivesTheSameWorkbookInOneProcessWhateverRanBeforeIt) {
     std::vector<fs::path> farms, examples;
     for (const std::string& name : kExampleNames) examples.push_back(Copy(kExamples / name, true));
@@ -259,28 +261,54 @@ TEST_F(BatchOrder, EveryFarmGivesTheSameWorkbookInOneProcessWhateverRanBeforeIt)
         farms.push_back(Copy(kFarms / name, true));
     std::vector<fs::path> files = farms;
     files.insert(files.end(), examples.begin(), examples.end());
-    fs::create_directories(dir / "out");
 
-    std::map<fs::path, TBookCells> alone;
-    for (const fs::path& f : files) {
+    // One model side reads, runs and exports `runs` in turn, each to its workbook in `out` (1.xlsx
+    // and on); "" when every one ran and was saved, else why not.
+    const auto inTurn = [this](const std::vector<fs::path>& runs, const fs::path& out) -> std::string {
+        fs::create_directories(out);
         TBatchRunner runner(dir / "user");
-        ASSERT_EQ(TLoadCode::Loaded, runner.Load(f)) << f;
-        alone[f] = runner.RunAndExport(f, dir / "out" / "alone.xlsx");
-        ASSERT_FALSE(alone[f].empty()) << f;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const std::string name = runs[i].filename().string();
+            if (runner.Load(runs[i]) != TLoadCode::Loaded) return name + " did not load";
+            const TRunOutcome outcome = runner.Run();
+            if (outcome.kind != TRunOutcome::Completed)
+                return name + " did not run to its end: " + outcome.message + outcome.reason;
+            if (!runner.Model().ExportResults(runs[i].string(),
+                                              TExportChoices{true, true, true, true, true, 1}, outcome))
+                return name + " was not exported";
+            runner.Model().SaveWorkbook((out / (std::to_string(i + 1) + ".xlsx")).string());
+        }
+        return "";
+    };
+    const auto alone = [this](const fs::path& f) { return dir / "alone" / f.stem() / "1.xlsx"; };
+    std::vector<std::function<std::string()>> jobs;
+    for (const fs::path& f : files)
+        jobs.push_back([&inTurn, this, f] { return inTurn({f}, dir / "alone" / f.stem()); });
+    std::vector<std::string> answers = testing::RunInChildren(jobs, dir / "answers_alone");
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        ASSERT_EQ("", answers[i]) << files[i] << " alone";
+        ASSERT_FALSE(ReadBook(alone(files[i])).empty()) << files[i];
     }
+
     const auto isFarm = [&](const fs::path& f) {
         return std::find(farms.begin(), farms.end(), f) != farms.end();
     };
+    std::vector<std::pair<fs::path, fs::path>> pairs;
     for (const fs::path& a : files)
-        for (const fs::path& b : files) {
-            if (!isFarm(a) && !isFarm(b)) continue;
-            SCOPED_TRACE(a.filename().string() + " then " + b.filename().string());
-            TBatchRunner runner(dir / "user");
-            ASSERT_EQ(TLoadCode::Loaded, runner.Load(a));
-            runner.RunAndExport(a, dir / "out" / "first.xlsx");
-            ASSERT_EQ(TLoadCode::Loaded, runner.Load(b));
-            EXPECT_EQ("", BookDifferences(alone[b], runner.RunAndExport(b, dir / "out" / "after.xlsx")));
-        }
+        for (const fs::path& b : files)
+            if (isFarm(a) || isFarm(b)) pairs.emplace_back(a, b);
+    jobs.clear();
+    for (const auto& [a, b] : pairs)
+        jobs.push_back([&inTurn, &alone, this, a = a, b = b]() -> std::string {
+            const fs::path out = dir / "pairs" / (a.stem().string() + "+" + b.stem().string());
+            const std::string ran = inTurn({a, b}, out);
+            if (!ran.empty()) return ran;
+            return BookDifferences(ReadBook(alone(b)), ReadBook(out / "2.xlsx"));
+        });
+    answers = testing::RunInChildren(jobs, dir / "answers_pairs");
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        EXPECT_EQ("", answers[i]) << pairs[i].first.filename().string() << " then "
+                                  << pairs[i].second.filename().string();
 }
 
 // The cutting trial has no animals: run after a set-stocked beef farm its paddock eats nothing.

@@ -307,8 +307,8 @@ void FindLeastLimit(const fs::path& dir, const std::string& farm, uint64_t small
 // is refused by name before its first day. Once the group check kept no room beside what the run
 // writes and the process already held, the least limit left the run 0.4 MiB beyond its own and the
 // kernel's memory, and the kernel killed one run of every ten to fifteen, with no list printed.
-// What the program held at its check varies by some hundreds of kilobytes, run to run, so at that
-// limit a run of the set may be refused by name as well; none may end otherwise.
+// What the program holds at its check varies by some hundreds of kilobytes, run to run: eight runs
+// side by side at the least limit at which the check lets all eight through are each "Done".
 TEST_F(MemoryAskedBatch, AtTheLeastLimitALongFarmIsLetThroughInAGroupItIsDoneEveryTime) {
     if (os::testing::kSanitized) GTEST_SKIP() << "a sanitizer writes memory of its own beside the program's";
     {
@@ -323,30 +323,43 @@ TEST_F(MemoryAskedBatch, AtTheLeastLimitALongFarmIsLetThroughInAGroupItIsDoneEve
     EXPECT_EQ(0, first.signal) << "killed in a group of " << least << " MiB:\n" << first.log;
     EXPECT_EQ("Done", first.status) << "in a group of " << least << " MiB:\n" << first.log;
 
-    // Several more at that limit, side by side.
-    std::vector<std::pair<std::string, pid_t>> started;
-    std::vector<std::unique_ptr<os::testing::TMemoryGroup>> groups;
-    for (int k = 1; k <= 7; ++k) {
-        groups.push_back(std::make_unique<os::testing::TMemoryGroup>(least * kMB));
-        ASSERT_EQ("", groups.back()->Problem());
-        const std::string name = "again_" + std::to_string(k);
-        started.emplace_back(name, StartInGroup(*groups.back(), dir, name, "rotation.ztsx"));
-    }
-    int done = 1, refused = 0;
-    uint64_t refusedNeed = 0, refusedRoom = 0;
-    for (const auto& [name, pid] : started) {
-        const TGroupRun run = EndOf(pid, dir, name);
-        SCOPED_TRACE(name + " in a group of " + std::to_string(least) + " MiB");
-        EXPECT_EQ(0, run.signal) << "killed:\n" << run.log;
-        if (run.status == "Simulation error") {
-            EXPECT_TRUE(RefusalFigures(run.log, refusedNeed, refusedRoom)) << run.log;
-            ++refused;
-            continue;
+    // Eight more at that limit, side by side, each of them done. What the program holds at its
+    // check varies by some hundreds of kilobytes from run to run, so where one run was let through
+    // another may be refused by name: then the eight run again a MiB higher, up to 2 MiB, until
+    // the check lets all eight through.
+    for (uint64_t limit = least;; ++limit) {
+        std::vector<std::pair<std::string, pid_t>> started;
+        std::vector<std::unique_ptr<os::testing::TMemoryGroup>> groups;
+        for (int k = 1; k <= 8; ++k) {
+            groups.push_back(std::make_unique<os::testing::TMemoryGroup>(limit * kMB));
+            ASSERT_EQ("", groups.back()->Problem());
+            const std::string name = "again_" + std::to_string(limit) + "_" + std::to_string(k);
+            started.emplace_back(name, StartInGroup(*groups.back(), dir, name, "rotation.ztsx"));
         }
-        EXPECT_EQ("Done", run.status) << run.log;
-        done += run.status == "Done" ? 1 : 0;
+        std::vector<std::string> statuses;
+        int refused = 0;
+        uint64_t refusedNeed = 0, refusedRoom = 0;
+        for (const auto& [name, pid] : started) {
+            const TGroupRun run = EndOf(pid, dir, name);
+            SCOPED_TRACE(name + " in a group of " + std::to_string(limit) + " MiB");
+            EXPECT_EQ(0, run.signal) << "killed:\n" << run.log;
+            statuses.push_back(run.status);
+            if (run.status == "Simulation error") {
+                EXPECT_TRUE(RefusalFigures(run.log, refusedNeed, refusedRoom)) << run.log;
+                ++refused;
+            } else {
+                EXPECT_EQ("Done", run.status) << run.log;
+            }
+        }
+        std::cout << "in groups of " << limit << " MiB (" << limit - least
+                  << " above the least): " << 8 - refused << " let through, " << refused << " refused\n";
+        if (refused == 0) {
+            EXPECT_EQ(std::vector<std::string>(8, "Done"), statuses) << "in groups of " << limit << " MiB";
+            break;
+        }
+        ASSERT_LT(limit, least + 2) << refused << " of eight refused in groups of " << limit
+                                    << " MiB, 2 MiB above the least limit a run was let through";
     }
-    std::cout << "in groups of " << least << " MiB: " << done << " done, " << refused << " refused\n";
 }
 
 // A batch of copies of one file, in one group 3 MiB above the least limit that file was let through alone:
