@@ -154,8 +154,9 @@ Single TQXsim::MilkPerYoung(int core, int dams, int young) const {
         const int kids = FDamParams[core][dams].NoKids;
         return kids >= 1 ? milk / static_cast<Single>(kids) : 0.0f;
     }
-    // A self-replacing herd's young number the dams times their young a dam, rounded down: shared
-    // by the dams' milk over the young there are, no milk is left for a part of a young.
+    // A self-replacing herd's young are the dams' number times a litter that need not be whole,
+    // rounded down: the dams' milk is shared over the young there are, so that none is kept for a
+    // part of a young.
     const int n = FNoAnimals[core][young];
     return n > 0 ? static_cast<Single>(static_cast<Extended>(FNoAnimals[core][dams]) * milk / n) : 0.0f;
 }
@@ -173,7 +174,7 @@ void TQXsim::RunAnimalDay(int core, int s) {
     }
     an.RunOneDay();
     if (dams == 0) return;
-    // The dams' most milk is what their young would have drunk.
+    // The dams' most milk is what their young needed of it.
     Single most = 0;
     if (atFoot && FManOption_stock[core] == 2) {
         most = static_cast<Single>(FDamParams[core][dams].NoKids) * an.Intake().Intake_milk_req;
@@ -195,8 +196,9 @@ void TQXsim::CheckMilkReachedYoung() const {
             continue;
         const TAnimalIntake& in = Animals[s]->Intake();
         const Extended gave = static_cast<Extended>(dams) * Animals[d]->Vars().Milk;
-        // The young drink what they are handed up to their need: young that needed no more leave
-        // the rest, which they were handed all the same.
+        // The young drink what they are handed up to their need: young whose need it met leave the
+        // rest, which reached them all the same (their dams' most milk follows their need). Other
+        // young hold what they were handed in their own intake, unless something lost it.
         const bool full = in.Intake_milk >= in.Intake_milk_req;
         const Extended reached = static_cast<Extended>(young) * (full ? FMilkHanded[s] : in.Intake_milk);
         if (std::abs(gave - reached) <= 4 * std::numeric_limits<Single>::epsilon() * std::max(gave, reached))
