@@ -111,23 +111,23 @@ constexpr TColumnRange kYield = Open("the crop's grain and the cut pasture, as m
 //    twice over, cows down to about 300 kg of a set mature at 600, eats up to 6.6 %, and 46 cows
 //    fed the most concentrate 6.997 %, a hair under it (a herd stocked past that may stop);
 //    sheep 7 %, the most a suckling lamb eats with the milk it drinks, where a ewe suckling twins
-//    eats 6 % (NRC, as above). (6.6 %, the breeding flock's lambs, 6.8 % at twice their stock; 2.9 %;
-//    3.8 %.)
+//    eats 6 % (NRC, as above). (6.1 %, the lambs of the tests' breeding flock in rotation, on Dalby;
+//    2.9 %; 3.8 %.)
 // And on every day of a run:
 //  - a day's gain of body (protein, fat and water; herd events, a purchase, a birth, a cohort moved
 //    in, are no gain, and a conceptus is held to its birth weight instead): cattle 3.5 kg, above the
 //    2.5 to 3 kg a day the best bulls of performance tests gain over a test (Charolais, Simmental);
 //    sheep 0.8 kg, above the 0.5 to 0.6 kg a day of the best lambs of the meat breeds and the 0.7 of
-//    the best performance-tested ram lambs. (0.44, 1.36, 0.77 kg.)
+//    the best performance-tested ram lambs. (0.49, 1.36, 0.77 kg.)
 //  - the conceptus: at conception a tenth of its young's birth weight at the most (the model's
 //    foetus starts at 2^(-1/(1 - lam_Preg)) of it, a 32nd for the presets; a real foetus reaches a
 //    tenth of its birth weight only about half way through a pregnancy), and never more than a
 //    quarter above that birth weight (the set's own foetus ends at it, and the day or two a
 //    pregnancy runs over adds a few percent). (A 32nd at conception and at most 0.99 of the birth
 //    weight, for all three.)
-//  - the young at foot of a breeding or self-replacing herd no heavier than their dams. (0.54 and
-//    0.25 of their dams' weight in breeding herds: lambs, calves; 0.33 in the model's self-replacing
-//    flock over 30 years.)
+//  - the young at foot of a breeding or self-replacing herd no heavier than their dams. (0.55 and
+//    0.25 of their dams' weight in breeding herds: lambs, calves; 0.67 in the model's self-replacing
+//    flock over 30 years, its lambs weaned at 40 kg.)
 //  - fat at most half the body (protein, fat and water): the fattest show cattle and sheep carry 40
 //    to 45 %; a grown animal's fat is bounded by its full mature protein, so one that has lost
 //    protein (by its set's rates, or starved: the model has no deaths) and then eats well can pass

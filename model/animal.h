@@ -159,10 +159,12 @@ struct TAnimalCeilings {
 // Sheep: above the heaviest on record (a Suffolk ram of 247.6 kg); that weight eating 4 % of itself
 // a day; twice the intake a ewe suckling twins or a lamb eats for its weight; above the milk of the
 // best milking ewes. A flock: the 7 % of its weight a suckling lamb eats at the most with the milk it
-// drinks (a ewe suckling twins eats 6 %; the breeding flocks' lambs at their peak reach 6.6 %, 6.8 %
-// at twice their stock, and a flock at eight times its stock passes it); above the 3 to 3.5 L a day
-// at which the best milking flocks' ewes peak. A day's gain: above the 0.5 to 0.6 kg of the best
-// lambs.
+// drinks (a ewe suckling twins eats 6 %). The tests' breeding flock in rotation
+// (app/tests/data/farms/sheep_breeding_rotation.ztsx, 150 ewes over its own year) has its lambs eat
+// up to 4.2 % (its ewes 2.6 %), 4.2 % with twice its ewes, 5.1 % with four times and 5.4 % with
+// eight, every run through; over the 30 years 1971-2000 of the tests' Dalby weather its lambs reach
+// 6.1 %. A flock's milk: above the 3 to 3.5 L a day at which the best milking flocks' ewes peak. A
+// day's gain: above the 0.5 to 0.6 kg of the best lambs.
 inline constexpr TAnimalCeilings kSheepCeilings{"sheep", 250, 10, 0.12, 10, 0.07, 4, 0.8};
 // Cattle, beef and dairy alike: above the heaviest on record (a steer of 2,267 kg); the intake that
 // the record day's milk takes; over twice the intake for its weight at which a dairy cow's peaks;

@@ -437,6 +437,10 @@ public:
     // weaned. A breeding herd's young leave at weaning; a self-replacing herd's stay on in the same
     // system as replacements, and are no longer at foot from their weaning day to the next birth.
     bool YoungAtFoot(int core, int s) const;
+    // The system of the dams whose young are system s of category core, or 0: a breeding herd's
+    // young are the system after their dams', a self-replacing herd's young of the year the system
+    // after the dams' own.
+    int DamsOfYoung(int core, int s) const;
     // The links between an animal system and the paddock it is on.
     void SetAnimalPastureInputs(TQXanimal& animal, TQXPaddock& pdk);
     // The animal's own per-hectare intakes leave the plants and are recorded as eaten there.
@@ -548,6 +552,8 @@ private:
     // Each animal system's body (protein, fat and water) once the day's herd events are done: the
     // day's gain is what its own growth adds to it, not a birth, a purchase or a cohort moved in.
     RArray<double, 1, kAnimalSystems> FBodyAfterHerd{};
+    // The milk each young at foot of a system was handed today (L), for the day's check.
+    RArray<Single, 1, kAnimalSystems> FMilkHanded{};
 
     void SetHerdDefaults();
     void ValidateRunSetup() const;
@@ -560,6 +566,16 @@ private:
     // Starts the pregnancy of system s's dams; an EModelError when the conceptus their set starts it
     // with is past what their young's birth weight allows.
     void Conceive(int core, int s);
+    // The day of animal system s, after its InitDay: young at foot are handed their dams' milk of
+    // the day before it (their dams' system runs first), and their dams' most milk follows from what
+    // the young needed after it. The single paddock and the rotation both run their animals so.
+    void RunAnimalDay(int core, int s);
+    // The milk each young of system `young` is handed of their dams' in system `dams`.
+    Single MilkPerYoung(int core, int dams, int young) const;
+    // An EModelError naming the systems and both figures when the milk the dams of young at foot
+    // gave today is not the milk their young drank, or were handed and left because they needed no
+    // more.
+    void CheckMilkReachedYoung() const;
     void ApplyIrrigation(int p);
     void ApplyFertiliser(int p, int testPatch);
     void ApplyInhibitor(int p);

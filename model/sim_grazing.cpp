@@ -2,6 +2,10 @@
 // rotation cutting, and the three links between an animal system and a paddock (what it is
 // offered, what it eats, what it returns).
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "model/routines.h"
@@ -25,6 +29,9 @@ void GrazedSlots(const TQXPaddock& pdk, int& first, int& last) {
     first = pdk.CropPdk() ? kCropSlotFirst : kPastureSlotFirst;
     last = pdk.CropPdk() ? kCropSlotLast : kPastureSlotLast;
 }
+
+// A self-replacing herd's dams; their young of the year are the next system.
+constexpr int kSelfReplacingDams = 13;
 
 Single PerHa(std::int64_t animals, const TQXPaddock& pdk) {
     return static_cast<Single>(static_cast<Extended>(animals) / static_cast<Extended>(pdk.Params().area));
@@ -129,6 +136,81 @@ void TQXsim::ReturnExcreta(TQXPaddock& pdk, const TQXanimal& animal, Single an_h
         in.anResp_CH4 = out.Resp_CH4;
     }
     if (FZTOptions.IncludeNutrient) pdk.SetAnimalInputs(in);
+}
+
+// ---- Young at foot and their dams' milk ----
+
+int TQXsim::DamsOfYoung(int core, int s) const {
+    switch (FManOption_stock[core]) {
+        case 2: return s >= 2 && s % 2 == 0 ? s - 1 : 0;
+        case 4: return s == kSelfReplacingDams + 1 ? kSelfReplacingDams : 0;
+        default: return 0;
+    }
+}
+
+Single TQXsim::MilkPerYoung(int core, int dams, int young) const {
+    const Single milk = Animals[dams]->Vars().Milk;
+    if (FManOption_stock[core] == 2) {
+        const int kids = FDamParams[core][dams].NoKids;
+        return kids >= 1 ? milk / static_cast<Single>(kids) : 0.0f;
+    }
+    // A self-replacing herd's young are the dams' number times a litter that need not be whole,
+    // rounded down: the dams' milk is shared over the young there are, so that none is kept for a
+    // part of a young.
+    const int n = FNoAnimals[core][young];
+    return n > 0 ? static_cast<Single>(static_cast<Extended>(FNoAnimals[core][dams]) * milk / n) : 0.0f;
+}
+
+void TQXsim::RunAnimalDay(int core, int s) {
+    TQXanimal& an = *Animals[s];
+    const int dams = DamsOfYoung(core, s);
+    const bool atFoot = dams > 0 && YoungAtFoot(core, dams);
+    FMilkHanded[s] = 0;
+    if (atFoot) {
+        TAnimalIntake milk;
+        milk.Intake_milk = MilkPerYoung(core, dams, s);
+        an.SetIntake(milk);
+        FMilkHanded[s] = milk.Intake_milk;
+    }
+    an.RunOneDay();
+    if (dams == 0) return;
+    // The dams' most milk is what their young needed of it.
+    Single most = 0;
+    if (atFoot && FManOption_stock[core] == 2) {
+        most = static_cast<Single>(FDamParams[core][dams].NoKids) * an.Intake().Intake_milk_req;
+    } else if (atFoot && FNoAnimals[core][dams] > 0) {
+        most = static_cast<Single>(static_cast<Extended>(FNoAnimals[core][s]) * an.Intake().Intake_milk_req /
+                                   FNoAnimals[core][dams]);
+    }
+    Animals[dams]->Vars().Milk_mx = most;
+}
+
+void TQXsim::CheckMilkReachedYoung() const {
+    const int core = Core();
+    for (int s = 2; s <= kAnimalSystems; ++s) {
+        const int d = DamsOfYoung(core, s);
+        if (d == 0 || !YoungAtFoot(core, d)) continue;
+        const int dams = FNoAnimals[core][d], young = FNoAnimals[core][s];
+        // Young that the farm does not run drink nothing, and dams that it does not run give none.
+        if (!FImplementAnimalSysNo[core][s] || young <= 0 || !FImplementAnimalSysNo[core][d] || dams <= 0)
+            continue;
+        const TAnimalIntake& in = Animals[s]->Intake();
+        const Extended gave = static_cast<Extended>(dams) * Animals[d]->Vars().Milk;
+        // The young drink what they are handed up to their need: young whose need it met leave the
+        // rest, which reached them all the same (their dams' most milk follows their need). Other
+        // young hold what they were handed in their own intake, unless something lost it.
+        const bool full = in.Intake_milk >= in.Intake_milk_req;
+        const Extended reached = static_cast<Extended>(young) * (full ? FMilkHanded[s] : in.Intake_milk);
+        if (std::abs(gave - reached) <= 4 * std::numeric_limits<Single>::epsilon() * std::max(gave, reached))
+            continue;
+        char text[240];
+        std::snprintf(
+            text, sizeof text,
+            "young at foot took %.6g L of milk a day, of the %.6g L their dams in animal system %d gave",
+            static_cast<double>(reached), static_cast<double>(gave), d);
+        throw rtl::EModelError("Animal system " + std::to_string(s) + " (" + AnimalCeilings(core).kind +
+                               "): " + text);
+    }
 }
 
 // ---- Option 0: cutting only ----
@@ -296,24 +378,14 @@ void TQXsim::RunOneDay_SPgraze() {
     for (int s = 1; s <= kAnimalSystems; ++s)
         if (grazing(s) && Animals[s]->SD() > 0) onPaddock += Animals[s]->SD();
 
-    const bool breeding = FManOption_stock[core] == 2;
+    FMilkHanded.fill(0);
     Single trample = 0;
     for (int s = 1; s <= kAnimalSystems; ++s) {
         if (!grazing(s)) continue;
         TQXanimal& an = *Animals[s];
         an.SetSD_tot(an.SD() > 0 ? onPaddock : an.SD());
         an.InitDay();
-        const bool young = breeding && s % 2 == 0 && FKidOn[core][s - 1];
-        const int kids = young ? FDamParams[core][s - 1].NoKids : 0;
-        if (young) {
-            TAnimalIntake milk;
-            milk.Intake_milk = kids >= 1 ? Animals[s - 1]->Vars().Milk / static_cast<Single>(kids) : 0.0f;
-            an.SetIntake(milk);
-        }
-        an.RunOneDay();
-        if (breeding && s % 2 == 0)
-            Animals[s - 1]->Vars().Milk_mx =
-                young ? static_cast<Single>(kids) * an.Intake().Intake_milk_req : 0.0f;
+        RunAnimalDay(core, s);
         if (an.SD() > 0) {
             GrazePaddock(pdk, an);
             ReturnExcreta(pdk, an, an.SD());
@@ -322,6 +394,7 @@ void TQXsim::RunOneDay_SPgraze() {
             if (trample <= 0 && an.fn_trample() > 0) trample = an.fn_trample(onPaddock);
         }
     }
+    CheckMilkReachedYoung();
     pdk.Set_fn_trample(trample);
     pdk.RunOneDay();
 }
@@ -476,9 +549,13 @@ void TQXsim::RunOneDay_MPgraze() {
         Animals[s]->SetSD(PerHa(FNoAnimals[core][s], grazed));
         Animals[s]->SetSD_tot(PerHa(Fan_no_tot, grazed));
     }
+    // The mob's young at foot suckle wherever it grazes, as on a single paddock: a rotation's lambs
+    // beside ewes in milk would otherwise starve on the pasture they barely eat. Their milk is
+    // handed to them here, after the InitDay above, which clears it.
+    FMilkHanded.fill(0);
     for (int s : mob) {
         TQXanimal& an = *Animals[s];
-        an.RunOneDay();
+        RunAnimalDay(core, s);
         if (an.OnPdk()) {
             GrazePaddock(grazed, an);
             ReturnExcreta(grazed, an, PerHa(FNoAnimals[core][s], grazed));
@@ -486,6 +563,7 @@ void TQXsim::RunOneDay_MPgraze() {
             ReturnExcreta(holding, an, PerHa(FNoAnimals[core][s], holding));
         }
     }
+    CheckMilkReachedYoung();
 
     ForEachPaddock([&](int p) { Paddocks[p]->RunOneDay(); });
     if (cropPdkValid)

@@ -2,7 +2,11 @@
 // rotation's order, rules and cutting, and the bookkeeping between animal systems and paddocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "model/sim.h"
@@ -462,6 +466,134 @@ TEST(SimGrazing, TwinsShareTheirMothersMilk) {
         EXPECT_FLOAT_EQ(young.SD(), 200 / sim->Paddocks[1]->Params().area);
     }
     EXPECT_EQ(sucklingDays, 32);  // from 15 July
+}
+
+namespace {
+
+// A flock lambing on 15 July 1971 (Dalby), set stocked on one paddock (management option 1) or in a
+// rotation over two (option 2): 50 ewes of a breeding flock with twins (stock option 2, ewes in
+// system 3, lambs in 4), or 7 ewes of a self-replacing flock with 1.5 lambs a ewe, which make 10
+// lambs, the 10.5 rounded down (stock option 4, ewes in system 13, lambs in 14); neither weaned in
+// the weeks a test runs.
+struct SucklingFlock {
+    int manOption, stockOption;
+    int dams() const { return stockOption == 2 ? 3 : 13; }
+    int young() const { return dams() + 1; }
+    std::unique_ptr<TQXsim> Make() const {
+        auto sim = manOption == 1 ? FarmWithMasses({0.2f}, 1) : FarmWithMasses({0.2f, 0.2f}, 2);
+        sim->SetManOption_stock(atSheep, stockOption);
+        for (int s = 1; s <= kAnimalSystems; ++s) {
+            sim->SetImplementAnimalSysNo(atSheep, s, s == dams() || s == young());
+            sim->SetNoAnimals_init(atSheep, s, 0);
+        }
+        if (stockOption == 2) {
+            sim->SetNoAnimals_init(atSheep, 3, 50);
+            TDamParams d = sim->GetDamParams(atSheep, 3);
+            d.NoKids = 2;
+            d.Wt_end = 1000;
+            sim->SetDamParams(atSheep, 3, d);
+        } else {
+            sim->SetNoAnimals_init(atSheep, 13, 7);
+            TDamReplacementParams r = sim->GetDamReplacementParams(atSheep, 13);
+            r.NoKids = 1.5f;
+            r.NoMother = 7;
+            r.Wt_end = 1000;
+            sim->SetDamReplacementParams(atSheep, 13, r);
+        }
+        sim->Init();
+        return sim;
+    }
+};
+
+const SucklingFlock kSucklingFlocks[] = {{1, 2}, {2, 2}, {1, 4}, {2, 4}};
+
+std::string FlockName(const SucklingFlock& f) {
+    return std::string(f.stockOption == 2 ? "breeding flock" : "self-replacing flock") +
+           (f.manOption == 1 ? " on one paddock" : " in a rotation");
+}
+
+// The day's step, and the stop's text ("" when the day runs through).
+std::string StepStop(TQXsim& sim, TDateTime day) {
+    try {
+        Step(sim, day);
+    } catch (const rtl::EModelError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+}  // namespace
+
+// Lambs at foot drink their dams' milk whether their flock is set stocked or in a rotation, and
+// whether it breeds its lambs or keeps them as replacements. Each day the ewes' milk is shared
+// over the lambs there are (the self-replacing flock's 7 ewes feed 10 lambs, 0.7 of a ewe's milk
+// a lamb); a lamb drinks its share up to its need, and its dams' most milk is that need. The lambs
+// grow, by more than 2 kg over their first 30 days on this winter pasture (twins about 2.8 kg,
+// lambs of 0.7 of a ewe's milk 4.3 kg); lambs that drink nothing lose weight.
+TEST(SimGrazing, LambsAtFootDrinkTheirDamsMilkSetStockedAndInARotation) {
+    for (const SucklingFlock& f : kSucklingFlocks) {
+        SCOPED_TRACE(FlockName(f));
+        auto sim = f.Make();
+        const TQXanimal& dam = *sim->Animals[f.dams()];
+        const TQXanimal& lamb = *sim->Animals[f.young()];
+        const int ewes = f.stockOption == 2 ? 50 : 7, lambs = f.stockOption == 2 ? 100 : 10;
+        const TDateTime born = D(1971, 7, 15);
+        double birthWeight = 0;
+        int sucklingDays = 0, drankAll = 0;
+        for (TDateTime day = D(1971, 7, 1); day <= born + 30; day += 1) {
+            ASSERT_EQ("", StepStop(*sim, day));
+            ASSERT_EQ(day >= born, sim->YoungAtFoot(atSheep, f.dams()));
+            if (day < born) continue;
+            if (day == born) birthWeight = sim->BodyAfterHerd(f.young());
+            ++sucklingDays;
+            ASSERT_EQ(ewes, sim->GetNoAnimals(atSheep, f.dams()));
+            ASSERT_EQ(lambs, sim->GetNoAnimals(atSheep, f.young()));
+            const double share = static_cast<double>(dam.Vars().Milk) * ewes / lambs;
+            const double need = lamb.Intake().Intake_milk_req;
+            ASSERT_GT(dam.Vars().Milk, 0.5);
+            EXPECT_NEAR(lamb.Intake().Intake_milk, std::min(share, need), 1e-6 * share);
+            EXPECT_NEAR(dam.Vars().Milk_mx, need * lambs / ewes, 1e-6 * need);
+            if (need > share) ++drankAll;
+        }
+        EXPECT_EQ(31, sucklingDays);
+        // The lambs drank all they were handed on most days.
+        EXPECT_GT(drankAll, 20);
+        EXPECT_GT(birthWeight, 2);
+        EXPECT_GT(lamb.Vars().W, birthWeight + 2);
+    }
+}
+
+// A day on which the lambs take less milk than their dams gave stops the run, naming the lambs'
+// system and their dams' and both figures: here a lamb fewer than the ewes' twins, each still
+// handed half a ewe's milk. The same flock as it is runs on.
+TEST(SimGrazing, ADayWhoseMilkDoesNotReachTheLambsStops) {
+    for (const SucklingFlock& f : {kSucklingFlocks[0], kSucklingFlocks[1]}) {
+        for (const bool lambLost : {false, true}) {
+            SCOPED_TRACE(FlockName(f) + (lambLost ? ", a lamb fewer" : ""));
+            auto sim = f.Make();
+            for (TDateTime day = D(1971, 7, 1); day <= D(1971, 7, 16); day += 1)
+                ASSERT_EQ("", StepStop(*sim, day));
+            ASSERT_TRUE(sim->YoungAtFoot(atSheep, 3));
+            if (lambLost) sim->SetNoAnimals(atSheep, 4, 99);
+            const std::string text = StepStop(*sim, D(1971, 7, 17));
+            if (!lambLost) {
+                EXPECT_EQ("", text);
+                continue;
+            }
+            const std::string lead = "Animal system 4 (sheep): young at foot took ";
+            ASSERT_EQ(0u, text.rfind(lead, 0)) << text;
+            const std::size_t gaveAt = text.find(" L of milk a day, of the ");
+            ASSERT_NE(std::string::npos, gaveAt) << text;
+            EXPECT_NE(std::string::npos, text.find(" L their dams in animal system 3 gave")) << text;
+            const double took = std::strtod(text.c_str() + lead.size(), nullptr);
+            const double gave =
+                std::strtod(text.c_str() + gaveAt + std::strlen(" L of milk a day, of the "), nullptr);
+            // 99 lambs of half a ewe's milk each, of 50 ewes' milk.
+            const double ewe = sim->Animals[3]->Vars().Milk;
+            EXPECT_NEAR(gave, 50 * ewe, 1e-5 * gave);
+            EXPECT_NEAR(took, 99 * ewe / 2, 1e-5 * gave);
+        }
+    }
 }
 
 TEST(SimGrazing, VariableSetStockingDecidesEverySeventhDay) {
