@@ -153,6 +153,17 @@ std::vector<TSetAsideAnimals> SetAsideOf(const TQXsim& sim) {
                  Herd(core, stock) +
                      " gives an even-numbered system only the young of the dams in the system before "
                      "it, and that system is not switched on"});
+        // Dams whose young's system is off still give birth and milk, to no animal.
+        for (int s = 1; s < kAnimalSystems; s += 2) {
+            if (!kept[s] || kept[s + 1]) continue;
+            out.push_back({{s + 1},
+                           -1,
+                           core,
+                           Herd(core, stock) + " bears the young of the dams in animal system " +
+                               std::to_string(s) +
+                               " into it, and it is not switched on: the young and their dams' milk go to "
+                               "no animal"});
+        }
     }
     return out;
 }

@@ -566,9 +566,9 @@ private:
     // Starts the pregnancy of system s's dams; an EModelError when the conceptus their set starts it
     // with is past what their young's birth weight allows.
     void Conceive(int core, int s);
-    // The day of animal system s, after its InitDay: young at foot are handed their dams' milk of
-    // the day before it (their dams' system runs first), and their dams' most milk follows from what
-    // the young needed after it. The single paddock and the rotation both run their animals so.
+    // The day of animal system s, after its InitDay: young at foot are handed the milk their dams
+    // gave today (their dams' system runs first), and their dams' most milk follows from what the
+    // young needed. The single paddock and the rotation both run their animals so.
     void RunAnimalDay(int core, int s);
     // The milk each young of system `young` is handed of their dams' in system `dams`.
     Single MilkPerYoung(int core, int dams, int young) const;

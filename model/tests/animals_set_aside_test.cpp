@@ -125,6 +125,11 @@ const Case kCases[] = {
      "animal system 1 out; animal system 2 set aside: a breeding herd (QXsim/ManOption_stock1/"
      "ManOption_stock1 is 2) gives an even-numbered system only the young of the dams in the system before "
      "it, and that system is not switched on"},
+    {"a breeding herd's dams whose young's system is off",
+     {atSheep, 1, 2, {3, 5, 6}, 0},
+     "animal system 4 set aside: a breeding herd (QXsim/ManOption_stock1/ManOption_stock1 is 2) bears the "
+     "young of the dams in animal system 3 into it, and it is not switched on: the young and their dams' "
+     "milk go to no animal"},
     {"a self-replacing herd of a file's systems",
      {atSheep, 2, 4, {1, 3, 4}},
      "animal system 1 set aside: a self-replacing herd (QXsim/ManOption_stock1/ManOption_stock1 is 4) "
@@ -150,13 +155,14 @@ TEST_P(SetAside, AsReadItNamesTheSystemsTheOptionAndTheElements) {
         for (int s : group.systems) EXPECT_TRUE(IsSetAside(asRead, s)) << s;
     }
 
-    // Once the run has started, the systems still switched on that it sets aside are the same as
-    // read, less those its start switched off itself.
+    // Once the run has started, the systems still switched on that it sets aside (which the export
+    // leaves out) are the same as read, less those its start switched off itself. (A system that is
+    // off may still be named: a breeding herd's young whose system is off.)
     sim->Init();
     const std::vector<TSetAsideAnimals> started = SetAsideAnimalSystems(*sim);
     for (int s = 1; s <= kAnimalSystems; ++s) {
         const bool on = sim->GetImplementAnimalSysNo(c.farm.core, s);
-        EXPECT_EQ(on && IsSetAside(asRead, s), IsSetAside(started, s)) << "system " << s;
+        EXPECT_EQ(on && IsSetAside(asRead, s), on && IsSetAside(started, s)) << "system " << s;
     }
 }
 
