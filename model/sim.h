@@ -551,16 +551,16 @@ private:
     // Each animal system's body (protein, fat and water) once the day's herd events are done: the
     // day's gain is what its own growth adds to it, not a birth, a purchase or a cohort moved in.
     RArray<double, 1, kAnimalSystems> FBodyAfterHerd{};
-    // Each system's last days of one animal at one stage (RecordGrowth): its days since it started
-    // (the last kGainSpanDays of them kept, a ring), each day's own gain of body and the body at its
-    // end.
+    // Each system's last days of one animal at one stage (RecordGrowth): its days since it started,
+    // each day's own gain of body (the last kGainSpanDays kept, a ring) and the body at its end (one
+    // more, so that the last kGainSpanDays days' change shows).
     struct TGrowthDays {
         bool held = false;  // the system had animals at the end of the last day recorded
         TGrowthStage stage = gsGrown;
         double lastBody = 0;
         int days = 0;
         std::array<double, kGainSpanDays> gain{};
-        std::array<TBodyParts, kGainSpanDays> body{};
+        std::array<TBodyParts, kGainSpanDays + 1> body{};
     };
     RArray<TGrowthDays, 1, kAnimalSystems> FGrowthDays{};
 

@@ -134,9 +134,8 @@ void TQXsim::RecordGrowth() {
         // A birth, a purchase or a cohort moved in left the system another animal than the one
         // whose days are recorded: its days start again, as they do at a change of stage.
         if (!g.held || g.stage != stage || FBodyAfterHerd[s] != g.lastBody) g.days = 0;
-        const std::size_t at = static_cast<std::size_t>(g.days % kGainSpanDays);
-        g.gain[at] = BodyOf(an) - FBodyAfterHerd[s];
-        g.body[at] = BodyPartsOf(an);
+        g.gain[static_cast<std::size_t>(g.days % kGainSpanDays)] = BodyOf(an) - FBodyAfterHerd[s];
+        g.body[static_cast<std::size_t>(g.days % (kGainSpanDays + 1))] = BodyPartsOf(an);
         ++g.days;
         g.held = true;
         g.stage = stage;
@@ -169,8 +168,9 @@ void TQXsim::CheckAnimalsWithinCeilings() const {
         if (!past.empty()) stop(s, past);
         if (const std::string fat = PastFatShare(an); !fat.empty()) {
             // The oldest day kept, to compare today's body with.
-            const int days = std::min(g.days, kGainSpanDays) - 1;
-            const TBodyParts& then = g.body[static_cast<std::size_t>((g.days - 1 - days) % kGainSpanDays)];
+            const int days = std::min(g.days, kGainSpanDays + 1) - 1;
+            const TBodyParts& then =
+                g.body[static_cast<std::size_t>((g.days - 1 - days) % (kGainSpanDays + 1))];
             throw rtl::EModelError(SystemPastFatShare(s, ceilings, fat, an, then, days));
         }
     }

@@ -815,21 +815,21 @@ TEST(AnimalCeilings, TheFatStopsNoteNamesStarvingOrTheSetByTheAnimalsLastDays) {
         {"starving on a bare paddock",
          {78.8, 247.7, 236.4},
          {55, 220.1, 165},
-         29,
+         30,
          0.5,
          46,
          "Animal system 3 (beef cattle): " + past +
-             ": the animals are starving: over the last 29 days their protein fell from 78.8 to 55 kg and "
+             ": the animals are starving: over the last 30 days their protein fell from 78.8 to 55 kg and "
              "their water from 236.4 to 165 kg, faster than their fat, from 247.7 to 220.1 kg, and they eat "
              "0.5 MJ of ME a day, below the 46 MJ of their upkeep"},
         {"starving, a day of better feed",
          {78.8, 247.7, 236.4},
          {55, 220.1, 165},
-         29,
+         30,
          60,
          46,
          "Animal system 3 (beef cattle): " + past +
-             ": the animals are starving: over the last 29 days their protein fell from 78.8 to 55 kg and "
+             ": the animals are starving: over the last 30 days their protein fell from 78.8 to 55 kg and "
              "their water from 236.4 to 165 kg, faster than their fat, from 247.7 to 220.1 kg"},
         {"fat laid down on lost protein",
          {55, 200, 165},
