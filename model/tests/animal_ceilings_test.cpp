@@ -840,6 +840,17 @@ TEST(AnimalCeilings, TheFatStopsNoteNamesStarvingOrTheSetByTheAnimalsLastDays) {
          "Animal system 3 (beef cattle): " + past +
              ", its fat laid down from 200 to 220.1 kg over the last 12 days on protein from 55 to 55.2 kg: "
              "its set takes the animals past what any of their kind can be"},
+        // Protein lost while fat is laid down is no starving: the set lays its fat down.
+        {"fat laid down as protein falls",
+         {60, 200, 180},
+         {58, 220.1, 174},
+         30,
+         90,
+         46,
+         "Animal system 3 (beef cattle): " + past +
+             ", its fat laid down from 200 to 220.1 kg over the last 30 days on protein from 60 to 58 kg: "
+             "its set "
+             "takes the animals past what any of their kind can be"},
         {"no day before today",
          {78.8, 247.7, 236.4},
          {55, 220.1, 165},
