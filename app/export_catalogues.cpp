@@ -119,6 +119,12 @@ constexpr TColumnRange kYield = Open("the crop's grain and the cut pasture, as m
 //    2.5 to 3 kg a day the best bulls of performance tests gain over a test (Charolais, Simmental);
 //    sheep 0.8 kg, above the 0.5 to 0.6 kg a day of the best lambs of the meat breeds and the 0.7 of
 //    the best performance-tested ram lambs. (0.49, 1.36, 0.77 kg.)
+//  - the mean gain of body a day over the last 30 days of one animal at one stage (model::
+//    kSheepSpanGain, kCattleSpanGain, with their sources): young at foot 0.6 kg (sheep) and 1.8 kg
+//    (cattle), above the fastest suckled lambs' 0.4 to 0.5 and calves' 1.2 to 1.5; growing 0.75 and
+//    3.2 kg, above the best ram lambs and bulls of performance tests; grown 0.5 and 2.5 kg, above
+//    thin animals regaining condition. (Young at foot 0.42 and 1.07 kg; grown 0.34, 1.34 and 0.73
+//    kg; growing, the model's self-replacing flock's replacements, 0.32 kg.)
 //  - the conceptus: at conception a tenth of its young's birth weight at the most (the model's
 //    foetus starts at 2^(-1/(1 - lam_Preg)) of it, a 32nd for the presets; a real foetus reaches a
 //    tenth of its birth weight only about half way through a pregnancy), and never more than a
@@ -129,9 +135,10 @@ constexpr TColumnRange kYield = Open("the crop's grain and the cut pasture, as m
 //    0.25 of their dams' weight in breeding herds: lambs, calves; 0.67 in the model's self-replacing
 //    flock over 30 years, its lambs weaned at 40 kg.)
 //  - fat at most half the body (protein, fat and water): the fattest show cattle and sheep carry 40
-//    to 45 %; a grown animal's fat is bounded by its full mature protein, so one that has lost
-//    protein (by its set's rates, or starved: the model has no deaths) and then eats well can pass
-//    it, as a beef herd of the presets at 10 head a hectare fed a ration half the year does.
+//    to 45 %; a starving animal loses protein and water faster than fat (the model has no deaths),
+//    as a beef herd of the presets at 10 head a hectare fed a ration half the year does on a bare
+//    paddock, and a grown animal's fat is bounded by its full mature protein, so one that has lost
+//    protein and then eats well can pass it too: the stop's note says which.
 // A weight, intake or milk column ends at its kind's ceiling of one animal, or where the sheet's
 // system's set allows less, at that (the checker takes the run's kind and sets).
 //

@@ -355,12 +355,18 @@ const std::vector<KindDomain>& KindDomains() {
         // Most fat a mature animal gains or loses in a day: ewes about 0.1 to 0.2 kg, cows up to 1
         // to 1.5 kg in the first weeks of lactation.
         ZELTO_KIND(dW_F_mx_mature, (Domain{0.01, 0.3}), (Domain{0.03, 1.5}), (Domain{0.03, 1.5})),
-        // Protein grows fastest at W_Pmx / e, some 1.45 times its gain on the day of birth: at the
-        // top the fastest day's protein, water and fat is about 0.57 kg for a lamb of the sheep
-        // preset and 2 kg for a calf of the cattle presets, the fastest lambs (0.5 to 0.6 kg a day)
-        // and calves (1.5 to 2 kg a day) on record; at the bottom about a tenth of that, below any
-        // young that thrives. The presets, 0.04 and 0.012, grow lambs 0.38 and calves 0.8 kg a day.
-        ZELTO_KIND(mu_Pg, (Domain{0.01, 0.06}), (Domain{0.003, 0.03}), (Domain{0.003, 0.03})),
+        // Protein grows fastest at W_Pmx / e, some 1.45 times its gain on the day of birth. Measured:
+        // the presets' young at each end, kept at foot a year or bought in as trading stock, fed all
+        // they eat, over their fastest 30 days (with k_Fg at the preset's, and in brackets at its
+        // most). At the top, lambs at foot 0.52 (0.53) and growing 0.53 (0.55) kg a day, within the
+        // 0.6 and 0.75 of the fastest lambs; calves at foot 1.46 (1.66), a dairy herd's 1.32 (1.41),
+        // and steers 1.46 (1.74) kg a day, within the 1.8 and 3.2 of the fastest calves and bulls
+        // (model::kSheepSpanGain, kCattleSpanGain); at 0.06 and 0.03 lambs gained 0.59 and calves
+        // 2.7 kg a day for months. At the bottom lambs 0.11 and calves 0.26 (0.27), steers 0.38
+        // (0.41) kg a day, below any young that thrives. The presets, 0.04 and 0.012, grow lambs at
+        // foot 0.41 to 0.44 and calves 1.07 to 1.19 kg a day at their fastest. A larger animal grows
+        // faster at one rate: the set's own fastest is held by CheckGrowthRate.
+        ZELTO_KIND(mu_Pg, (Domain{0.01, 0.05}), (Domain{0.003, 0.015}), (Domain{0.003, 0.015})),
         // The area one urination wets: about 0.03 to 0.1 m2 for a sheep, 0.2 to 0.7 m2 for a cow
         // (Haynes and Williams 1993), the wetted soil around it included.
         ZELTO_KIND(Urine_area, (Domain{0.01, 0.5}), (Domain{0.05, 2}), (Domain{0.05, 2})),
@@ -737,6 +743,30 @@ std::string KindText(XmlNode set, int core) {
            NamedValue(set, kCoreAnimalType.name, static_cast<float>(core)) + ")";
 }
 
+// Protein grows fastest at W_Pmx / e, W_Pmx D_Pg / e a day, and its water W_H2P times that: the lean
+// body Wmx_opt (1 - fFmx_opt) mu_Pg / (e ln(W_Pmx / W_Pb)) a day, which grows with the mature weight
+// at one rate mu_Pg. Fat laid down with it is at most the fattest share fFmx_mx of the gain, so the
+// body grows at most lean / (1 - fFmx_mx) a day: the presets' young and sets mature at up to 160 kg
+// (sheep) and 1,300 kg (cattle), fed all they eat, came to 0.88 to 0.95 of it over their fastest 30
+// days. Past what the fastest growing animals of the kind keep over a month (model::SpanGainCeilings)
+// the set grows animals no farm has, and its runs would stop on them.
+void CheckGrowthRate(XmlNode set, XmlNode params, const model::TAnimalParams& p, int core) {
+    const double e = std::exp(1.0);
+    const double lean = static_cast<double>(p.W_Pmx) * (1 + static_cast<double>(p.W_H2P)) * p.D_Pg / e;
+    const double body = lean / (1 - static_cast<double>(p.fFmx_mx));
+    const double most = model::SpanGainCeilings(core).growing;
+    if (body <= most) return;
+    const auto v = [&](const char* name, float value) { return NamedValue(params, name, value); };
+    Refuse(PathOf(params, "mu_Pg"),
+           ValueText(p.mu_Pg) + " a day, with " + v("Wmx_opt", p.Wmx_opt) + ", " + v("fFmx_opt", p.fFmx_opt) +
+               ", " + v("Wb", p.Wb) + " and " + v("fFmn", p.fFmn) +
+               ", grows the lean body at up to Wmx_opt (1 - fFmx_opt) mu_Pg / (e ln(W_Pmx / W_Pb)) = " +
+               ValueText(static_cast<float>(lean)) + " kg a day, and the body with its fat at up to " +
+               ValueText(static_cast<float>(body)) + " kg a day (with " + v("fFmx_mx", p.fFmx_mx) +
+               "), past the " + EndText(most) + " kg a day the fastest growing " +
+               model::AnimalCeilings(core).kind + " keep over a month (" + KindText(set, core) + ")");
+}
+
 // Each value the set gives of a parameter whose kinds differ is held to the domain of the set's own
 // kind (a value the set leaves out keeps the model's default, which is not the set's to answer for).
 void CheckKindDomains(XmlNode set, XmlNode params, const model::TAnimalParams& p, int core) {
@@ -891,6 +921,7 @@ int ReadAnimalSet(XmlNode set, TFileProps& fp, model::TQXanimal& animal, const r
     CheckPastureResponse(params, a.Params());
     CheckBirthShare(set, params, a.Params(), core);
     CheckNewbornWeight(set, params, a.Params(), core);
+    CheckGrowthRate(set, params, a.Params(), core);
     SetFirstName(a.Names(), setName);
     a.SetCoreAnimalType(core);
     animal.Assign(&a);

@@ -168,6 +168,17 @@ const TAnimalCeilings& AnimalCeilings(int category) {
     return category == atCattle ? kBeefCeilings : category == atDairy ? kDairyCeilings : kSheepCeilings;
 }
 
+const TSpanGainCeilings& SpanGainCeilings(int category) {
+    return category == atCattle || category == atDairy ? kCattleSpanGain : kSheepSpanGain;
+}
+
+std::string StageOfKind(TGrowthStage stage, const TAnimalCeilings& c) {
+    const std::string kind = c.kind;
+    return stage == gsYoungAtFoot ? kind + " young at foot"
+           : stage == gsGrowing   ? "growing " + kind
+                                  : "grown " + kind;
+}
+
 TBodyEnds MostBody(const TAnimalParams& p) {
     const double k = p.k_foetus, tau = p.tau_Preg;
     const double foetus = p.W_kid_b * std::exp(std::max(2 * k, -k * tau));
@@ -263,6 +274,53 @@ std::string PastFatShare(const TQXanimal& animal) {
     if (fat <= kMostFatShareOfBody * body) return {};
     return "a body of " + Text(body) + " kg an animal of which " + PastText(fat, kMostFatShareOfBody * body) +
            " kg fat, above the ceiling of " + Text(kMostFatShareOfBody * 100) + " % of the body";
+}
+
+std::string PastSpanGain(double meanGain, TGrowthStage stage, int category) {
+    const double most = SpanGainCeilings(category).Of(stage);
+    if (meanGain <= most) return {};
+    return "a mean gain of " + PastText(meanGain, most) +
+           " kg of body (protein, fat and water) an animal a day over the last " +
+           std::to_string(kGainSpanDays) + " days, above the ceiling of " + Text(most) + " kg a day for " +
+           StageOfKind(stage, AnimalCeilings(category));
+}
+
+TBodyParts BodyPartsOf(const TQXanimal& animal) {
+    const TAnimalVars& v = animal.Vars();
+    return {v.W_P, v.W_F, v.W_H};
+}
+
+namespace {
+// A body's figure as the fat stop's note gives it: four digits.
+std::string Figure(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
+}
+}  // namespace
+
+std::string SystemPastFatShare(int system, const TAnimalCeilings& c, const std::string& past,
+                               const TQXanimal& animal, const TBodyParts& then, int days) {
+    if (days <= 0) return SystemPastCeiling(system, c, past);
+    const TBodyParts now = BodyPartsOf(animal);
+    const std::string over = "over the last " + std::to_string(days) + (days == 1 ? " day" : " days");
+    const std::string lead = "Animal system " + std::to_string(system) + " (" + c.kind + "): " + past;
+    if (now.protein < then.protein && now.fat <= then.fat) {
+        // What it eats against what its upkeep takes: maintenance and walking, net of the energy
+        // its own degraded protein gives back.
+        const double eaten = animal.Intake().ME_intake_an, upkeep = animal.Vars().ME_intake_maint_net_req;
+        return lead + ": the animals are starving: " + over + " their protein fell from " +
+               Figure(then.protein) + " to " + Figure(now.protein) + " kg and their water from " +
+               Figure(then.water) + " to " + Figure(now.water) + " kg, faster than their fat, from " +
+               Figure(then.fat) + " to " + Figure(now.fat) + " kg" +
+               (eaten < upkeep ? ", and they eat " + Figure(eaten) + " MJ of ME a day, below the " +
+                                     Figure(upkeep) + " MJ of their upkeep"
+                               : std::string());
+    }
+    return SystemPastCeiling(system, c,
+                             past + ", its fat laid down from " + Figure(then.fat) + " to " +
+                                 Figure(now.fat) + " kg " + over + " on protein from " +
+                                 Figure(then.protein) + " to " + Figure(now.protein) + " kg");
 }
 
 void CompleteAnimalSupp(TAnimalSupp& supp) {

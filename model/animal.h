@@ -187,13 +187,48 @@ inline constexpr TAnimalCeilings kDairyCeilings{"dairy cattle", 2300, 60, 0.10, 
 inline constexpr double kConceptusShareOfBirthWeight = 0.1;
 inline constexpr double kFoetusOverBirthWeight = 1.25;
 // No animal's body is more than half fat: the fattest show cattle and sheep carry 40 to 45 %. A
-// grown animal's fat is bounded by what its full mature protein allows, so one that has lost
-// protein, by its set's rates or by starving (the model has no deaths: a starved animal keeps half
-// its protein), and then eats well can pass this: a beef herd of the presets at 10 head a hectare,
-// fed a ration half the year, does.
+// starving animal loses protein and water faster than fat, so that its fat's share rises (the model
+// has no deaths: a starved grown animal keeps half its protein and lives on): a beef herd of the
+// presets at 10 head a hectare, fed a ration half the year, passes it on a bare paddock. A grown
+// animal's fat is bounded by what its full mature protein allows, so one that has lost protein, by
+// its set's rates or by starving, and then eats well can pass it too, laying fat down.
 inline constexpr double kMostFatShareOfBody = 0.5;
 // The ceilings of a category (atSheep, atCattle, atDairy); any other category runs as sheep.
 const TAnimalCeilings& AnimalCeilings(int category);
+
+// Growth held over weeks: a day's gain within its ceiling, kept day after day, grows an animal no
+// farm has. The mean gain of body (protein, fat and water, as the day's gain) of a system's animal
+// over its last kGainSpanDays days is held to what animals of its kind and stage keep: young at foot
+// (their dams' young, born and not yet weaned), growing (weaned, replacements, trading stock), grown
+// (mature). The days are counted from the day the system's animal last changed in the herd's events
+// (a birth, a purchase, a cohort moved in or out move a herd's mean, not an animal) or its stage.
+enum TGrowthStage : int { gsYoungAtFoot, gsGrowing, gsGrown };
+inline constexpr int kGainSpanDays = 30;
+// The most mean gain of body over kGainSpanDays, kg/animal/day, by stage; each the far end of what
+// is measured, with a margin (the presets' own: AnimalCeilingMargins).
+struct TSpanGainCeilings {
+    double youngAtFoot, growing, grown;
+    double Of(TGrowthStage stage) const {
+        return stage == gsYoungAtFoot ? youngAtFoot : stage == gsGrowing ? growing : grown;
+    }
+};
+// Sheep. Young at foot: the fastest suckled lambs, singles of the meat breeds (Texel, Suffolk and
+// their crosses) on the best pasture or creep fed, gain 0.4 to 0.5 kg a day to weaning. Growing: the
+// best ram lambs of performance tests gain about 0.6 to 0.7 kg a day over a test, feedlot lambs 0.3
+// to 0.5. Grown: ewes regaining condition on good pasture after lactation or a drought gain 0.2 to
+// 0.3 kg a day (the tests' breeding rotation's ewes 0.34 kg over a month on Dalby's weather).
+inline constexpr TSpanGainCeilings kSheepSpanGain{0.6, 0.75, 0.5};
+// Cattle, beef and dairy alike (a dairy herd's calves are reared and grown for beef as any).
+// Young at foot: the fastest suckled beef calves (Charolais, Simmental, creep fed) gain 1.2 to 1.5 kg
+// a day to weaning (NRC, Nutrient Requirements of Beef Cattle, 2000). Growing: the best bulls of
+// performance tests gain 2.5 to 3 kg a day over a test of 100 to 140 days, the best feedlot steers 2
+// to 2.5. Grown: thin cows fed to regain condition (cull cows on high-energy rations) gain 1.5 to 2
+// kg a day over weeks (the beef test farm's cows 1.34 kg over a month on Ruakura's weather).
+inline constexpr TSpanGainCeilings kCattleSpanGain{1.8, 3.2, 2.5};
+// The span's ceilings of a category (AnimalCeilings' kinds; dairy cattle as beef).
+const TSpanGainCeilings& SpanGainCeilings(int category);
+// The stage as the messages name it with the kind: "beef cattle young at foot", "growing sheep".
+std::string StageOfKind(TGrowthStage stage, const TAnimalCeilings& ceilings);
 
 // The most of each part of its body an animal of a set can carry, kg: protein at the mature W_Pmx,
 // water at W_Hmx, fat at the larger of the mature W_Fmx_opt and W_Fmx_mx (a pregnant or lactating
@@ -487,5 +522,24 @@ std::string PastConceptus(const TQXanimal& animal);
 // "" when the animal's fat is at most kMostFatShareOfBody of its body (protein, fat and water, not
 // a conceptus); else the body, the fat and the bound.
 std::string PastFatShare(const TQXanimal& animal);
+
+// "" when a system's mean gain of body a day over the last kGainSpanDays days (kg an animal) lies
+// within its kind's ceiling for the stage; else the gain, the span, the ceiling, the kind and the
+// stage. A gain that is not a number passes it.
+std::string PastSpanGain(double meanGain, TGrowthStage stage, int category);
+
+// An animal's protein, fat and water, kg.
+struct TBodyParts {
+    double protein = 0, fat = 0, water = 0;
+};
+TBodyParts BodyPartsOf(const TQXanimal& animal);
+
+// What a run stops with when animal system `system`'s fat is past kMostFatShareOfBody (`past`,
+// PastFatShare's text), naming what drove it as its last `days` days show it, `then` its body
+// `days` days before today: starving, when its protein fell and its fat did not rise (protein and
+// water lost faster than fat, so that the fat's share rises), with what it eats against its upkeep;
+// else its set, laying down fat on what protein it has. With no day before today (days 0) the set.
+std::string SystemPastFatShare(int system, const TAnimalCeilings& ceilings, const std::string& past,
+                               const TQXanimal& animal, const TBodyParts& then, int days);
 
 }  // namespace model

@@ -114,10 +114,12 @@ std::vector<TSetAsideAnimals> SetAsideOf(const TQXsim& sim) {
     }
 
     // The herd's day holds no herd events under the single-paddock rules other than set stocking
-    // without destocking, and the grazing day moves animal system 1 alone.
+    // without destocking; the rules other than set stocking graze animal system 1 alone, where set
+    // stocking with destocking grazes every system it has animals for.
     const TSP_GrazeParams& g = sim.SP_GrazeParams();
     if (man == 1 && (g.SP_GrazeOption > 0 || g.SP_GrazeParams_SS.IncludeDeStock)) {
-        const std::vector<int> systems = systemsOf([&](int s) { return s > 1 && kept[s]; });
+        const bool setStocking = g.SP_GrazeOption == 0;
+        const std::vector<int> systems = systemsOf([&](int s) { return !setStocking && s > 1 && kept[s]; });
         const int herd = stock != 0 ? stock : -1;
         if (!systems.empty() || herd >= 0) {
             const std::string rule =
@@ -127,9 +129,13 @@ std::vector<TSetAsideAnimals> SetAsideOf(const TQXsim& sim) {
                     ? manElement + ", " + rule + " and " +
                           Element("QXsim/SPgrazeParams/SP_GrazeParams_SS/IncludeDeStock", "TRUE")
                     : manElement + " and " + rule;
+            const char* what = setStocking ? ") holds no herd events"
+                               : kept[1]
+                                   ? ") runs animal system 1 alone, at a fixed weight and with no herd events"
+                                   : ") runs animal system 1 alone, and the stock option leaves it out: no "
+                                     "animal system runs";
             out.push_back({systems, herd, core,
-                           std::string(SingleRuleName(g.SP_GrazeOption)) + " (" + elements +
-                               ") runs animal system 1 alone, at a fixed weight and with no herd events"});
+                           std::string(SingleRuleName(g.SP_GrazeOption)) + " (" + elements + what});
         }
         return out;
     }
@@ -172,7 +178,11 @@ std::vector<TSetAsideAnimals> SetAsideOf(const TQXsim& sim) {
 
 std::vector<TSetAsideAnimals> SetAsideAnimalSystems(const TQXsim& sim) {
     std::vector<TSetAsideAnimals> out = SetAsideOf(sim);
-    for (TSetAsideAnimals& group : out) group.named = sim.AnimalSystemsNamed(group.category);
+    // Under grazing the model's default system is a file's animals all the same: only cutting, a crop
+    // and cells, which run none, leave a file that names none untold.
+    const int man = sim.ManOption();
+    if (man == 0 || man == 3 || man == 4)
+        for (TSetAsideAnimals& group : out) group.named = sim.AnimalSystemsNamed(group.category);
     return out;
 }
 

@@ -6,6 +6,7 @@
 //
 // A TQXsim holds several dated lists of 54,900 entries; it only ever lives on the heap (see
 // TQXsim::Create) and its records are handed around by reference.
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -430,9 +431,17 @@ public:
     bool FireYear(int year);
     // An EModelError naming the first animal system with animals whose day passes a ceiling of its
     // kind (AnimalCeilings): its weight, intake or milk (a herd's by the herd's ceilings), the day's
-    // gain of body since the herd's events, its foetus, or young at foot (YoungAtFoot) heavier than
-    // their dams; with the value and the ceiling.
+    // gain of body since the herd's events, its mean gain over the last kGainSpanDays days
+    // (RecordGrowth), its foetus, its fat's share (naming what drove it), or young at foot
+    // (YoungAtFoot) heavier than their dams; with the value and the ceiling.
     void CheckAnimalsWithinCeilings() const;
+    // Adds the day's own growth of each system with animals to its record of its last days, which
+    // starts again when the system's animal changed in the day's herd events, or its stage
+    // (GrowthStage), or the system held no animals the day before.
+    void RecordGrowth();
+    // The stage of growth of system s's animal today: young at foot of the dams of system s - 1,
+    // grown (mature) or growing.
+    TGrowthStage GrowthStage(int core, int s) const;
     // Whether the young of dam system s of category core are at foot today: born and not yet
     // weaned. A breeding herd's young leave at weaning; a self-replacing herd's stay on in the same
     // system as replacements, and are no longer at foot from their weaning day to the next birth.
@@ -554,6 +563,18 @@ private:
     RArray<double, 1, kAnimalSystems> FBodyAfterHerd{};
     // The milk each young at foot of a system was handed today (L), for the day's check.
     RArray<Single, 1, kAnimalSystems> FMilkHanded{};
+    // Each system's last days of one animal at one stage (RecordGrowth): its days since it started,
+    // each day's own gain of body (the last kGainSpanDays kept, a ring) and the body at its end (one
+    // more, so that the last kGainSpanDays days' change shows).
+    struct TGrowthDays {
+        bool held = false;  // the system had animals at the end of the last day recorded
+        TGrowthStage stage = gsGrown;
+        double lastBody = 0;
+        int days = 0;
+        std::array<double, kGainSpanDays> gain{};
+        std::array<TBodyParts, kGainSpanDays + 1> body{};
+    };
+    RArray<TGrowthDays, 1, kAnimalSystems> FGrowthDays{};
 
     void SetHerdDefaults();
     void ValidateRunSetup() const;

@@ -112,7 +112,35 @@ void TQXsim::RunOneDay() {
     // pool, year after year: the stop holds that soil to its mass as it holds a decaying one.
     for (int p = 1; p <= kMaxPaddocks; ++p)
         if (FImplementPaddock[p]) Paddocks[p]->Nutrient().CheckCarbonFitsSoil(p);
+    RecordGrowth();
     CheckAnimalsWithinCeilings();
+}
+
+TGrowthStage TQXsim::GrowthStage(int core, int s) const {
+    if (s > 1 && YoungAtFoot(core, s - 1)) return gsYoungAtFoot;
+    return Animals[s]->Mature() ? gsGrown : gsGrowing;
+}
+
+void TQXsim::RecordGrowth() {
+    const int core = Core();
+    for (int s = 1; s <= kAnimalSystems; ++s) {
+        TGrowthDays& g = FGrowthDays[s];
+        if (!FImplementAnimalSysNo[core][s] || FNoAnimals[core][s] <= 0) {
+            g.held = false;
+            continue;
+        }
+        const TQXanimal& an = *Animals[s];
+        const TGrowthStage stage = GrowthStage(core, s);
+        // A birth, a purchase or a cohort moved in left the system another animal than the one
+        // whose days are recorded: its days start again, as they do at a change of stage.
+        if (!g.held || g.stage != stage || FBodyAfterHerd[s] != g.lastBody) g.days = 0;
+        g.gain[static_cast<std::size_t>(g.days % kGainSpanDays)] = BodyOf(an) - FBodyAfterHerd[s];
+        g.body[static_cast<std::size_t>(g.days % (kGainSpanDays + 1))] = BodyPartsOf(an);
+        ++g.days;
+        g.held = true;
+        g.stage = stage;
+        g.lastBody = BodyOf(an);
+    }
 }
 
 void TQXsim::CheckAnimalsWithinCeilings() const {
@@ -130,9 +158,21 @@ void TQXsim::CheckAnimalsWithinCeilings() const {
         const TQXanimal& an = *Animals[s];
         std::string past = PastCeiling(an, ceilings, animals);
         if (past.empty()) past = PastDailyGain(BodyOf(an) - FBodyAfterHerd[s], ceilings);
+        const TGrowthDays& g = FGrowthDays[s];
+        if (past.empty() && g.days >= kGainSpanDays) {
+            double sum = 0;
+            for (const double gain : g.gain) sum += gain;
+            past = PastSpanGain(sum / kGainSpanDays, g.stage, core);
+        }
         if (past.empty()) past = PastConceptus(an);
-        if (past.empty()) past = PastFatShare(an);
         if (!past.empty()) stop(s, past);
+        if (const std::string fat = PastFatShare(an); !fat.empty()) {
+            // The oldest day kept, to compare today's body with.
+            const int days = std::min(g.days, kGainSpanDays + 1) - 1;
+            const TBodyParts& then =
+                g.body[static_cast<std::size_t>((g.days - 1 - days) % (kGainSpanDays + 1))];
+            throw rtl::EModelError(SystemPastFatShare(s, ceilings, fat, an, then, days));
+        }
     }
     // Young at foot, in the system after their dams'.
     for (int s = 1; s < kAnimalSystems; ++s) {

@@ -244,6 +244,8 @@ void TQXsim::Init() {
     }
     UreaDays.fill(0);
     UreaApp.fill(0);
+    // A run's growth is its own: no day of a run before it is held with its days.
+    FGrowthDays.fill({});
     ReSetPdkVars_IC();
 }
 

@@ -168,6 +168,25 @@ TEST(AnimalCeilings, SetsThatGaveAnimalsNoFarmHasAreRefusedOrStoppedByName) {
     beef.replace(beef.find("<NoAnimals2>12;0;0;"), 19, "<NoAnimals2>0;0;12;");
     beef = testing::WithValue(beef, "dt_End", "31/12/1991");
     beef = testing::WithCustomSets(beef);
+    // The herd over five years, its calves born on 1 August and at foot until they weigh 300 kg or
+    // the next 15 February; and at foot until the next 25 July, whatever they weigh, fed all the
+    // concentrate, mixed ration and forage they eat.
+    const auto calvesFromAugust = [&](const char* weaning, const char* month, const char* day) {
+        const auto list = [](const char* name, const char* value) {
+            const std::string v = value;
+            return "<" + std::string(name) + ">" + v + ";" + v + ";" + v + ";" + v + ";</" + name + ">";
+        };
+        const std::string dams = "<DamParams2>" + list("Birth_dy_2", "1") + list("Birth_mn_2", "8") +
+                                 list("LactDays_2", "360") + list("dy_end_2", day) + list("mn_end_2", month) +
+                                 list("Wt_end_2", weaning) + list("RemoveOption_2", "0") + "</DamParams2>";
+        std::string t = testing::WithValue(beef, "dt_End", "31/12/1994");
+        return t.replace(t.find("<Single_pdk>"), 0, dams);
+    };
+    const std::string augustCalves = calvesFromAugust("300", "2", "15");
+    std::string fedCalves = calvesFromAugust("1e6", "7", "25");
+    fedCalves.replace(fedCalves.find("<Single_pdk>"), 0,
+                      "<FeedMan_Growing_2><FeedOrder>135600;135600;135600;135600;135600;135600;135600;135600;"
+                      "135600;135600;135600;135600;</FeedOrder></FeedMan_Growing_2>");
     struct Case {
         const char* what;
         std::string base;
@@ -183,7 +202,29 @@ TEST(AnimalCeilings, SetsThatGaveAnimalsNoFarmHasAreRefusedOrStoppedByName) {
          rtl::EncodeDate(1990, 1, 1),
          "Animal 4, data",
          "File error: 4",
-         {"0.119999997 is outside 0.003..0.06", "(element qxAnimal/Parameters/mu_Pg)"}},
+         {"0.119999997 is outside 0.003..0.05", "(element qxAnimal/Parameters/mu_Pg)"}},
+        // Calves born at 51.6 kg on 1 August weighed 302 kg on 19 November: 2.27 kg a day for 110
+        // days, 2.73 over their fastest 30, where the fastest suckled calves gain 1.2 to 1.5.
+        {"calves of 300 kg at 110 days",
+         augustCalves,
+         {{"mu_Pg", "0.03"}},
+         rtl::EncodeDate(1990, 1, 1),
+         "Animal 4, data",
+         "File error: 4",
+         {"0.0299999993 is not within 0.003..0.015, the domain for beef cattle",
+          "(element qxAnimal/Parameters/mu_Pg)"}},
+        // At the top of the rate's domain, a set mature at 1,000 kg grows its calves, fed all they eat
+        // and kept at foot past a year old, faster over a month than any suckled calf.
+        {"calves at foot fed past any suckled calf's gain",
+         fedCalves,
+         {{"mu_Pg", "0.015"}, {"Wmx_opt", "1000"}},
+         rtl::EncodeDate(1990, 1, 1),
+         "Animal 4, data",
+         "Run incomplete",
+         {": Animal system 4 (beef cattle): a mean gain of 1.8",
+          " kg of body (protein, fat and water) an animal a day over the last 30 days, above the ceiling of "
+          "1.8 kg a day for beef cattle young at foot: its set takes the animals past what any of their kind "
+          "can be"}},
         {"a herd at the one cow's record",
          CustomDairyYear(),
          {{"Ilact_mx_sf", "6"}, {"dWfd_lact_mx", "4.5"}},
@@ -245,7 +286,9 @@ TEST(AnimalCeilings, EachKindsSetIsHeldToItsOwnWeightCeiling) {
         {model::atCattle, "Wmx_opt", 2301,
          "2301 kg is a mature weight above the ceiling of 2300 kg for beef cattle"},
         {model::atCattle, "Wmx_opt", 400, ""},
-        {model::atSheep, "Wmx_opt", 160, ""},
+        // Heavier at the preset's protein growth rate, its lambs grow faster than any
+        // (CheckGrowthRate).
+        {model::atSheep, "Wmx_opt", 130, ""},
         {model::atSheep, "Wmx_opt", 250, "286.13453 kg is the most an animal of the set weighs"},
         {model::atSheep, "Wmx_opt", 251, "251 kg is a mature weight above the ceiling of 250 kg for sheep"},
         {model::atSheep, "Wmx_opt", 300, "300 kg is a mature weight above the ceiling of 250 kg for sheep"},
@@ -285,8 +328,9 @@ TEST(AnimalCeilings, EachKindsSetIsHeldToItsOwnWeightCeiling) {
 // kind's preset with the largest mature weight Wmx_opt the reader accepts (found by loading, in
 // whole kilograms, between the preset's own and the ceiling, which is refused: an animal of the set
 // grows past its mature weight, its fat up to fFmx_mx's and a foetus; or past the heaviest of its
-// kind's breeds, where that comes first) runs to "Done", with every animal within the ranges; it
-// never loads only to stop on a live weight past the ceiling.
+// kind's breeds, or growing faster than any of its kind at the preset's protein growth rate, where
+// that comes first) runs to "Done", with every animal within the ranges; it never loads only to stop
+// on a live weight past the ceiling.
 TEST(AnimalCeilings, TheLargestSetTheReaderAcceptsRunsWithoutPassingTheCeiling) {
     const RunFolder run("zelto_animal_weight_ceiling");
     const fs::path& dir = run.dir;
@@ -314,7 +358,8 @@ TEST(AnimalCeilings, TheLargestSetTheReaderAcceptsRunsWithoutPassingTheCeiling) 
             } catch (const ESimFileError& e) {
                 EXPECT_TRUE(e.Reason().find("ceiling of " + std::to_string(c.ceiling) + " kg") !=
                                 std::string::npos ||
-                            e.Reason().find(" is not within ") != std::string::npos)
+                            e.Reason().find(" is not within ") != std::string::npos ||
+                            e.Reason().find(" the fastest growing ") != std::string::npos)
                     << e.what();
                 return false;
             }

@@ -131,11 +131,27 @@ TEST(AnimalDomains, SlipsPastBiologyAreRefusedAtLoadByName) {
         {"a beef dam at the fattest optimum", testing::WithValue(beef, "fFmx_opt", "0.4"), "", ""},
         // Calves gaining over 3 kg on their fastest day, lambs over 0.6 kg.
         {"beef calves growing at a sheep's rate", testing::WithValue(beef, "mu_Pg", "0.05"), "mu_Pg",
-         "0.0500000007 is not within 0.003..0.03, the domain for beef cattle" + cattle},
-        {"beef calves at the fastest on record", testing::WithValue(beef, "mu_Pg", "0.03"), "", ""},
-        {"lambs growing at a sheep's rate", testing::WithValue(sheep, "mu_Pg", "0.05"), "", ""},
-        {"lambs past the fastest on record", testing::WithValue(sheep, "mu_Pg", "0.07"), "mu_Pg",
-         "0.0700000003 is outside 0.003..0.06"},
+         "0.0500000007 is not within 0.003..0.015, the domain for beef cattle" + cattle},
+        // Calves at foot gaining 2.7 kg a day for a month, 2.27 over 110 days.
+        {"beef calves past the fastest on record", testing::WithValue(beef, "mu_Pg", "0.03"), "mu_Pg",
+         "0.0299999993 is not within 0.003..0.015, the domain for beef cattle" + cattle},
+        {"beef calves at the fastest on record", testing::WithValue(beef, "mu_Pg", "0.015"), "", ""},
+        {"lambs at the fastest on record", testing::WithValue(sheep, "mu_Pg", "0.05"), "", ""},
+        {"lambs past the fastest on record", testing::WithValue(sheep, "mu_Pg", "0.06"), "mu_Pg",
+         "0.0599999987 is outside 0.003..0.05"},
+        // A rate within its kind's domain grows a large animal faster than a small one: steers
+        // mature at 1,300 kg and lean grew 3.2 kg a day for a month, fed all they ate.
+        {"steers of the heaviest breed at the fastest rate",
+         testing::WithValue(
+             testing::WithValue(testing::WithValue(beef, "Wmx_opt", "1300"), "fFmx_opt", "0.1"), "mu_Pg",
+             "0.015"),
+         "mu_Pg",
+         "0.0149999997 a day, with Wmx_opt 1300 (element qxAnimal/Parameters/Wmx_opt), fFmx_opt "
+         "0.100000001 (element qxAnimal/Parameters/fFmx_opt), Wb 50 (element qxAnimal/Parameters/Wb) and "
+         "fFmn 0.0599999987 (element qxAnimal/Parameters/fFmn), grows the lean body at up to Wmx_opt (1 - "
+         "fFmx_opt) mu_Pg / (e ln(W_Pmx / W_Pb)) = 2.00"},
+        {"steers of the heaviest breed at the preset's rate",
+         testing::WithValue(testing::WithValue(beef, "Wmx_opt", "1300"), "fFmx_opt", "0.1"), "", ""},
         // Calves outweighing their dams: born at 50 kg to dams mature at 130.
         {"calves of 38 % of their dams", testing::WithValue(beef, "Wmx_opt", "130"), "Wb",
          "50 kg gives each young W_kid_b = 2 Wb / (n_foetus + 1) = 50 kg and the litter n_foetus x W_kid_b = "
@@ -288,7 +304,13 @@ TEST(AnimalDomains, SlipsPastBiologyAreRefusedAtLoadByName) {
         // Rams past 200 kg, ewes of 4 L a day.
         {"a flock mature at 180 kg", testing::WithValue(sheep, "Wmx_opt", "180"), "Wmx_opt",
          "180 is not within 13..160, the domain for sheep"},
-        {"a flock of the heaviest breeds' rams", testing::WithValue(sheep, "Wmx_opt", "160"), "", ""},
+        // At the preset's protein growth rate their lambs grew 0.78 kg a day for a month, fed all they
+        // ate.
+        {"a flock of the heaviest breeds' rams growing at the preset's rate",
+         testing::WithValue(sheep, "Wmx_opt", "160"), "mu_Pg",
+         "0.0399999991 a day, with Wmx_opt 160 (element qxAnimal/Parameters/Wmx_opt)"},
+        {"a flock of the heaviest breeds' rams",
+         testing::WithValue(testing::WithValue(sheep, "Wmx_opt", "160"), "mu_Pg", "0.03"), "", ""},
         // Mature weights from the smallest breeds' to the heaviest's in good condition.
         {"a flock of the smallest breed's ewes",
          testing::WithValue(testing::WithValue(sheep, "Wb", "1.5"), "Wmx_opt", "13"), "", ""},

@@ -97,13 +97,17 @@ std::vector<Case> Cases() {
          {"animal system 1 set aside: cells (QXsim/Management/ManOption is 4) run no animals"},
          {},
          kStatusSimulationError},
+        // Set stocking grazes both systems, destocking or not: only the herd's events stop, and
+        // both keep their sheets.
         {"set stocking with destocking",
          Replaced(TwoSystemsOfDams(Rule(0)), "<IncludeDeStock>FALSE", "<IncludeDeStock>TRUE"),
-         With(kDamsSetAside,
-              "set stocking with destocking (QXsim/Management/ManOption is 1, "
-              "QXsim/SPgrazeParams/SP_GrazeOption is 0 and "
-              "QXsim/SPgrazeParams/SP_GrazeParams_SS/IncludeDeStock is TRUE)"),
-         kSystem1},
+         {"the herd option, dams whose young are not kept (QXsim/ManOption_stock1/ManOption_stock1 is 3), "
+          "set "
+          "aside: single-paddock set stocking with destocking (QXsim/Management/ManOption is 1, "
+          "QXsim/SPgrazeParams/SP_GrazeOption is 0 and QXsim/SPgrazeParams/SP_GrazeParams_SS/IncludeDeStock "
+          "is TRUE) holds no herd events"},
+         {"All animals", "Animal, summary", "Animal 1, data", "Animal 1, summary", "Animal 2, data",
+          "Animal 2, summary"}},
         {"variable set stocking", TwoSystemsOfDams(Rule(1)),
          With(kDamsSetAside,
               "variable set stocking (QXsim/Management/ManOption is 1 and "
@@ -232,7 +236,8 @@ TEST_F(AnimalsSetAside, EachOptionTellsWhatItSetsAsideAndNoSheetShowsIt) {
             std::string row = told;
             row[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(row[0])));
             EXPECT_TRUE(Contains(info, row)) << "the Info sheet lacks " << row;
-            EXPECT_TRUE(Contains(info, kSetAsideNoSheets));
+            // Only systems set aside lose their sheets, and only then does Info say so.
+            EXPECT_EQ(told.rfind("the herd option", 0) != 0, Contains(info, kSetAsideNoSheets));
         }
         // The workbook holds every sheet, block and statistic the run's systems call for.
         std::string checked;

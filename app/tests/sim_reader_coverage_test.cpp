@@ -1104,7 +1104,7 @@ const std::vector<NumberCheck>& NumberChecks() {
     {"qxAnimal/Parameters/fFmx_mx", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Animals[1]->Params().fFmx_mx); }, 0.3515625},
     {"qxAnimal/Parameters/W_H2P", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Animals[1]->Params().W_H2P); }, 3.25},
     {"qxAnimal/Parameters/dW_F_mx_mature", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Animals[1]->Params().dW_F_mx_mature); }, 0.75},
-    {"qxAnimal/Parameters/mu_Pg", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Animals[1]->Params().mu_Pg); }, 0.015625},
+    {"qxAnimal/Parameters/mu_Pg", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Animals[1]->Params().mu_Pg); }, 0.013671875},
     {"qxAnimal/Parameters/k_P", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Animals[1]->Params().k_P); }, 0.02734375},
     {"qxAnimal/Parameters/k_Fd", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Animals[1]->Params().k_Fd); }, 0.0078125},
     {"qxAnimal/Parameters/k_Fg", [](const L& l) -> double { const auto& s = *l.sim; (void)s; return static_cast<double>(s.Animals[1]->Params().k_Fg); }, 0.046875},

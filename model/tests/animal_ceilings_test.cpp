@@ -3,6 +3,7 @@
 // kind; only the systems whose animals the day's results record are held to them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -469,7 +470,8 @@ std::unique_ptr<TQXsim> SelfReplacingDairyHerd(int birthDay, int birthMonth,
 }  // namespace
 
 // A purchase brings its stock in at the purchase weight, whatever the system's animal weighed
-// before: the day's gain is what the stock grows after it, not the purchase.
+// before: the day's gain, and the mean gain over the last 30 days, is what the stock grows after
+// it, not the purchase.
 TEST(AnimalCeilings, APurchaseIsNoGain) {
     auto sim = DairyHerdOnDalby(1, [](TQXsim& s) {
         s.SetImplementAnimalSysNo(atDairy, 2, true);
@@ -483,7 +485,7 @@ TEST(AnimalCeilings, APurchaseIsNoGain) {
     // The system's animal is a newborn calf the day before the stock of 180 kg comes in.
     sim->Animals[2]->DoBirth();
     ASSERT_LT(sim->Animals[2]->Vars().W, 60);
-    for (TDateTime day = D(1971, 1, 2); day <= D(1971, 1, 10); day += 1) ASSERT_EQ("", StepStop(*sim, day));
+    for (TDateTime day = D(1971, 1, 2); day <= D(1971, 2, 20); day += 1) ASSERT_EQ("", StepStop(*sim, day));
     EXPECT_EQ(10, sim->GetNoAnimals(atDairy, 2));
     EXPECT_GE(sim->Animals[2]->Vars().W, 180);
 }
@@ -626,6 +628,301 @@ TEST(AnimalCeilings, SelfReplacingYoungHeavierThanTheirDamsStopTheDayOnlyAtFoot)
                 continue;
             }
             ExpectYoungHeavierStop(text, young, dam, 14, 13);
+        }
+    }
+}
+
+// ---- Growth held over weeks, the day's gain by kind, and what drives a fat stop ---------------
+
+// A month's mean gain on its kind's ceiling for the stage holds; a hair above it, or a gain that is
+// not a number, is named with the span, the ceiling, the kind and the stage. Each bound is the far
+// end of what animals of the kind and stage keep: the fastest suckled calves and lambs, the best
+// bulls and ram lambs of performance tests, thin grown animals regaining condition.
+TEST(AnimalCeilings, AMonthsMeanGainHoldsOnItsKindsAndStagesCeilingAndIsNamedAboveIt) {
+    struct Case {
+        int category;
+        TGrowthStage stage;
+        double most;
+        const char* named;
+    } cases[] = {
+        {atSheep, gsYoungAtFoot, 0.6, "sheep young at foot"},
+        {atSheep, gsGrowing, 0.75, "growing sheep"},
+        {atSheep, gsGrown, 0.5, "grown sheep"},
+        {atCattle, gsYoungAtFoot, 1.8, "beef cattle young at foot"},
+        {atCattle, gsGrowing, 3.2, "growing beef cattle"},
+        {atCattle, gsGrown, 2.5, "grown beef cattle"},
+        {atDairy, gsYoungAtFoot, 1.8, "dairy cattle young at foot"},
+        {atDairy, gsGrowing, 3.2, "growing dairy cattle"},
+        {atDairy, gsGrown, 2.5, "grown dairy cattle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        // Each below the day's ceiling of its kind: a month held to it is held tighter than a day.
+        EXPECT_LT(c.most, AnimalCeilings(c.category).dailyGain);
+        EXPECT_EQ("", PastSpanGain(c.most, c.stage, c.category));
+        EXPECT_EQ("", PastSpanGain(-c.most, c.stage, c.category));
+        EXPECT_EQ("a mean gain of " + Shown(c.most * kAbove) +
+                      " kg of body (protein, fat and water) an animal a day over the last 30 days, above the "
+                      "ceiling of " +
+                      Shown(c.most) + " kg a day for " + c.named,
+                  PastSpanGain(c.most * kAbove, c.stage, c.category));
+        EXPECT_EQ(0u, PastSpanGain(std::numeric_limits<double>::quiet_NaN(), c.stage, c.category)
+                          .find("a mean gain of "));
+    }
+}
+
+namespace {
+
+// A farm on the full Ruakura series from 1 January 1990, one paddock set-stocked, of the animals of
+// the category (their presets, `set` changing their parameters) in every animal system, under the
+// stock option; `herd` sets the systems, their numbers and the herd's records.
+std::unique_ptr<TQXsim> HerdOnRuakura(int category, int stockOption,
+                                      const std::function<void(TAnimalParams&)>& set,
+                                      const std::function<void(TQXsim&)>& herd) {
+    auto sim = TQXsim::Create(category == atDairy ? 2 : 0);
+    simtest::LoadSilo(*sim->Climate, "ruakura.silo.txt", 1995);
+    for (int p = 2; p <= kMaxPaddocks; ++p) sim->SetImplementPaddock(p, false);
+    sim->SetManOption(1);
+    sim->SP_GrazeParams().SP_GrazeOption = 0;
+    sim->FDates.dt_start = D(1990, 1, 1);
+    TQXanimal animal(category);
+    TAnimalParams p = animal.Params();
+    set(p);
+    animal.SetParams(p);
+    for (int s = 1; s <= kAnimalSystems; ++s) sim->Animals[s]->Assign(&animal);
+    for (int k = 1; k <= kAnimalCategories; ++k) {
+        sim->SetManOption_stock(k, stockOption);
+        for (int s = 1; s <= kAnimalSystems; ++s) {
+            sim->SetImplementAnimalSysNo(k, s, false);
+            sim->SetNoAnimals_init(k, s, 0);
+        }
+    }
+    herd(*sim);
+    sim->Init();
+    return sim;
+}
+
+// Ten cows of the category in system 3 calving each 15 July, their calves in system 4 at foot until
+// they weigh `weaning` kg (a breeding herd of sheep or beef cattle has no dams in system 1).
+std::function<void(TQXsim&)> CowsAndCalves(int category, double weaning) {
+    return [=](TQXsim& s) {
+        s.SetImplementAnimalSysNo(category, 3, true);
+        s.SetImplementAnimalSysNo(category, 4, true);
+        s.SetNoAnimals_init(category, 3, 10);
+        TDamParams d = s.GetDamParams(category, 3);
+        d.Birth_dy = 15, d.Birth_mn = 7;
+        d.Wt_end = static_cast<Single>(weaning);
+        s.SetDamParams(category, 3, d);
+    };
+}
+
+}  // namespace
+
+// The day's gain of body is held to the ceiling of the animals' own kind where the day checks it: a
+// system of cattle gaining between the sheep's 0.8 kg and the cattle's 3.5 kg runs on, one of sheep
+// past 0.8 kg stops naming the sheep's ceiling, and cattle past 3.5 kg the cattle's. The gain is
+// added to the system's body after its day, as its own growth would add it.
+TEST(AnimalCeilings, TheDaysGainIsHeldToTheAnimalsOwnKindsCeilingWhereTheDayChecksIt) {
+    struct Case {
+        int category;
+        double added;
+        std::string named;  // "" when the day runs on
+    } cases[] = {
+        {atSheep, 0.5, ""}, {atSheep, 0.9, "above the ceiling of 0.8 kg a day for sheep"},
+        {atCattle, 2, ""},  {atCattle, 3.6, "above the ceiling of 3.5 kg a day for beef cattle"},
+        {atDairy, 2, ""},   {atDairy, 3.6, "above the ceiling of 3.5 kg a day for dairy cattle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.category) + ", " + std::to_string(c.added) + " kg");
+        // Mature animals that keep their system (stock option 3).
+        auto sim = HerdOnRuakura(
+            c.category, 3, [](TAnimalParams&) {},
+            [&](TQXsim& s) {
+                s.SetImplementAnimalSysNo(c.category, 1, true);
+                s.SetNoAnimals_init(c.category, 1, c.category == atSheep ? 100 : 10);
+            });
+        ASSERT_EQ(c.category, sim->Core());
+        ASSERT_EQ("", StepStop(*sim, D(1990, 1, 1)));
+        // The day's gain made `added` kg in all, its own growth with the rest.
+        TAnimalVars& v = sim->Animals[1]->Vars();
+        const double own = static_cast<double>(v.W_P) + v.W_F + v.W_H - sim->BodyAfterHerd(1);
+        v.W_F += static_cast<Single>(c.added - own);
+        v.W += static_cast<Single>(c.added - own);
+        std::string text;
+        try {
+            sim->CheckAnimalsWithinCeilings();
+        } catch (const rtl::EModelError& e) {
+            text = e.what();
+        }
+        if (c.named.empty()) {
+            EXPECT_EQ("", text);
+            continue;
+        }
+        EXPECT_EQ(0u, text.rfind("Animal system 1 (" + std::string(AnimalCeilings(c.category).kind) +
+                                     "): a day's gain of ",
+                                 0))
+            << text;
+        EXPECT_NE(std::string::npos, text.find(c.named)) << text;
+    }
+}
+
+// Calves at foot growing faster than any suckled calf, day after day within the day's ceiling (the
+// cattle presets with five times their protein growth rate, calves of 2.7 kg a day), stop the run on
+// the day their mean over the last 30 days passes the bound, naming the calves' system, the span,
+// the mean gain, the bound, the kind and the stage, on their 30th day at foot at the earliest: the
+// days before their birth, their dams' or an earlier group's, are none of theirs. The preset herd's
+// calves run through their whole time at foot.
+TEST(AnimalCeilings, CalvesAtFootGrowingPastAnySuckledCalfForAMonthStopTheRun) {
+    for (const double rate : {0.012, 0.03}) {
+        SCOPED_TRACE(rate);
+        auto sim = HerdOnRuakura(
+            atCattle, 2, [&](TAnimalParams& p) { p.mu_Pg = static_cast<Single>(rate); },
+            CowsAndCalves(atCattle, 400));
+        std::string text;
+        TDateTime day = D(1990, 1, 1);
+        double mostDay = 0;
+        for (; day <= D(1991, 7, 14) && text.empty(); day += 1) {
+            const double before = sim->Animals[4]->Vars().W;
+            text = StepStop(*sim, day);
+            if (text.empty() && sim->GetNoAnimals(atCattle, 4) > 0 && day > D(1990, 7, 15))
+                mostDay = std::max(mostDay, sim->Animals[4]->Vars().W - before);
+        }
+        EXPECT_LT(mostDay, AnimalCeilings(atCattle).dailyGain);
+        if (rate < 0.02) {
+            EXPECT_EQ("", text);
+            // They were weaned by weight, at foot all the while.
+            EXPECT_EQ(0, sim->GetNoAnimals(atCattle, 4));
+            continue;
+        }
+        EXPECT_GE(day - 1, D(1990, 7, 15) + kGainSpanDays - 1);
+        EXPECT_EQ(0u, text.rfind("Animal system 4 (beef cattle): a mean gain of 1.8", 0))
+            << text << " " << day;
+        EXPECT_NE(std::string::npos,
+                  text.find(" kg of body (protein, fat and water) an animal a day over the "
+                            "last 30 days, above the ceiling of 1.8 kg a day for beef "
+                            "cattle young at foot"))
+            << text;
+    }
+}
+
+// What drove a body past half fat, as the animal's last days show it: starving, its protein and
+// water lost faster than its fat, with what it eats against its upkeep; or its set, laying fat down
+// on the protein it has; with no day before today, the set.
+TEST(AnimalCeilings, TheFatStopsNoteNamesStarvingOrTheSetByTheAnimalsLastDays) {
+    const TAnimalCeilings& beef = AnimalCeilings(atCattle);
+    const std::string past =
+        "a body of 440 kg an animal of which 220.1 kg fat, above the ceiling of 50 % of the body";
+    struct Case {
+        const char* what;
+        TBodyParts then, now;
+        int days;
+        double eaten, upkeep;
+        std::string text;
+    } cases[] = {
+        {"starving on a bare paddock",
+         {78.8, 247.7, 236.4},
+         {55, 220.1, 165},
+         30,
+         0.5,
+         46,
+         "Animal system 3 (beef cattle): " + past +
+             ": the animals are starving: over the last 30 days their protein fell from 78.8 to 55 kg and "
+             "their water from 236.4 to 165 kg, faster than their fat, from 247.7 to 220.1 kg, and they eat "
+             "0.5 MJ of ME a day, below the 46 MJ of their upkeep"},
+        {"starving, a day of better feed",
+         {78.8, 247.7, 236.4},
+         {55, 220.1, 165},
+         30,
+         60,
+         46,
+         "Animal system 3 (beef cattle): " + past +
+             ": the animals are starving: over the last 30 days their protein fell from 78.8 to 55 kg and "
+             "their water from 236.4 to 165 kg, faster than their fat, from 247.7 to 220.1 kg"},
+        {"fat laid down on lost protein",
+         {55, 200, 165},
+         {55.2, 220.1, 165.6},
+         12,
+         90,
+         46,
+         "Animal system 3 (beef cattle): " + past +
+             ", its fat laid down from 200 to 220.1 kg over the last 12 days on protein from 55 to 55.2 kg: "
+             "its set takes the animals past what any of their kind can be"},
+        // Protein lost while fat is laid down is no starving: the set lays its fat down.
+        {"fat laid down as protein falls",
+         {60, 200, 180},
+         {58, 220.1, 174},
+         30,
+         90,
+         46,
+         "Animal system 3 (beef cattle): " + past +
+             ", its fat laid down from 200 to 220.1 kg over the last 30 days on protein from 60 to 58 kg: "
+             "its set "
+             "takes the animals past what any of their kind can be"},
+        {"no day before today",
+         {78.8, 247.7, 236.4},
+         {55, 220.1, 165},
+         0,
+         0.5,
+         46,
+         "Animal system 3 (beef cattle): " + past +
+             ": its set takes the animals past what any of their kind can be"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TQXanimal an(atCattle);
+        an.Vars().W_P = static_cast<Single>(c.now.protein);
+        an.Vars().W_F = static_cast<Single>(c.now.fat);
+        an.Vars().W_H = static_cast<Single>(c.now.water);
+        an.Vars().ME_intake_maint_net_req = static_cast<Single>(c.upkeep);
+        TAnimalIntake in;
+        in.ME_intake_an = static_cast<Single>(c.eaten);
+        an.SetIntake(in);
+        EXPECT_EQ(c.text, SystemPastFatShare(3, beef, past, an, c.then, c.days));
+    }
+}
+
+// The day's fat stop on a herd's own days: cows that have lost protein, their body near half fat
+// (which a grown animal's fat bound, set by its full mature protein, lets them keep), starve on a
+// paddock stocked far past what it grows, and stop naming the starving with their protein, water
+// and fat falling; such cows of a set that lays fat down fast, fed all the concentrate they eat,
+// stop naming their set.
+TEST(AnimalCeilings, AHerdPastHalfFatStopsNamingWhatItsDaysShow) {
+    for (const bool fed : {false, true}) {
+        SCOPED_TRACE(fed ? "fed" : "starving");
+        // Fed, a set that lays fat down ten times as fast as the preset's.
+        const auto set = [&](TAnimalParams& p) { p.k_Fg = fed ? 0.3f : p.k_Fg; };
+        auto sim = HerdOnRuakura(atCattle, 0, set, [&](TQXsim& s) {
+            s.SetImplementAnimalSysNo(atCattle, 1, true);
+            s.SetNoAnimals_init(atCattle, 1, fed ? 5 : 2000);
+            for (int m = 1; m <= kMonths; ++m) {
+                TFeedMan_an& f = s.FFeedMan_Mature[atCattle][m];
+                f.FeedOrder = {};
+                f.FeedOrder[1] = fsPasture;
+                if (fed) f.FeedOrder[2] = fsConcMax;
+                s.FFeedMan_Wt[atCattle][m].AlwaysAvailable = fed;
+            }
+        });
+        // Starving, they lose protein down to the half of their mature protein they keep.
+        TAnimalVars& v = sim->Animals[1]->Vars();
+        v.W_P *= fed ? 0.5f : 0.75f;
+        v.W_H = v.W_P * sim->Animals[1]->Params().W_H2P;
+        v.W_F = (v.W_P + v.W_H) * 0.96f;
+        v.W = v.W_P + v.W_H + v.W_F;
+        std::string text;
+        TDateTime day = D(1990, 1, 1);
+        for (; day <= D(1990, 12, 31) && text.empty(); day += 1) text = StepStop(*sim, day);
+        ASSERT_NE("", text) << sim->Animals[1]->Vars().W_P << " " << sim->Animals[1]->Vars().W_F << " "
+                            << sim->Animals[1]->Vars().W_H;
+        EXPECT_EQ(0u, text.rfind("Animal system 1 (beef cattle): a body of ", 0)) << text;
+        EXPECT_NE(std::string::npos, text.find("kg fat, above the ceiling of 50 % of the body")) << text;
+        if (fed) {
+            EXPECT_NE(std::string::npos, text.find(", its fat laid down from ")) << text;
+            EXPECT_TRUE(text.ends_with(": its set takes the animals past what any of their kind can be"))
+                << text;
+        } else {
+            EXPECT_NE(std::string::npos, text.find(": the animals are starving: over the last ")) << text;
+            EXPECT_NE(std::string::npos, text.find(" MJ of their upkeep")) << text;
+            EXPECT_EQ(std::string::npos, text.find("its set")) << text;
         }
     }
 }

@@ -50,6 +50,9 @@ struct Case {
 };
 
 const std::string kSingleRule = " runs animal system 1 alone, at a fixed weight and with no herd events";
+// The same rules when the stock option leaves system 1 out (trading, breeding, self-replacing herds).
+const std::string kSingleRuleNone =
+    " runs animal system 1 alone, and the stock option leaves it out: no animal system runs";
 
 const Case kCases[] = {
     {"cutting",
@@ -62,13 +65,13 @@ const Case kCases[] = {
     {"cells",
      {atCattle, 4, 1, {2, 5}},
      "animal systems 2 and 5 set aside: cells (QXsim/Management/ManOption is 4) run no animals"},
+    // Set stocking grazes every system with animals, destocking or not: only the herd's events stop.
     {"set stocking with destocking",
      {atDairy, 1, 3, {1, 2}, 0, true},
-     "animal system 2 and the herd option, dams whose young are not kept (QXsim/ManOption_stock3/"
+     "the herd option, dams whose young are not kept (QXsim/ManOption_stock3/"
      "ManOption_stock3 is 3), set aside: single-paddock set stocking with destocking "
      "(QXsim/Management/ManOption is 1, QXsim/SPgrazeParams/SP_GrazeOption is 0 and "
-     "QXsim/SPgrazeParams/SP_GrazeParams_SS/IncludeDeStock is TRUE)" +
-         kSingleRule},
+     "QXsim/SPgrazeParams/SP_GrazeParams_SS/IncludeDeStock is TRUE) holds no herd events"},
     {"variable set stocking",
      {atDairy, 1, 3, {1, 4, 5, 6, 9}, 1},
      "animal systems 4 to 6 and 9 and the herd option, dams whose young are not kept "
@@ -81,13 +84,13 @@ const Case kCases[] = {
      "animal systems 3 and 4 and the herd option, a breeding herd (QXsim/ManOption_stock1/ManOption_stock1 "
      "is 2), set aside: single-paddock rotation by pasture mass (QXsim/Management/ManOption is 1 and "
      "QXsim/SPgrazeParams/SP_GrazeOption is 2)" +
-         kSingleRule},
+         kSingleRuleNone},
     {"rotation by time, trading steers",
      {atCattle, 1, 1, {2}, 3},
      "animal system 2 and the herd option, trading stock (QXsim/ManOption_stock2/ManOption_stock2 is 1), "
      "set aside: single-paddock rotation by time (QXsim/Management/ManOption is 1 and "
      "QXsim/SPgrazeParams/SP_GrazeOption is 3)" +
-         kSingleRule},
+         kSingleRuleNone},
     {"rotation by mass and days, the dairy herd alone",
      {atDairy, 1, 3, {1}, 4},
      "the herd option, dams whose young are not kept (QXsim/ManOption_stock3/ManOption_stock3 is 3), set "
@@ -211,17 +214,19 @@ TEST(SetAsideHerdDays, ASystemSetAsideHoldsNoAnimalsAndOneRunHasThem) {
     }
 }
 
-// A file that names none of its animal systems runs the model's default one: under cutting, a crop
-// or a single-paddock rule it is set aside all the same (the export leaves it out), but it is none
-// of the file's asking, so there is nothing to tell; a file that names it is told.
+// A file that names none of its animal systems runs the model's default one: under cutting or a crop
+// it is set aside all the same (the export leaves it out), but it is none of the file's asking, so
+// there is nothing to tell; under grazing it grazes, and what the rule sets aside is told.
 TEST(SetAside, TheModelsDefaultSystemOfAFileThatNamesNoAnimalsIsLeftOutUntold) {
     for (const Farm& f : {Farm{atSheep, 0}, Farm{atSheep, 3}, Farm{atSheep, 1, 0, {1, 2}, 3}}) {
         SCOPED_TRACE(f.manOption);
         auto sim = Make(f);
-        ASSERT_FALSE(SetAsideText(SetAsideAnimalSystems(*sim)).empty());
+        const std::string named = SetAsideText(SetAsideAnimalSystems(*sim));
+        ASSERT_FALSE(named.empty());
         sim->SetAnimalSystemsNamed(atSheep, false);
         const std::vector<TSetAsideAnimals> setAside = SetAsideAnimalSystems(*sim);
-        EXPECT_EQ("", SetAsideText(setAside));
+        // Under grazing the default system grazes: what it sets aside is the file's to know.
+        EXPECT_EQ(f.manOption == 1 ? named : "", SetAsideText(setAside));
         EXPECT_TRUE(IsSetAside(setAside, f.manOption == 1 ? 2 : 1));
     }
 }

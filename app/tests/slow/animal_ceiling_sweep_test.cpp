@@ -6,9 +6,9 @@
 // naming a parameter it changed, stops on a day naming what it made impossible (an animal system
 // past a ceiling of its kind, or another quantity), or ends "Done" with every animal of every day
 // within the ceilings of its kind, within the bounds of biology this test keeps of its own (live
-// weight, a day's gain, a herd's milk and intake, fat, the foetus, the young against their dam;
-// held day by day from the animals' own state) and every value of its workbook within its
-// column's range; a stopped run's days before the stop are held to the ranges too.
+// weight, a day's gain and a month's by stage, a herd's milk and intake, fat, the foetus, the young
+// against their dam; held day by day from the animals' own state) and every value of its workbook
+// within its column's range; a stopped run's days before the stop are held to the ranges too.
 //
 // Two passes. The CI pass runs a share of the trials of each base, drawn by a seeded generator
 // (ZELTO_CEILING_SWEEP_SEED sets the seed, which the test prints); the full pass (CTest label
@@ -125,6 +125,9 @@ struct Biology {
     // The foetus against the birth weight Wb its set names: at most this share of it on the day of
     // conception, and never more than this share above it.
     double conceptus, foetusPast;
+    // The mean gain of body (live weight without the foetus) a day over a month of one animal, kg:
+    // young at foot, growing, grown (model::TGrowthStage's order).
+    std::array<double, 3> monthGain;
 };
 
 // Sheep. Newborn lambs of large litters of small breeds weigh 1 to 2 kg; the smallest breed's ewes
@@ -144,7 +147,11 @@ struct Biology {
 // the model (calves of a dam with no milk, born at 12 kg, shrank below 3 kg in the random sets):
 // any animal is held only to weigh something, 10 g. That the model has no deaths is its own, said in
 // the README, not a fault this test looks for.
-constexpr Biology kSheepBiology{"sheep", 0.01, 250, 4, 10, 0.8, 4, 8, 0.07, 0.01, 0.5, 0.1, 0.1};
+// Over a month: the fastest suckled lambs (singles of the meat breeds on the best pasture or creep
+// fed) gain 0.4 to 0.5 kg a day, the best ram lambs of performance tests 0.6 to 0.7 over a test,
+// ewes regaining condition 0.2 to 0.3.
+constexpr Biology kSheepBiology{"sheep", 0.01, 250,  4,   10,  0.8, 4,
+                                8,       0.07, 0.01, 0.5, 0.1, 0.1, {0.6, 0.75, 0.5}};
 // Beef cattle. Twin calves of the smallest breeds weigh 12 to 15 kg at birth; the smallest breed's
 // cows (Vechur) 100 to 130 kg; bulls of the heaviest breed (Chianina) 1,100 to 1,700 kg. Calves of
 // the heaviest breeds (Chianina, Charolais, Belgian Blue) are born at 40 to 55 kg; past 70 kg a birth
@@ -156,7 +163,10 @@ constexpr Biology kSheepBiology{"sheep", 0.01, 250, 4, 10, 0.8, 4, 8, 0.07, 0.01
 // (Mount Katahdin, a Holstein-Durham cross, about 1910), bounds beef and dairy cattle alike. A grown
 // animal starved in the model (see sheep) shrinks to some 40 % of its weight: a cow of the
 // smallest breed, 130 kg, to a third of it, 40 kg; a young that drinks nothing has no floor.
-constexpr Biology kBeefBiology{"beef cattle", 0.01, 2267, 40, 80, 4, 25, 40, 0.05, 0.01, 0.5, 0.1, 0.1};
+// Over a month the fastest suckled calves gain 1.2 to 1.5 kg a day (NRC 2000), the best bulls of
+// performance tests 2.5 to 3 over a test, thin cows fed to regain condition 1.5 to 2.
+constexpr Biology kBeefBiology{"beef cattle", 0.01, 2267,           40, 80, 4, 25, 40, 0.05, 0.01, 0.5,
+                               0.1,           0.1,  {1.8, 3.2, 2.5}};
 // Dairy cattle. Weights and gains as beef cattle's, but the heaviest: Holstein bulls, 1,000 to
 // 1,300 kg. The best herds' yearly mean is 14,000 to 16,000 kg a cow, about 50 kg a day over a
 // lactation and 60 to 65 at its peak; the one-cow record is 127.57 kg in a day (2019), 124 L. Cows of
@@ -166,7 +176,8 @@ constexpr Biology kBeefBiology{"beef cattle", 0.01, 2267, 40, 80, 4, 25, 40, 0.0
 // and having no deaths it keeps a starved cow at half her mature protein, so a herd of the preset
 // cows starved to that floor (the dairy rotation stocked twice over) eats up to 7 %. The heaviest
 // and the lightest as beef cattle's.
-constexpr Biology kDairyBiology{"dairy cattle", 0.01, 2267, 40, 80, 4, 70, 124, 0.07, 0.01, 0.5, 0.1, 0.1};
+constexpr Biology kDairyBiology{"dairy cattle", 0.01, 2267, 40, 80, 4, 70, 124, 0.07, 0.01, 0.5, 0.1, 0.1,
+                                {1.8, 3.2, 2.5}};
 
 // Every animal on earth, whatever the fat: its body is at most half fat (the fattest show cattle and
 // sheep carry 40 to 45 %), and its fat is at least the structural lipid of its membranes and nerves,
@@ -202,7 +213,9 @@ public:
             const model::TAnimalVars& v = a.Vars();
             const std::string at = "system " + std::to_string(s) + ", day " + std::to_string(day);
             const bool herd = sim.GetNoAnimals(core, s) > 1;
-            const double w = v.W, body = v.W_P + v.W_F + v.W_H;
+            // The body in double precision, as the day's own record of it after the herd's events
+            // (TQXsim::BodyAfterHerd) sums it: a sum of Singles compares unequal to it on most days.
+            const double w = v.W, body = static_cast<double>(v.W_P) + v.W_F + v.W_H;
             Hold(b, "live weight, kg", w, b.lightest, true, at);
             Hold(b, "live weight, kg", w, b.heaviest, false, at);
             if (a.Mature()) Hold(b, "live weight of a grown animal, kg", w, b.lightestGrown, true, at);
@@ -215,8 +228,27 @@ public:
             const std::size_t i = static_cast<std::size_t>(s);
             // On a day whose herd events left the body as the day before ended it: a birth, a
             // purchase, a cohort moved in or out change a herd's mean weight, not an animal's.
-            if (held[i] && sim.BodyAfterHerd(s) == lastBody[i])
-                Hold(b, "live-weight gain of a day, kg", w - lastW[i], b.dayGain, false, at);
+            const bool same = held[i] && sim.BodyAfterHerd(s) == lastBody[i];
+            if (same) Hold(b, "live-weight gain of a day, kg", w - lastW[i], b.dayGain, false, at);
+            // The month's gains of one animal at one stage, from the day after it came in.
+            const int stage = s > 1 && sim.YoungAtFoot(core, s - 1) ? 0 : a.Mature() ? 2 : 1;
+            std::vector<double>& gains = monthGains[i];
+            if (!same || stage != stages[i]) gains.clear();
+            if (same && stage == stages[i]) gains.push_back(body - lastBody[i]);
+            if (gains.size() > kMonthDays) gains.erase(gains.begin());
+            stages[i] = stage;
+            monthGain[i] = HUGE_VAL;
+            if (gains.size() == kMonthDays) {
+                double sum = 0;
+                for (const double g : gains) sum += g;
+                monthGain[i] = sum / kMonthDays;
+                static const char* const kStages[] = {
+                    "mean gain of body a day over a month, young at foot, kg",
+                    "mean gain of body a day over a month, growing, kg",
+                    "mean gain of body a day over a month, grown, kg"};
+                Hold(b, kStages[stage], monthGain[i], b.monthGain[static_cast<std::size_t>(stage)], false,
+                     at);
+            }
             lastW[i] = w;
             lastBody[i] = body;
             if (a.Preg()) {
@@ -251,6 +283,11 @@ public:
 
     std::string fault;                 // the first day outside each of the first bounds passed ("" for none)
     std::map<std::string, Most> most;  // the largest share of each bound, by kind and bound
+    // Each system's mean gain of body a day over its last month of one animal at one stage
+    // (HUGE_VAL before it has a month), and the stage: 0 young at foot, 1 growing, 2 grown.
+    static constexpr std::size_t kMonthDays = 30;
+    std::array<double, model::kAnimalSystems + 1> monthGain{};
+    std::array<int, model::kAnimalSystems + 1> stages{};
 
 private:
     // A lower bound's share is the bound over the value: how near the value comes to it from above.
@@ -273,6 +310,7 @@ private:
     std::map<std::string, int> broken;  // the days outside each bound passed
     std::array<double, model::kAnimalSystems + 1> lastW{}, lastBody{};
     std::array<bool, model::kAnimalSystems + 1> held{}, pregnant{};
+    std::array<std::vector<double>, model::kAnimalSystems + 1> monthGains;
 };
 
 // ---- The trials ------------------------------------------------------------------------------
@@ -756,11 +794,12 @@ std::string OnClimate(std::string text, const std::string& climate, int first, i
 // custom sets, two of them breeding herds) over the 30 years of each of the tests' two climates
 // keep each of their animals' quantities within a share of its kind's ceiling: 60 % of the one
 // animal's, 65 % of the day's gain, 80 % of a herd's, a conceptus at conception within 60 % of its
-// ceiling and a foetus within its young's birth weight (80 % of its ceiling), and a breeding herd's
-// young at foot under 60 % of their dams' weight, a self-replacing herd's under 70 %; and within
-// the bounds of biology. The suckled lambs come nearest: the breeding flock's in rotation gain up to
-// 0.49 kg in a day (61 %), and the self-replacing flock's, weaned at 40 kg, weigh up to 67 % of
-// their ewes at foot. A file cannot hold a
+// ceiling and a foetus within its young's birth weight (80 % of its ceiling), a breeding herd's
+// young at foot under 60 % of their dams' weight, a self-replacing herd's under 70 %, and a month's
+// mean gain within 80 % of its kind's and stage's bound; and within the bounds of biology. The
+// suckled lambs come nearest: the breeding flock's in rotation gain up to 0.49 kg in a day (61 %),
+// and the self-replacing flock's, weaned at 40 kg, weigh up to 67 % of their ewes at foot. A file
+// cannot hold a
 // self-replacing herd's systems, so the model's own self-replacing flock runs the same 30 years
 // beside them. Prints the largest of each kind and the largest share of each bound of biology, with
 // where it was reached (a quantity no system reached, such as one of a system of one animal, as 0).
@@ -795,6 +834,9 @@ TEST(AnimalCeilingMargins, TheExamplesAndTheBasesStayFarInsideTheCeilingsAndWith
         kFoetus,
         kYoung,
         kYoungSelfReplacing,
+        kMonthYoung,
+        kMonthGrowing,
+        kMonthGrown,
         kQuantities
     };
     const char* quantities[kQuantities] = {"live weight, kg",
@@ -807,10 +849,17 @@ TEST(AnimalCeilingMargins, TheExamplesAndTheBasesStayFarInsideTheCeilingsAndWith
                                            "conceptus at conception, of the young's birth weight",
                                            "foetus, of the young's birth weight",
                                            "young at foot, of their dams' weight",
-                                           "a self-replacing herd's young at foot, of their dams' weight"};
+                                           "a self-replacing herd's young at foot, of their dams' weight",
+                                           "a month's mean gain of body, young at foot, kg a day",
+                                           "a month's mean gain of body, growing, kg a day",
+                                           "a month's mean gain of body, grown, kg a day"};
     // A herd's intake per kg may come nearer its bound than the rest: the sheep bound is the most a
     // suckling lamb eats, and the breeding flock's lambs in rotation reach 87 % of it (Dalby).
-    const double shares[kQuantities] = {0.6, 0.6, 0.6, 0.6, 0.95, 0.8, 0.65, 0.6, 0.8, 0.6, 0.7};
+    // A month's gain may come nearer its bound too: each bound is the fastest animals' of the kind
+    // and stage, and the presets' lambs and calves grow as good ones do (the breeding flock's lambs
+    // reach 70 %).
+    const double shares[kQuantities] = {0.6, 0.6, 0.6, 0.6, 0.95, 0.8, 0.65,
+                                        0.6, 0.8, 0.6, 0.7, 0.8,  0.8, 0.8};
     struct Most {
         double value = 0;
         std::string where;
@@ -848,6 +897,10 @@ TEST(AnimalCeilingMargins, TheExamplesAndTheBasesStayFarInsideTheCeilingsAndWith
                 if (a.PregDay() == 1) keep(kConception, (v.W_foetus - v.dW_foetus_net) / p.W_kid_b, s);
             }
         }
+        for (int s = 1; s <= model::kAnimalSystems; ++s)
+            if (with(s) && biology.monthGain[static_cast<std::size_t>(s)] < HUGE_VAL)
+                keep(static_cast<Quantity>(kMonthYoung + biology.stages[static_cast<std::size_t>(s)]),
+                     biology.monthGain[static_cast<std::size_t>(s)], s);
         const Quantity young = sim.GetManOption_stock(core) == 4 ? kYoungSelfReplacing : kYoung;
         for (int s = 1; s < model::kAnimalSystems; ++s)
             if (sim.YoungAtFoot(core, s) && with(s) && with(s + 1))
@@ -907,7 +960,10 @@ TEST(AnimalCeilingMargins, TheExamplesAndTheBasesStayFarInsideTheCeilingsAndWith
                                               model::kConceptusShareOfBirthWeight,
                                               model::kFoetusOverBirthWeight,
                                               1,
-                                              1};
+                                              1,
+                                              model::SpanGainCeilings(core).youngAtFoot,
+                                              model::SpanGainCeilings(core).growing,
+                                              model::SpanGainCeilings(core).grown};
         for (int q = 0; q < kQuantities; ++q) {
             const Most& m = kind[static_cast<std::size_t>(q)];
             std::printf("%s, %s: %.4g of %g (%.0f %%), %s\n", c.kind, quantities[q], m.value, ceilings[q],
