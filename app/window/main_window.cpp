@@ -417,6 +417,18 @@ void TFrmZeltoBatch::Btn_RunClick() {
             // The user's own file in a workbook's place is theirs to move or delete.
             if (kinds.ReplacesKeptFile)
                 text += "\n\nMove or delete the files the workbooks would replace, or " + elsewhere;
+            // A refusal empties no status, as Run refused for nothing to export empties none: the
+            // statuses stay true of the workbooks the run before left (one of them, edited since,
+            // may be what is refused) and of the notes that explain them. What the list shows is
+            // said to be from then, so that no "Done" reads as this Run's.
+            for (int r = 1; r <= FSession->FileCount(); ++r) {
+                const std::string status = FSession->Status(r);
+                if (status == kStatusDone || status == kStatusExportError ||
+                    status == kStatusSimulationError || status == kStatusIncomplete) {
+                    text += "\n\nThe statuses in the list are those of the earlier run.";
+                    break;
+                }
+            }
             ShowMessage(TMessageKind::Information, text);
             return;
         }
@@ -447,6 +459,9 @@ void TFrmZeltoBatch::Working(const std::function<void()>& work, bool batch) {
     } catch (...) {
         FLoading = false;
         enable(true);
+        // A window hidden for a close still closes: once what escaped is told, the program ends
+        // rather than go on with no window to show for it.
+        if (FCloseAfterRun) Close();
         throw;
     }
     FLoading = false;
@@ -525,9 +540,12 @@ void TFrmZeltoBatch::Dispatch(ui::TMessage& m) {
         return;
     }
     if (m.Msg == ui::WM_CLOSE && FSession && Busy()) {
-        // The run or the load still uses the model and the list: either is cancelled, and the
-        // window closes once it has returned.
+        // The window goes at once, as a Cancel is taken at once. The run or the load still uses the
+        // model and the list: either is cancelled and winds up behind the hidden window (a save
+        // stops at its next piece and takes its temporary file away), and the window closes once
+        // it has returned.
         FCloseAfterRun = true;
+        Hide();
         if (FLoading) g_loadCancelRequest.store(true);
         if (FSession->Busy()) FSession->Cancel();
         return;
@@ -582,6 +600,9 @@ void TFrmZeltoBatch::SetCursor(TCursorKind cursor) {
 }
 
 void TFrmZeltoBatch::ShowMessage(TMessageKind kind, const std::string& text) {
+    // A batch or a load the user closed the window on tells nothing more: a box would stand alone
+    // where the window was, and keep the program from ending until answered.
+    if (FCloseAfterRun) return;
     ui::Dialogs().MessageDlg(
         Q(text),
         kind == TMessageKind::Information ? ui::TMsgDlgType::Information : ui::TMsgDlgType::Confirmation,

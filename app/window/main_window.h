@@ -138,8 +138,8 @@ private:
 
     std::unique_ptr<TZTFrmOptions> FFrmOptions;
     std::unique_ptr<TBatchSession> FSession;
-    // The close button was pressed during a run or a load: the window closes once it has
-    // returned.
+    // The close button was pressed during a run or a load: the window is hidden at once, and
+    // closes once it has returned.
     bool FCloseAfterRun = false;
     // Load is reading the chosen files (Working clears it).
     bool FLoading = false;

@@ -10,6 +10,7 @@
 #include "grid/core/string_grid.h"
 #include "grid/editing/editor_kinds.h"
 #include "platform/rtl/conversions.h"
+#include "platform/rtl/dates.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
@@ -297,6 +298,12 @@ void TGridSpin::DoExit() {
 // (a three-digit year, a day or month typed as a lone 0) and a typed day its month lacks make no
 // date. Answers whether the picker holds a date (the one typed, or the one it opened on); where it
 // does not, what was typed stays shown and a beep says it is not stored.
+rtl::TDateTime NowToTheMinute() {
+    const rtl::TDateTime now = ui::Now();
+    const rtl::TimeParts t = rtl::DecodeTime(now);
+    return std::trunc(now) + rtl::EncodeTime(t.hour, t.minute, 0, 0);
+}
+
 namespace {
 bool EndTypedDate(ui::TDateTimePicker& picker) {
     if (picker.CommitTyped() && picker.TypedDateExists()) return true;
@@ -352,7 +359,7 @@ void TGridDatePicker::ReadCellText(const QString& text) {
     const bool ok =
         time ? rtl::TryStrToTime(text.toStdString(), v, fs) : rtl::TryStrToDate(text.toStdString(), v, fs);
     if (!ok)
-        SetDateTime(ui::Now());
+        SetDateTime(NowToTheMinute());
     else if (time)
         SetTime(v);
     else

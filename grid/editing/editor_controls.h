@@ -101,6 +101,11 @@ private:
 
 // ---- the date editors ---------------------------------------------------------------------------
 
+// What the time and date-and-time editors open on for a cell that holds no value of its own (empty,
+// or a text that reads as no time): the clock's date and time to the minute. A user who types the
+// hours and minutes gets ":00" seconds, never the second the editor happened to open in.
+rtl::TDateTime NowToTheMinute();
+
 class TGridDatePicker : public RidIvevUrerAridud::TRidIvevUrerAridud, public TGridEditorText {
 public:
     explicit TGridDatePicker(ui::TComponent* owner);

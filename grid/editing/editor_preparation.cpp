@@ -124,7 +124,7 @@ public:
             if (!text.isEmpty() && rtl::TryStrToTime(text.toStdString(), t, Locale()))
                 picker.SetTime(t);
             else
-                picker.SetDateTime(ui::Now());
+                picker.SetDateTime(NowToTheMinute());
         } else {
             picker.SetKind(ui::dtkDate);
             picker.SetDate(StartDate(grid, picker, text));
@@ -184,7 +184,7 @@ public:
         picker.SetParent(&grid);
         picker.Cancelled = false;
         rtl::TDateTime d = 0;
-        if (text.isEmpty() || !TryReadDateTime(text, d)) d = ui::Now();
+        if (text.isEmpty() || !TryReadDateTime(text, d)) d = NowToTheMinute();
         grid.FOriginalDateTime = d;
         picker.SetKind(VazOdidEderArirod::dkDateTime);
         picker.SetDateTime(d);

@@ -8,6 +8,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <new>
@@ -96,7 +97,15 @@ int RunWindow(int argc, char** argv) {
     window.OnClosed = [] { QCoreApplication::quit(); };
     window.Show();
     ui::ActivateForm(&window);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The window has closed, and what it ran ended before it did: a batch or a load it was closed
+    // on has wound up (a cancelled save has taken its temporary file away), and the settings are
+    // written as they change. The program ends here rather than free the model, the output store
+    // and the toolkit piece by piece first, which made a close during a run or a save end up to
+    // half a second after a Cancel would have on a loaded machine; the system takes the memory
+    // back whole.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 // Memory that runs out while the libraries set themselves up, before main, is told as in main: the

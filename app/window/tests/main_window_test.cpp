@@ -472,20 +472,29 @@ TEST_F(MainWindowTest, LoadCountsTheFilesAndAnswersBetweenThem) {
     EXPECT_TRUE(Window->ISE_Remove->Enabled());
     EXPECT_TRUE(fs::is_empty(Output()));
 
-    // Closed while the files are read: the reading stops, the file about to be read is not, and
-    // the window closes once the load has returned.
+    // Closed while the files are read: the window goes at once, the reading stops, the file about
+    // to be read is not, and the window closes once the load has returned. The box a load gives
+    // for a file of the pasture-only edition read before the close is not shown: it would stand
+    // alone where the window was.
     int closed = 0;
+    bool hiddenAtOnce = false;
     Window->OnClosed = [&] { ++closed; };
     Window->OnProcess = [&](int) {
-        if (closed == 0 && Window->Lbl_Status->Caption() == QStringLiteral("Loading 2 of 3 ..."))
+        if (closed == 0 && Window->Showing() &&
+            Window->Lbl_Status->Caption() == QStringLiteral("Loading 2 of 3 ...")) {
             Window->Close();
+            hiddenAtOnce = !Window->Showing() && closed == 0;
+        }
     };
-    Load({Example("d.ztsx"), Example("e.ztsx"), Example("f.ztsx")});
+    const std::string pastureOnly = Variant("d.ztsx", "Program=\"Harvello\"", "Program=\"KRT 4\"");
+    Load({pastureOnly, Example("e.ztsx"), Example("f.ztsx")});
+    EXPECT_TRUE(hiddenAtOnce) << "the window stayed shown until the load had ended";
     EXPECT_EQ(1, closed);
     EXPECT_FALSE(Window->Showing());
+    EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(6, Window->Session().FileCount());
-    EXPECT_EQ(std::vector<std::string>({"Harvello", "Harvello", "Harvello", "Harvello", "", ""}), Column(3));
-    EXPECT_EQ(std::vector<std::string>(6, ""), Column(4));
+    EXPECT_EQ(std::vector<std::string>({"Harvello", "Harvello", "Harvello", "KRT", "", ""}), Column(3));
+    EXPECT_EQ(std::vector<std::string>({"", "", "", "File error: 99", "", ""}), Column(4));
 }
 
 // Cancel while the files are read stops the reading where it is: the files read before keep their
@@ -790,11 +799,15 @@ TEST_F(MainWindowTest, ClosingDuringARunCancelsItAndClosesAfterwards) {
         ++closed;
         busyWhenClosed = Window->Session().Busy();
     };
+    bool hiddenAtOnce = false;
     Window->OnProcess = [&](int n) {
-        if (n == 30) Window->Close();
+        if (n != 30) return;
+        Window->Close();
+        hiddenAtOnce = !Window->Showing() && closed == 0;
     };
     Window->Processed = 0;
     Click(Window->Btn_Run);
+    EXPECT_TRUE(hiddenAtOnce) << "the window stayed shown until the run had ended";
     EXPECT_EQ(1, closed);
     EXPECT_FALSE(busyWhenClosed);
     EXPECT_EQ("", Cell(4, 1));
@@ -951,6 +964,53 @@ TEST_F(MainWindowTest, RunRefusesAWorkbookThatWouldReplaceAFileNotOfItsKind) {
               Messages()[1]);
     EXPECT_EQ(0, Window->Processed) << "a day was simulated";
     EXPECT_EQ("more notes", ReadFile(beside));
+}
+
+// A Run refused by its checks after a run that left its statuses (one workbook "Done" and edited by
+// the user since, which the refusal names; one "Simulation error"; a file that did not load): the
+// rows keep what they showed, as a Run refused for nothing to export keeps it, and the message, which
+// says nothing was run, says the statuses are those of the earlier run. Nothing is simulated and the
+// edited workbook stays as the user saved it. A refusal over a list that shows no run's status says
+// nothing of one.
+TEST_F(MainWindowTest, ARunRefusedAfterARunSaysTheStatusesShownAreFromThatRun) {
+    const std::string a = Example("a.ztsx");
+    const std::string b = Variant("b.ztsx", "30/06/2010", "30/06/2031");  // past the climate's end
+    const std::string c = Variant("c.ztsx", "ruakura.silo.txt", "nowhere.silo.txt");
+    Load({a, b, c});
+    Click(Window->Btn_Run);
+    ASSERT_EQ(std::vector<std::string>({"Done", "Simulation error", "File error: 5"}), Column(4));
+    // The user edits the workbook and saves it.
+    const fs::path workbook = Output() / "a.xlsx";
+    {
+        office::Application app;
+        office::Workbook& book = app.GetWorkbooks().Open(workbook.string());
+        book.Worksheets(1).SetCell(1, 1, office::Variant{std::string("checked by hand")});
+        book.Save();
+        book.Close();
+    }
+    const std::string edited = ReadFile(workbook);
+    const std::string earlier = "\n\nThe statuses in the list are those of the earlier run.";
+    Dialogs.ExpectMessage();
+    Window->Processed = 0;
+    Click(Window->Btn_Run);
+    ASSERT_EQ(1u, Messages().size());
+    const std::string text = Messages()[0];
+    EXPECT_EQ(0u, text.find("Nothing was run:\n\nfile 1 would write its workbook over " + workbook.string()))
+        << text;
+    EXPECT_EQ(text.size() - earlier.size(), text.rfind(earlier)) << text;
+    EXPECT_EQ(std::vector<std::string>({"Done", "Simulation error", "File error: 5"}), Column(4));
+    EXPECT_EQ(0, Window->Processed) << "a day was simulated";
+    EXPECT_EQ(edited, ReadFile(workbook));
+
+    // The same refusal over statuses Load wrote alone.
+    Click(Window->Btn_Clear);
+    Load({a, c});
+    ASSERT_EQ(std::vector<std::string>({"", "File error: 5"}), Column(4));
+    Dialogs.ExpectMessage();
+    Click(Window->Btn_Run);
+    ASSERT_EQ(2u, Messages().size());
+    EXPECT_EQ(std::string::npos, Messages()[1].find("earlier run")) << Messages()[1];
+    EXPECT_EQ(std::vector<std::string>({"", "File error: 5"}), Column(4));
 }
 
 // The message offers only what the user has not done already: with each workbook beside its
@@ -1139,16 +1199,29 @@ TEST_F(MainWindowTest, MinimumSizeAndColumnsThatFollowTheWidth) {
 
 // Cancel pressed while the workbook is saved (the window handles its messages meanwhile): no
 // workbook and no temporary file, the file's status empty, "Cancelled", and the batch ends.
-// Closing the window during the save cancels it the same way.
-TEST_F(MainWindowTest, CancelOrCloseDuringTheSaveLeavesNoWorkbook) {
+// Closing the window during the save cancels it the same way, and ends as soon: the window goes at
+// once (it is no longer shown once the close request is handled; it stayed until the save had wound
+// up), and closes once the save has stopped. Both come at the same point of the same save (the
+// first message the window handles while it saves), and are timed from there to the batch's end and
+// to the window's close: the close ends within a second, or, on a machine so loaded that the Cancel
+// took longer than half a second, within twice the Cancel's time.
+TEST_F(MainWindowTest, CancelOrCloseDuringTheSaveLeavesNoWorkbookAndEndsAsSoon) {
+    using Clock = std::chrono::steady_clock;
+    const auto secondsSince = [](Clock::time_point from) {
+        return std::chrono::duration<double>(Clock::now() - from).count();
+    };
     Load({Example("a.ztsx"), Example("b.ztsx")});
     int duringSave = 0;
+    Clock::time_point cancelled;
     Window->OnProcess = [&](int) {
         if (Window->StatusLines.empty() || Window->StatusLines.back().rfind("Saving:  ", 0) != 0) return;
-        if (++duringSave == 1) Click(Window->Btn_Cancel);
+        if (++duringSave != 1) return;
+        cancelled = Clock::now();
+        Click(Window->Btn_Cancel);
     };
     Window->StatusLines.clear();
     Click(Window->Btn_Run);
+    const double cancelSeconds = secondsSince(cancelled);
     EXPECT_GE(duringSave, 1) << "the window handled no message during the save";
     EXPECT_EQ(QStringLiteral("Cancelled"), Window->Lbl_Status->Caption());
     // While the save winds up after the Cancel, the status line says it is cancelling.
@@ -1165,17 +1238,86 @@ TEST_F(MainWindowTest, CancelOrCloseDuringTheSaveLeavesNoWorkbook) {
     EXPECT_TRUE(Window->Btn_Run->Enabled());
 
     int closed = 0;
-    Window->OnClosed = [&] { ++closed; };
+    double closeSeconds = -1;
+    Clock::time_point asked;
+    Window->OnClosed = [&] {
+        ++closed;
+        closeSeconds = secondsSince(asked);
+    };
     duringSave = 0;
+    bool hiddenAtOnce = false;
     Window->OnProcess = [&](int) {
-        if (Window->StatusLines.back().rfind("Saving:  ", 0) == 0 && ++duringSave == 1) Window->Close();
+        if (Window->StatusLines.back().rfind("Saving:  ", 0) != 0 || ++duringSave != 1) return;
+        asked = Clock::now();
+        Window->Close();
+        hiddenAtOnce = !Window->Showing() && closed == 0;
     };
     Click(Window->Btn_Run);
     EXPECT_GE(duringSave, 1);
+    EXPECT_TRUE(hiddenAtOnce) << "the window stayed shown while the save wound up";
     EXPECT_EQ(1, closed);
     EXPECT_FALSE(Window->Showing());
     EXPECT_TRUE(fs::is_empty(Output()));
     EXPECT_EQ(std::vector<std::string>({"", ""}), Column(4));
+    std::printf("the save cancelled in %.3f s, closed on in %.3f s\n", cancelSeconds, closeSeconds);
+    EXPECT_LE(closeSeconds, std::max(1.0, 2 * cancelSeconds));
+}
+
+// The real model, whose DiscardWorkbook raises once it has discarded: an error that escapes the
+// batch.
+class TDiscardRaisingModel final : public app::IBatchModel {
+public:
+    explicit TDiscardRaisingModel(const app::TZTFrmOptions& options)
+        : inner_(options, rtl::FormatSettings::FromLocale("C")) {}
+    app::TLoadCode LoadSimFile(const std::string& f, std::string& m) override {
+        return inner_.LoadSimFile(f, m);
+    }
+    app::TRunOutcome RunSimulation(const std::function<bool()>& dayDone) override {
+        return inner_.RunSimulation(dayDone);
+    }
+    bool ExportResults(const std::string& sim, const app::TExportChoices& c,
+                       const app::TRunOutcome& o) override {
+        return inner_.ExportResults(sim, c, o);
+    }
+    void SaveWorkbook(const std::string& f, const std::atomic<bool>* cancel) override {
+        inner_.SaveWorkbook(f, cancel);
+    }
+    void DiscardWorkbook() override {
+        inner_.DiscardWorkbook();
+        throw std::runtime_error("the discarded workbook raised");
+    }
+
+private:
+    app::TBatchModel inner_;
+};
+
+// A close during the save whose batch then ends in an error that escapes it: the error is told,
+// and the window, hidden for the close, still closes, so that the program does not go on unseen.
+TEST_F(MainWindowTest, AWindowClosedOnABatchThatRaisesStillCloses) {
+    app::TZTFrmOptions options(0);
+    options.ReadFromReg();
+    app::TMainWindowSetup setup;
+    setup.OutputDir = Output().string();
+    setup.Model = std::make_unique<TDiscardRaisingModel>(options);
+    Window = std::make_unique<TWatchedWindow>(nullptr, std::move(setup));
+    Window->Show();
+    ui::ActivateForm(Window.get());
+    Load({Example("a.ztsx")});
+    std::vector<QString> told;
+    ui::SetExceptionHandler([&](const QString& message, std::exception_ptr) { told.push_back(message); });
+    int closed = 0;
+    Window->OnClosed = [&] { ++closed; };
+    Window->OnProcess = [&](int) {
+        if (closed == 0 && Window->Showing() && Window->StatusLines.back().rfind("Saving:  ", 0) == 0)
+            Window->Close();
+    };
+    Click(Window->Btn_Run);
+    ui::SetExceptionHandler(nullptr);
+    EXPECT_EQ(std::vector<QString>({QStringLiteral("the discarded workbook raised")}), told);
+    EXPECT_EQ(1, closed);
+    EXPECT_FALSE(Window->Showing());
+    EXPECT_TRUE(fs::is_empty(Output()));
+    Window.reset();  // before the options it reads
 }
 
 // The real model, whose export waits until the window has handled a message during it: an export

@@ -73,6 +73,7 @@ public:
         FGrid->OnGetEditorType = [this, kinds](ui::TComponent* s, int col, int row, grid::TEditorType& kind) {
             kinds(s, col, row, kind);
             if (col == kDateCol && FDateTime) kind = grid::edDateTimeEdit;
+            if (col == kDateCol && FTime) kind = grid::edTimeEdit;
         };
         FEdit = new ui::TEdit(&form);
         FEdit->SetParent(&form);
@@ -108,6 +109,8 @@ public:
     ui::TForm& OtherWindow() const { return *FOther; }
     // The date column edits with the date-and-time editor.
     void UseDateTime(bool v) { FDateTime = v; }
+    // The date column edits with the time editor (the date editor's control, its kind a time).
+    void UseTime(bool v) { FTime = v; }
     bool DateTime() const { return FDateTime; }
 
     // The editor of the date column, whichever kind edits it.
@@ -230,6 +233,7 @@ private:
     std::unique_ptr<ui::TForm> FOther;
     ui::TEdit* FOtherEdit = nullptr;
     bool FDateTime = false;
+    bool FTime = false;
 };
 
 }  // namespace dateend

@@ -14,6 +14,7 @@
 #include "grid/editing/tests/qt_driver.h"
 #include "platform/rtl/conversions.h"
 #include "platform/rtl/dates.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/format_settings.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/harness.h"
@@ -379,6 +380,186 @@ TEST_F(DateEndings, GeneratedEditsStoreTheDateTypedOrKeepTheCell) {
         ++(isDate ? dates : kept);
     }
     std::printf("date endings: %d dates stored, %d cells kept their own\n", dates, kept);
+}
+
+// The ways an edit ends in the sequences below: every ending of date_endings.h, and Esc.
+constexpr int kEsc = kEndings;
+const char* EndingOrEscName(int e) {
+    return e == kEsc ? "Esc" : EndingName(e);
+}
+
+// The kinds of editor the date column is given.
+enum TDateKind : int { kDate, kTime, kDateTime, kDateKinds };
+const char* DateKindName(int k) {
+    return k == kDate ? "date editor" : k == kTime ? "time editor" : "date-and-time editor";
+}
+void UseKind(TBench& bench, int kind) {
+    bench.UseTime(kind == kTime);
+    bench.UseDateTime(kind == kDateTime);
+}
+
+// Generated: texts pasted into the date column with the grid's own Ctrl+V, the column editing
+// with the date, the time or the date-and-time editor: words, lone numbers, digits and separators,
+// times and dates out of range ("hello", "25:99", "7", "32/13/2021"), values written otherwise
+// than the editor writes them, blanks around them. A cell so pasted then gets F2 and an ending
+// (Enter, Tab, a click on another cell, a click on the edit, the wheel, a scroll, another window
+// and back, the focus by code, or Esc) with nothing typed, once or several times: the cell keeps
+// the text pasted, with no beep, the editor closes, and no other cell of the column changes. An
+// editor that opens on no value shows the clock's, and a close that wrote it stored today's date
+// or the clock time. Now and then a whole value is typed instead, to the minute where it has a
+// time (twelve digits, four for a time, eight for a date): the cell then holds it, its seconds
+// ":00" rather than the clock's, or, after Esc, keeps the text. The clock moves on by some seconds
+// before every step, so a value taken from it shows. The first steps give each of the three texts
+// of the report every ending in each editor.
+// ZELTO_PASTED_DATES_SEED chooses the seed, ZELTO_PASTED_DATES_COUNT how many steps.
+TEST_F(DateEndings, GeneratedPastedTextsAreKeptByAnEditWithNothingTyped) {
+    const char* seedText = std::getenv("ZELTO_PASTED_DATES_SEED");
+    const char* countText = std::getenv("ZELTO_PASTED_DATES_COUNT");
+    const std::uint32_t seed =
+        seedText ? static_cast<std::uint32_t>(std::strtoul(seedText, nullptr, 10)) : 129002;
+    const int count = countText ? std::atoi(countText) : 400;
+    std::printf("pasted dates: %d steps from seed %u\n", count, seed);
+    std::mt19937 random(seed);
+    const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<std::uint32_t>(n)); };
+    const auto two = [](int v) { return QString::number(v).rightJustified(2, u'0'); };
+    const auto four = [](int v) { return QString::number(v).rightJustified(4, u'0'); };
+    const auto from = [&](const QString& alphabet, int n) {
+        QString t;
+        for (int i = 0; i < n; ++i) t += alphabet[pick(static_cast<int>(alphabet.size()))];
+        return t;
+    };
+    const QStringList reported = {QStringLiteral("hello"), QStringLiteral("25:99"), QStringLiteral("7")};
+    const QStringList otherwise = {QStringLiteral("1/2/2021"),   QStringLiteral("05/03/2021 14:30:17"),
+                                   QStringLiteral("14:30"),      QStringLiteral(" 14:30:17 "),
+                                   QStringLiteral("3.9.2011"),   QStringLiteral("2021-03-05"),
+                                   QStringLiteral("05/03/2021"), QStringLiteral("24:00:00"),
+                                   QStringLiteral("12:30 pm"),   QStringLiteral("31/12/1899 6:00")};
+    // A text that reads as no value; or, with `values`, now and then one written otherwise.
+    const auto generated = [&](bool values) -> QString {
+        switch (pick(values ? 6 : 5)) {
+            case 0: return from(QStringLiteral("abcdefghijklmnopqrstuvwxyz"), 1 + pick(8));
+            case 1: return QString::number(pick(100));
+            case 2: return from(QStringLiteral("0123456789:/.- "), 1 + pick(10)).trimmed() + u'x';
+            case 3:  // a time out of range
+                return pick(2) ? two(24 + pick(76)) + u':' + two(pick(60))
+                               : two(pick(24)) + u':' + two(60 + pick(40));
+            case 4: {  // a date out of range: a day its month lacks, a month past 12
+                const int y = 1 + pick(9999), m = 1 + pick(12);
+                return pick(2) ? two(rtl::MonthDays(y, m) + 1 + pick(3)) + u'/' + two(m) + u'/' + four(y)
+                               : two(1 + pick(28)) + u'/' + two(13 + pick(87)) + u'/' + four(y);
+            }
+            default: return otherwise[pick(static_cast<int>(otherwise.size()))];
+        }
+    };
+    // What each cell of the date column holds.
+    QStringList column;
+    for (int r = 0; r <= kindseq::kRows; ++r) column << bench->Grid().Cells(kDateCol, r);
+    const auto columnNow = [&] {
+        QStringList now;
+        for (int r = 0; r <= kindseq::kRows; ++r) now << bench->Grid().Cells(kDateCol, r);
+        return now;
+    };
+    const int cover = kDateKinds * static_cast<int>(reported.size()) * (kEsc + 1);
+    int kept = 0, typed = 0;
+    for (int i = 0; i < count; ++i) {
+        const bool covering = i < cover;
+        const int kind = covering ? i / (static_cast<int>(reported.size()) * (kEsc + 1)) : pick(kDateKinds);
+        UseKind(*bench, kind);
+        // Once, or a few times over, with nothing typed; or a whole value typed over a text that
+        // reads as none (not while covering).
+        const bool typeValue = !covering && pick(5) == 0;
+        const QString text = covering ? reported[i / (kEsc + 1) % reported.size()] : generated(!typeValue);
+        const int row = 1 + pick(4);
+        // The clock moves on by 1 to 59 seconds and some milliseconds.
+        uitest::FakeClock().Advance(1000 * (1 + pick(59)) + pick(1000));
+        bench->Select(row, column[row]);
+        ui::Clipboard().SetAsText(text);
+        in.Paste();
+        in.Settle();
+        ASSERT_EQ(bench->Grid().Cells(kDateCol, row).toStdString(), text.toStdString())
+            << "seed " << seed << " step " << i << ": Ctrl+V did not paste \"" << text.toStdString() << '"';
+        column[row] = text;
+        const int times = typeValue ? 1 : 1 + (pick(3) == 0 ? 1 + pick(2) : 0);
+        for (int t = 0; t < times; ++t) {
+            const int ending = covering ? i % (kEsc + 1) : pick(kEsc + 1);
+            QString keys, value = text;
+            if (typeValue) {
+                const int y = 1 + pick(9999), m = 1 + pick(12), d = 1 + pick(rtl::MonthDays(y, m));
+                const int hour = pick(24), minute = pick(60);
+                const QString date = two(d) + two(m) + four(y), time = two(hour) + two(minute);
+                keys = kind == kDate ? date : kind == kTime ? time : date + time;
+                const QString dateText = two(d) + u'/' + two(m) + u'/' + four(y);
+                const QString timeText = two(hour) + u':' + two(minute) + QStringLiteral(":00");
+                if (ending != kEsc)
+                    value = kind == kDate ? dateText : kind == kTime ? timeText : dateText + u' ' + timeText;
+            }
+            const std::string what =
+                QStringLiteral("seed %1 step %2: the %3 over \"%4\", %5, ended by %6")
+                    .arg(seed)
+                    .arg(i)
+                    .arg(QLatin1String(DateKindName(kind)), text,
+                         keys.isEmpty() ? QStringLiteral("nothing typed") : QStringLiteral("typed ") + keys,
+                         QLatin1String(EndingOrEscName(ending)))
+                    .toStdString();
+            bench->Open(row, column[row]);
+            ASSERT_TRUE(bench->EditorOpen()) << what;
+            const int beeps = ui::MessageBeepCount();
+            bench->Type(keys);
+            if (ending == kEsc)
+                bench->Key(Qt::Key_Escape);
+            else
+                bench->End(ending, row);
+            ASSERT_EQ(bench->Grid().Cells(kDateCol, row).toStdString(), value.toStdString()) << what;
+            ASSERT_EQ(ui::MessageBeepCount(), beeps) << what << ": a beep, with nothing dropped";
+            ASSERT_FALSE(bench->EditorOpen()) << what << ": the edit did not end";
+            bench->Cancel();
+            column[row] = value;
+            ASSERT_EQ(columnNow().join(u'|').toStdString(), column.join(u'|').toStdString()) << what;
+            ++(typeValue ? typed : kept);
+        }
+    }
+    UseKind(*bench, kDate);
+    std::printf("pasted dates: %d edits with nothing typed, %d with a value typed\n", kept, typed);
+}
+
+// Twelve digits typed into the date-and-time editor over a cell that holds no value, and four into
+// the time editor, store the time typed with ":00" seconds: the editor, opened on the clock's date
+// and time, kept the clock's seconds (45 here), and "030920111645" over "hello" stored
+// 03/09/2011 16:45:45. Over a value of its own the cell keeps its seconds.
+TEST_F(DateEndings, TheMinutesTypedOverNoValueStoreNoSecondsFromTheClock) {
+    // The clock at 45.678 seconds past a minute.
+    const rtl::TimeParts clock = rtl::DecodeTime(ui::Now());
+    uitest::FakeClock().Advance((45678 - (clock.second * 1000 + clock.millisecond) + 60000) % 60000);
+    struct TCase {
+        int kind;
+        const char* cell;
+        const char* keys;
+        const char* stored;
+    };
+    const TCase cases[] = {
+        {kDateTime, "hello", "030920111645", "03/09/2011 16:45:00"},
+        {kDateTime, "25:99", "030920111645", "03/09/2011 16:45:00"},
+        {kDateTime, "7", "030920111645", "03/09/2011 16:45:00"},
+        {kDateTime, "", "030920111645", "03/09/2011 16:45:00"},
+        {kDateTime, "hello", "03092011164530", "03/09/2011 16:45:30"},
+        {kDateTime, "05/03/2021 14:30:17", "030920111645", "03/09/2011 16:45:17"},
+        {kTime, "hello", "1645", "16:45:00"},
+        {kTime, "", "1645", "16:45:00"},
+        {kTime, "14:30:17", "1645", "16:45:17"},
+    };
+    const int row = 2;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << DateKindName(c.kind) << " over \"" << c.cell << "\", typed " << c.keys);
+        UseKind(*bench, c.kind);
+        bench->Open(row, QString::fromLatin1(c.cell));
+        ASSERT_TRUE(bench->EditorOpen());
+        bench->Type(QString::fromLatin1(c.keys));
+        bench->End(eEnter, row);
+        EXPECT_EQ(bench->Grid().Cells(kDateCol, row).toStdString(), c.stored);
+        bench->Cancel();
+    }
+    UseKind(*bench, kDate);
 }
 
 // What is typed survives the moves a user makes between typing and ending the edit, and a date is

@@ -11,7 +11,9 @@
 // ("-calendar.png"). Last, with a second grid next in the tab order, the date-and-time editor's
 // seconds typed (whole after F2, ended by a separator, whole into the closed cell) and two digits
 // more: each is refused with a beep, the cell stores the date and time typed, and the second grid's
-// current cell keeps its text.
+// current cell keeps its text. Then "hello", "25:99" and "7" pasted with a real Ctrl+V into the
+// column edited by the date, the time and the date-and-time editor are kept by F2 and Enter, and the
+// minutes typed over "hello" store ":00" seconds, whatever the real clock's.
 // Usage: date_endings_probe SCREENSHOT. Prints each edit and "date endings: ok", or the broken rule;
 // exits 0 or 1.
 #include <QApplication>
@@ -23,6 +25,7 @@
 
 #include "platform/rtl/dates.h"
 #include "platform/ui/application.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/date_time_picker.h"
 #include "platform/ui/testing/harness.h"
 
@@ -168,6 +171,60 @@ QString PastTheSeconds(TBench& bench) {
     return broken.join(QStringLiteral("; "));
 }
 
+// Texts pasted with a real Ctrl+V into the date column edited with the date, the time and the
+// date-and-time editor ("hello", "25:99", "7"), then F2 and Enter with nothing typed: the cell keeps
+// the text, with no beep. Then twelve digits typed over "hello" in the date-and-time editor, and
+// four in the time editor, store ":00" seconds whatever the real clock's.
+QString PastedTexts(kindseq::TXDriver& in, TBench& bench) {
+    const int row = 2;
+    QStringList broken;
+    for (int kind = 0; kind < 3; ++kind) {
+        const char* editor = kind == 0 ? "date editor" : kind == 1 ? "time editor" : "date-and-time editor";
+        bench.UseTime(kind == 1);
+        bench.UseDateTime(kind == 2);
+        for (const char* text : {"hello", "25:99", "7"}) {
+            bench.Select(row, QStringLiteral("01/01/2000"));
+            ui::Clipboard().SetAsText(QString::fromLatin1(text));
+            in.Paste();
+            in.Settle();
+            const QString pasted = bench.Grid().Cells(kDateCol, row);
+            bench.Key(Qt::Key_F2);
+            const bool opened = bench.EditorOpen();
+            const int beeps = ui::MessageBeepCount();
+            bench.End(eEnter, row);
+            const QString stored = bench.Grid().Cells(kDateCol, row);
+            const int beeped = ui::MessageBeepCount() - beeps;
+            std::printf(
+                "date endings: \"%s\" pasted into the %s's column, F2 and Enter: the cell holds %s, %d "
+                "beeps\n",
+                text, editor, qPrintable(stored), beeped);
+            if (pasted != QLatin1String(text) || !opened || stored != QLatin1String(text) || beeped != 0)
+                broken
+                    << QStringLiteral(
+                           "\"%1\" pasted into the %2's column (%3), F2 (%4) and Enter left %5 with %6 beeps")
+                           .arg(QLatin1String(text), QLatin1String(editor), pasted,
+                                opened ? QStringLiteral("opened") : QStringLiteral("opened nothing"), stored)
+                           .arg(beeped);
+            bench.Cancel();
+        }
+        if (kind == 0) continue;
+        const QString keys = kind == 1 ? QStringLiteral("1645") : QStringLiteral("030920111645");
+        const QString want = kind == 1 ? QStringLiteral("16:45:00") : QStringLiteral("03/09/2011 16:45:00");
+        bench.Open(row, QStringLiteral("hello"));
+        bench.Type(keys + u'\r');
+        const QString stored = bench.Grid().Cells(kDateCol, row);
+        std::printf("date endings: \"%s\" typed over \"hello\" in the %s and Enter: the cell holds %s\n",
+                    qPrintable(keys), editor, qPrintable(stored));
+        if (stored != want)
+            broken << QStringLiteral("\"%1\" over \"hello\" in the %2 stored %3, not %4")
+                          .arg(keys, QLatin1String(editor), stored, want);
+        bench.Cancel();
+    }
+    bench.UseTime(false);
+    bench.UseDateTime(false);
+    return broken.join(QStringLiteral("; "));
+}
+
 // Each edit: the cell, what is typed, how it ends, what the cell then holds and whether the editor
 // stays open.
 QString Endings(kindseq::TXDriver& in, TBench& bench, const QString& screenshot) {
@@ -262,6 +319,7 @@ int main(int argc, char** argv) {
     in.Settle();
     QString broken = Endings(in, bench, screenshot);
     if (broken.isEmpty()) broken = PastTheSeconds(bench);
+    if (broken.isEmpty()) broken = PastedTexts(in, bench);
     if (ui::ActiveForm() == &form) ui::ActivateForm(nullptr);
     if (!broken.isEmpty()) {
         std::printf("date endings: %s\n", qPrintable(broken));

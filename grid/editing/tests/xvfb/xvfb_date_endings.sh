@@ -6,7 +6,8 @@
 # date-and-time editor alike it opens the calendar over a date typed half, closes it with Esc and goes
 # on typing, and picks a day with a click; with a second grid next in the tab order, the
 # date-and-time editor refuses digits past its seconds with a beep, and the second grid's cell keeps
-# its text. The screen after the click that ended the first edit is
+# its text; texts pasted with a real Ctrl+V into the date, time and date-and-time editors' column
+# are kept by F2 and Enter. The screen after the click that ended the first edit is
 # saved to SCREENSHOT, the one after the first Tab beside it ("-tab.png"), the open calendar
 # ("-calendar.png").
 # Usage: xvfb_date_endings.sh PROBE SCREENSHOT. Exits 77 (skipped) without Xvfb, xdotool or
