@@ -365,7 +365,10 @@ const std::vector<KindDomain>& KindDomains() {
         // 2.7 kg a day for months. At the bottom lambs 0.11 and calves 0.26 (0.27), steers 0.38
         // (0.41) kg a day, below any young that thrives. The presets, 0.04 and 0.012, grow lambs at
         // foot 0.41 to 0.44 and calves 1.07 to 1.19 kg a day at their fastest. A larger animal grows
-        // faster at one rate: the set's own fastest is held by CheckGrowthRate.
+        // faster at one rate: the set's own fastest is held by CheckGrowthRate, to the growing bound.
+        // Heavier lambs at the top come nearer the at-foot bound than the preset's: single Suffolk
+        // lambs (Wmx_opt 90) 0.594, Texel 0.577, and Suffolk twins fed well 0.604, whose run stops
+        // on the month's gain, by name.
         ZELTO_KIND(mu_Pg, (Domain{0.01, 0.05}), (Domain{0.003, 0.015}), (Domain{0.003, 0.015})),
         // The area one urination wets: about 0.03 to 0.1 m2 for a sheep, 0.2 to 0.7 m2 for a cow
         // (Haynes and Williams 1993), the wetted soil around it included.
