@@ -32,15 +32,25 @@ uint64_t KeptCells(office::Workbook& book) {
     return cells;
 }
 
+// A temporary folder holding a copy of the example as farm.ztsx beside the Ruakura climate.
+struct FarmFolder {
+    os::testing::TTempFolder folder{"export-memory"};
+    fs::path file = folder.Path() / "farm.ztsx";
+    explicit FarmFolder(const fs::path& example) {
+        fs::copy_file(example, file);
+        fs::copy_file(testdata::ClimateFile("ruakura.silo.txt"), folder.Path() / "ruakura.silo.txt");
+    }
+};
+
+// An export's choices, named for the trace.
+struct ChoicesCase {
+    const char* what;
+    TExportChoices choices;
+};
+
 TEST(ExportMemory, TheMeasureCountsTheCellsTheWorkbookKeepsAndIsTakenBeforeTheRun) {
-    os::testing::TTempFolder folder("export-memory");
-    fs::copy_file(kExample, folder.Path() / "farm.ztsx");
-    fs::copy_file(testdata::ClimateFile("ruakura.silo.txt"), folder.Path() / "ruakura.silo.txt");
-    struct Case {
-        const char* what;
-        TExportChoices choices;
-    };
-    const Case cases[] = {
+    const FarmFolder farm(kExample);
+    const ChoicesCase cases[] = {
         {"every sheet", {true, true, true, true, true, 1}},
         {"greenhouse gases only", {true, false, false, false, false, 1}},
         {"stock only", {false, true, false, false, false, 1}},
@@ -48,11 +58,11 @@ TEST(ExportMemory, TheMeasureCountsTheCellsTheWorkbookKeepsAndIsTakenBeforeTheRu
         {"soil profiles of paddock 3", {false, false, false, true, true, 3}},
         {"soil profiles of a paddock the farm lacks", {false, false, false, true, true, 9}},
     };
-    testing::TBatchRunner runner(folder.Path());
+    testing::TBatchRunner runner(farm.folder.Path());
     TBatchModel& model = runner.Model();
-    for (const Case& c : cases) {
+    for (const ChoicesCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(TLoadCode::Loaded, runner.Load(folder.Path() / "farm.ztsx"));
+        ASSERT_EQ(TLoadCode::Loaded, runner.Load(farm.file));
         model.PlanExport(c.choices);
         const TRunOutcome outcome = runner.Run();
         ASSERT_EQ(TRunOutcome::Completed, outcome.kind) << outcome.reason;
@@ -76,7 +86,7 @@ TEST(ExportMemory, TheMeasureCountsTheCellsTheWorkbookKeepsAndIsTakenBeforeTheRu
                       size.PeakBytes() + RunAddressOnlyBytes(model.Sim(), size));
         EXPECT_LT(store.NeededMemoryBytes(), store.NeededAddressBytes());
 
-        ASSERT_TRUE(model.ExportResults((folder.Path() / "farm.ztsx").string(), c.choices, outcome));
+        ASSERT_TRUE(model.ExportResults(farm.file.string(), c.choices, outcome));
         ASSERT_NE(model.Exporter().xlBook, nullptr);
         EXPECT_EQ(size.Cells, KeptCells(*model.Exporter().xlBook));
         EXPECT_GT(size.Cells, 0u);
@@ -95,28 +105,22 @@ TEST(ExportMemory, TheMeasureCountsTheCellsTheWorkbookKeepsAndIsTakenBeforeTheRu
 // column wider than the array it was given.
 TEST(ExportMemory, TheMemoryARunAsksIsWhatTheWorkbookItFillsTakesBesideTheResults) {
     static_assert(sizeof(office::CellValue) == 16);
-    os::testing::TTempFolder folder("export-memory");
-    fs::copy_file(fs::path(ZELTO_SOURCE_DIR) / "examples" / "dairy_farm.ztsx", folder.Path() / "farm.ztsx");
-    fs::copy_file(testdata::ClimateFile("ruakura.silo.txt"), folder.Path() / "ruakura.silo.txt");
-    struct Case {
-        const char* what;
-        TExportChoices choices;
-    };
-    const Case cases[] = {
+    const FarmFolder farm(fs::path(ZELTO_SOURCE_DIR) / "examples" / "dairy_farm.ztsx");
+    const ChoicesCase cases[] = {
         {"every sheet", {true, true, true, true, true, 1}},
         {"greenhouse gases only", {true, false, false, false, false, 1}},
         {"soil profiles only", {false, false, false, true, true, 1}},
     };
-    testing::TBatchRunner runner(folder.Path());
+    testing::TBatchRunner runner(farm.folder.Path());
     TBatchModel& model = runner.Model();
-    for (const Case& c : cases) {
+    for (const ChoicesCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(TLoadCode::Loaded, runner.Load(folder.Path() / "farm.ztsx"));
+        ASSERT_EQ(TLoadCode::Loaded, runner.Load(farm.file));
         model.PlanExport(c.choices);
         const TRunOutcome outcome = runner.Run();
         ASSERT_EQ(TRunOutcome::Completed, outcome.kind) << outcome.reason;
         const model::TStorage& store = model.Storage();
-        ASSERT_TRUE(model.ExportResults((folder.Path() / "farm.ztsx").string(), c.choices, outcome));
+        ASSERT_TRUE(model.ExportResults(farm.file.string(), c.choices, outcome));
         office::Workbook& book = *model.Exporter().xlBook;
         uint64_t cells = 0, blocks = 0, labels = 0, largest = 0, spanned = 0, widest = 0;
         const uint64_t sheets = static_cast<uint64_t>(book.WorksheetCount()) - 1;
@@ -165,9 +169,8 @@ TEST(ExportMemory, TheMemoryARunAsksIsWhatTheWorkbookItFillsTakesBesideTheResult
 // the reason names what it needs and what there is: the need rounded up, what there is rounded
 // down, so that a limit one byte short of the need never reads as enough.
 TEST(ExportMemory, ARunThatDoesNotFitIsRefusedNamingItsNeed) {
-    os::testing::TTempFolder folder("export-memory");
-    fs::copy_file(kExample, folder.Path() / "farm.ztsx");
-    fs::copy_file(testdata::ClimateFile("ruakura.silo.txt"), folder.Path() / "ruakura.silo.txt");
+    const FarmFolder farm(kExample);
+    const os::testing::TTempFolder& folder = farm.folder;
     testing::TBatchRunner runner(folder.Path());
     TBatchModel& model = runner.Model();
     ASSERT_EQ(TLoadCode::Loaded, runner.Load(folder.Path() / "farm.ztsx"));
